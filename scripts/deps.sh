@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only those that are missing.
+set -euo pipefail
+PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
+      qt6-serialport-dev qt6-charts-dev libpugixml-dev libsodium-dev libcurl4-openssl-dev libcups2-dev
+      python3-pyftpdlib poppler-utils)
+if [ "${1:-}" = "--with-run" ]; then PKGS+=(xvfb xauth); fi
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+line="DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Faltan paquetes. Ejecute como root:"
+  echo "  apt-get update && $line"
+  exit 1
+fi
+apt-get update -qq
+eval "$line"

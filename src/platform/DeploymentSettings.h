@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/IniFile.h"
+
+#include <QString>
+
+namespace vexa {
+
+// The settings of one installation: vexa-deployment.ini in the working folder, mode 0600.
+// Built-in hosts, credentials, the scramble key, the drawer program, the identity override, ports of the
+// peers and the first values of the configuration record live here. Secret values are sealed with the
+// installation's SecretBox; a secret found in the clear is sealed the next time the file is written.
+// Nothing here is ever shown, logged or put on the clipboard.
+//
+// Section [Despliegue] (keys are case-insensitive):
+//   ServidorPredeterminado, ServidorSistema, ServidorWeb   built-in server hosts
+//   TextoWWW                                              website line printed on receipts
+//   JpsServidor, JpsRecaudador, JpsEstablecimiento, JpsUsuario, JpsClave   lottery API
+//   ClaveMezcla                                           key of the text scramble shared with the server
+//   IdentidadTerminal                                     terminal identity override (unsigned decimal)
+//   ProgramaGaveta                                        absolute path of the cash-drawer program
+//   ProxyServidor                                         proxy address host:port
+//   VelocidadSerial, com1 .. com7                         serial speed and device paths
+// Section [Configuracion]: first values of the configuration record, by field name (CON: prefix dropped).
+// Other modules add their keys to the same file and list them here.
+class DeploymentSettings {
+public:
+    static constexpr const char* FileName = "vexa-deployment.ini";
+    static constexpr const char* Section = "Despliegue";
+
+    DeploymentSettings() = default;
+    explicit DeploymentSettings(const QString& path);
+
+    bool load(QString* error = nullptr); // a missing file is an empty set of settings
+    bool save(QString* error = nullptr); // atomically, mode 0600, every secret sealed
+    bool exists() const;
+    const QString& path() const { return ini_.path(); }
+
+    QString value(const QString& key, const QString& defaultValue = {}) const { return value(Section, key, defaultValue); }
+    QString value(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    void setValue(const QString& key, const QString& value) { setValue(Section, key, value); }
+    void setValue(const QString& section, const QString& key, const QString& value);
+    bool contains(const QString& section, const QString& key) const { return ini_.contains(section, key); }
+    QStringList keys(const QString& section) const { return ini_.keys(section); }
+
+    // A key is secret when its name ends in "Clave", "Key" or "Password" (any case).
+    static bool isSecretKey(const QString& key);
+
+private:
+    IniFile ini_;
+};
+
+} // namespace vexa
