@@ -80,6 +80,7 @@ public:
 
 private:
     std::shared_ptr<Impl> impl_;
+    QString error_;
 };
 
 // The fields of one record element of a reply (one row of a list): each read looks only among the
