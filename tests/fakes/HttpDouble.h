@@ -114,3 +114,4 @@ private:
 } // namespace vexa::fakes
 
 Q_DECLARE_METATYPE(vexa::fakes::HttpRequestRecord)
+Q_DECLARE_METATYPE(vexa::fakes::HttpResponse)

@@ -18,8 +18,8 @@ namespace vexa::net {
 // How a request reaches the web: directly or through an HTTP proxy.
 // The terminal fills it from quorest.ini [proxy] (UsaProxy -> use, Usuario -> user, Clave -> password) and the
 // proxy's address from the deployment setting "ProxyServidor" (setAddress). authType 0 is Basic, the only kind
-// the terminal passes. With sendAtOnce the credentials go with the first request (Proxy-Authorization);
-// otherwise they are given when the proxy asks for them (after a 407).
+// the terminal passes; the user and password travel in Windows-1252. With sendAtOnce the credentials go with
+// the first request (Proxy-Authorization); otherwise they are given when the proxy asks for them (after a 407).
 struct ProxySettings {
     bool use = false;
     QString host;
@@ -83,7 +83,7 @@ public:
     // Starts a GET of the URL. Returns false (and emits nothing) when a request is under way; every other
     // failure, a bad URL included, is reported through failed() from the event loop.
     bool get(const QUrl& url);
-    bool isBusy() const { return reply_ != nullptr || pendingFailure_; }
+    bool isBusy() const { return reply_ != nullptr || pendingFailure_ != Error::None; }
     // Stops the request under way: failed(Aborted) follows at once; nothing else comes from that request.
     void abort();
 
@@ -117,10 +117,10 @@ private:
     HttpOptions options_;
     QByteArray page_;
     bool gotAnswer_ = false;
-    bool pendingFailure_ = false;
+    Error pendingFailure_ = Error::None; // a failure known at get(), delivered from the event loop
+    quint64 generation_ = 0;             // counts get() calls, so a stale delivery is dropped
     int proxyAuthTries_ = 0;
     int lastStatus_ = 0;
-    QString logTarget_;
 };
 
 } // namespace vexa::net
