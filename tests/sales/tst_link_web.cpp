@@ -226,16 +226,27 @@ private slots:
 
     void proxyOfTheTerminalIsUsed() {
         http->route(Path, HttpResponse::ok(topUpReply("via proxy")));
+        http->requireProxyAuth("tienda", "s3creta");
         WebLink* link = makeLink();
-        net::ProxySettings proxy;
-        proxy.use = true;
-        proxy.host = "127.0.0.1";
-        proxy.port = http->port();
-        link->setProxy(proxy);
+        link->setProxy(proxySettings(1, "tienda", "s3creta", QString("127.0.0.1:%1").arg(http->port())));
         QVERIFY(link->fetch(QUrl("http://vexa.test:7774/wmkQVNWS/ProcesoGeneral?operacion=ta_ice_rec")));
         QTRY_COMPARE(dispatched, QStringList{"via proxy"});
-        QVERIFY(http->requests()[0].absoluteForm());
-        QCOMPARE(http->requests()[0].host(), QString("vexa.test"));
+        const auto& request = http->requests().last();
+        QVERIFY(request.absoluteForm());
+        QCOMPARE(request.host(), QString("vexa.test"));
+        QCOMPARE(request.header("Pragma"), QByteArray("No-Cache"));
+        QCOMPARE(request.header("Cache-Control"), QByteArray("No-Cache"));
+        QCOMPARE(http->proxyCredentials().first(), qMakePair(QString("tienda"), QString("s3creta")));
+    }
+
+    void proxySwitchedOffGoesDirect() {
+        const net::ProxySettings off = proxySettings(0, "tienda", "s3creta", "127.0.0.1:3128");
+        QVERIFY(!off.use);
+        QVERIFY(!off.usable());
+        const net::ProxySettings on = proxySettings(1, "", "", "proxy.tienda.test:3128");
+        QVERIFY(on.usable());
+        QCOMPARE(on.host, QString("proxy.tienda.test"));
+        QCOMPARE(on.port, quint16(3128));
     }
 
     void onlyHttpAddressesAreFetched() {

@@ -26,6 +26,18 @@ QByteArray cutReply(const QByteArray& page, const QByteArray& closingTag) {
     return page.mid(start, close + closingTag.size() - start);
 }
 
+net::ProxySettings proxySettings(qint64 canUseProxy, const QString& user, const QString& password,
+                                 const QString& proxyServidor) {
+    net::ProxySettings proxy;
+    proxy.use = canUseProxy == 1;
+    proxy.user = user;
+    proxy.password = password;
+    proxy.authType = 0;
+    proxy.sendAtOnce = true;
+    proxy.setAddress(proxyServidor.trimmed());
+    return proxy;
+}
+
 WebLink::WebLink(const WebOptions& options, Dispatcher dispatcher, QObject* parent)
     : QObject(parent), options_(options), dispatcher_(std::move(dispatcher)), client_(new net::HttpClient(this)) {
     connect(client_, &net::HttpClient::pageComplete, this, &WebLink::onPage);

@@ -18,6 +18,12 @@ QByteArray cleanPage(QByteArray page);
 // after it; empty when either is missing.
 QByteArray cutReply(const QByteArray& page, const QByteArray& closingTag);
 
+// The proxy of the HTTP request pattern: switched on by quorest.ini [proxy] UsaProxy = 1, with its Usuario and
+// Clave sent with the first request (authentication kind 0, Basic); the proxy's address is the deployment's
+// "ProxyServidor" (host:port).
+net::ProxySettings proxySettings(qint64 canUseProxy, const QString& user, const QString& password,
+                                 const QString& proxyServidor);
+
 struct WebOptions {
     qint64 pageBufferBytes = 5000;          // a page of this many bytes or more is refused (top-up: 5000)
     QByteArray closingTag = "</raiz>";      // "</raiz>" for the top-up, "</respuesta>" for the day detail
