@@ -22,9 +22,10 @@ private slots:
         settings.ServidorWeb = "web.vexa.test";
         CargarServidoresPorDefecto(s, settings);
         for (const QString* host :
-             {&s.ServidorFullmovil, &s.ServidorTuyo, &s.ServidorPines, &s.ServidorKolbi, &s.ServidorFullmovilAlterno,
-              &s.ServidorPinesRespaldo, &s.ServidorPinesAlterno, &s.ServidorKolbiAlterno, &s.ServidorActual,
-              &s.ServidorIP3, &s.ServidorReserva1, &s.ServidorReserva2, &s.ServidorReserva3, &s.ServidorReserva4})
+             {&s.ServidorFullmovil, &s.ServidorTuyo, &s.ServidorPines, &s.ServidorKolbi,
+              &s.ServidorFullmovilAlterno, &s.ServidorPinesRespaldo, &s.ServidorPinesAlterno,
+              &s.ServidorKolbiAlterno, &s.ServidorActual, &s.ServidorIP3, &s.ServidorReserva1,
+              &s.ServidorReserva2, &s.ServidorReserva3, &s.ServidorReserva4})
             QCOMPARE(*host, QString("srv.vexa.test"));
         QCOMPARE(s.ServidorIP2, QString("ip2.vexa.test"));
         QCOMPARE(s.ServidorSistema, QString("sis.vexa.test"));
@@ -37,8 +38,8 @@ private slots:
         ProcessState s;
         CargarServidoresPorDefecto(s, LinkSettings());
         CargarServidoresPorDefecto(s, LinkSettings()); // a second call does not double them
-        QCOMPARE(s.QKP, QStringList({"11050", "11049", "11048", "11047", "11046", "11045", "11044", "11043", "11042",
-                                     "11041"}));
+        QCOMPARE(s.QKP, QStringList({"11050", "11049", "11048", "11047", "11046", "11045", "11044", "11043",
+                                     "11042", "11041"}));
         QCOMPARE(s.QPSP, QStringList({"11000", "11001", "11002", "11003", "11004", "11036", "11037", "11038",
                                       "11039", "11040"}));
         QCOMPARE(s.QFP, QStringList({"11005"}));
@@ -53,7 +54,7 @@ private slots:
         d.setValue("PuertosKOLBI", "40001, 40002");
         d.setValue("PuertosPINES", "40003");
         d.setValue("PuertosFULLMOVIL", "40004,oops"); // refused: the published port stays
-        d.setValue("PuertosTUYO", "70000");          // refused: no such port
+        d.setValue("PuertosTUYO", "70000");           // refused: no such port
         d.setValue("PuertoReplyIP", "40005");
         d.setValue("PuertoWeb", "40006");
         QStringList problems;
@@ -83,12 +84,18 @@ private slots:
     void serviceNamesCompareExactly_data() {
         QTest::addColumn<QString>("servicio");
         QTest::addColumn<QString>("port");
-        QTest::newRow("FULLMOVIL") << "FULLMOVIL" << "11005";
-        QTest::newRow("TUYO") << "TUYO" << "11006";
-        QTest::newRow("lower case") << "fullmovil" << "SERVICIO NO EXITE";
-        QTest::newRow("trailing blank") << "TUYO " << "SERVICIO NO EXITE";
-        QTest::newRow("empty") << "" << "SERVICIO NO EXITE";
-        QTest::newRow("other") << "SALDO" << "SERVICIO NO EXITE";
+        QTest::newRow("FULLMOVIL") << "FULLMOVIL"
+                                   << "11005";
+        QTest::newRow("TUYO") << "TUYO"
+                              << "11006";
+        QTest::newRow("lower case") << "fullmovil"
+                                    << "SERVICIO NO EXITE";
+        QTest::newRow("trailing blank") << "TUYO "
+                                        << "SERVICIO NO EXITE";
+        QTest::newRow("empty") << ""
+                               << "SERVICIO NO EXITE";
+        QTest::newRow("other") << "SALDO"
+                               << "SERVICIO NO EXITE";
     }
     void serviceNamesCompareExactly() {
         QFETCH(QString, servicio);

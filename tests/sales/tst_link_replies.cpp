@@ -15,14 +15,14 @@ private slots:
         QTest::addColumn<QByteArray>("hora");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QTime>("time");
-        QTest::newRow("first day, first hundredth") << QByteArray("4") << QByteArray("1") << QDate(1801, 1, 1)
-                                                    << QTime(0, 0, 0, 0);
+        QTest::newRow("first day, first hundredth")
+            << QByteArray("4") << QByteArray("1") << QDate(1801, 1, 1) << QTime(0, 0, 0, 0);
         // 1 Jan 1801 is day 4; 2 Jan 1801 is day 5; 12:30:00.00 is 12.5 * 360000 + 1.
-        QTest::newRow("next day, half past noon") << QByteArray("5") << QByteArray("4500001") << QDate(1801, 1, 2)
-                                                  << QTime(12, 30, 0, 0);
+        QTest::newRow("next day, half past noon")
+            << QByteArray("5") << QByteArray("4500001") << QDate(1801, 1, 2) << QTime(12, 30, 0, 0);
         // 1 March 1900 follows 28 February (1900 is no leap year): 365 * 99 + 24 leap days + 59 + 4 = 36 222.
-        QTest::newRow("1 March 1900") << QByteArray("36222") << QByteArray("8640000") << QDate(1900, 3, 1)
-                                      << QTime(23, 59, 59, 990);
+        QTest::newRow("1 March 1900")
+            << QByteArray("36222") << QByteArray("8640000") << QDate(1900, 3, 1) << QTime(23, 59, 59, 990);
     }
     void dayAndTimeNumbers() {
         QFETCH(QByteArray, fecha);

@@ -3,8 +3,8 @@
 // Two servers are 127.0.0.1 (A) and 127.0.0.2 (B); every pool is mapped to ephemeral ports of its own,
 // the same numbers on both hosts.
 #include "fakes/AuthServerDouble.h"
-#include "sales/link/Hosts.h"
 #include "platform/Scrambler.h"
+#include "sales/link/Hosts.h"
 #include "sales/link/ServerLink.h"
 
 #include <QSignalSpy>
@@ -48,7 +48,8 @@ class TestLinkServer : public QObject {
 
     ServerLink* makeLink(LinkOptions options = {}) {
         auto* link = new ServerLink(
-            state, options, [this](const xml::ReplyDocument& doc) { dispatched << doc.text("operacion"); }, this);
+            state, options, [this](const xml::ReplyDocument& doc) { dispatched << doc.text("operacion"); },
+            this);
         link->setMessageSink([this](const LinkMessage& m) { messages << m; });
         return link;
     }
@@ -100,18 +101,20 @@ private slots:
         server = nullptr;
     }
 
-    // The fail-over table: each routine's first host refuses; where ServidorActual goes; where the retry lands.
+    // The fail-over table: each routine's first host refuses; where ServidorActual goes; where the retry
+    // lands.
     void failOverFollowsTheRoutine_data() {
         QTest::addColumn<QString>("routine");
-        QTest::addColumn<QStringList>("hosts"); // Actual, Pines, PinesAlterno, PinesRespaldo, Kolbi, KolbiAlterno,
-                                                // Fullmovil, Tuyo, Sistema, Web
+        QTest::addColumn<QStringList>("hosts"); // Actual, Pines, PinesAlterno, PinesRespaldo, Kolbi,
+                                                // KolbiAlterno, Fullmovil, Tuyo, Sistema, Web
         QTest::addColumn<QString>("actualAfter");
         QTest::addColumn<QString>("service"); // pool of the retry's port
         QTest::addColumn<bool>("reached");    // the retry opens (on B)
 
         // ConectarServidorPines of the top-up window
         QTest::newRow("top-up PINES, Actual was PinesAlterno -> Pines")
-            << "PinesRecarga" << QStringList{A, B + "  ", A, C, C, C, C, C, C, C} << B + "  " << "PINES" << true;
+            << "PinesRecarga" << QStringList{A, B + "  ", A, C, C, C, C, C, C, C} << B + "  "
+            << "PINES" << true;
         QTest::newRow("top-up PINES, otherwise -> PinesRespaldo")
             << "PinesRecarga" << QStringList{A, C, C, B, C, C, C, C, C, C} << B << "PINES" << true;
         // ConectarServidorOperador
@@ -173,7 +176,8 @@ private slots:
         QTRY_COMPARE(server->requests().size(), 1);
         const auto& received = server->requests().first();
         QCOMPARE(received.host, QHostAddress(B));
-        QVERIFY2(portsOf(service).contains(QString::number(received.port)), qPrintable(QString::number(received.port)));
+        QVERIFY2(portsOf(service).contains(QString::number(received.port)),
+                 qPrintable(QString::number(received.port)));
         QCOMPARE(received.raw, QByteArray("<raiz><operacion>prueba</operacion></raiz>"));
         QTRY_COMPARE(dispatched, QList<QString>{"ok"});
         QVERIFY(messages.isEmpty());
@@ -184,8 +188,10 @@ private slots:
     void pinesMainTogglesTheSystemHosts_data() {
         QTest::addColumn<QString>("actualBefore");
         QTest::addColumn<QString>("actualAfter");
-        QTest::newRow("Actual was Sistema -> Web") << "sistema.vexa.test  " << "web.vexa.test";
-        QTest::newRow("otherwise -> Sistema") << "otro.vexa.test" << "sistema.vexa.test";
+        QTest::newRow("Actual was Sistema -> Web") << "sistema.vexa.test  "
+                                                   << "web.vexa.test";
+        QTest::newRow("otherwise -> Sistema") << "otro.vexa.test"
+                                              << "sistema.vexa.test";
     }
     void pinesMainTogglesTheSystemHosts() {
         QFETCH(QString, actualBefore);
@@ -234,7 +240,8 @@ private slots:
         QVERIFY(!link->send(Route::ConectarServidorPinesRecarga(), existencia({})));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QString("VEXA Costa Rica"));
-        QCOMPARE(messages[0].text, QString("No se pudo conectar al servidor|Verifique que tenga conexion|a Internet"));
+        QCOMPARE(messages[0].text,
+                 QString("No se pudo conectar al servidor|Verifique que tenga conexion|a Internet"));
         QCOMPARE(messages[0].icon, LinkMessage::Icon::Exclamation);
         QCOMPARE(failed.size(), 1);
         QVERIFY(!link->isWaiting());
@@ -256,7 +263,8 @@ private slots:
 
     void addressDiscoveryGoesToItsFixedPort() {
         state.ServidorPredeterminado = B;
-        server->setReply("ReplyIP", ScriptedReply::whole("<ReplyIPOutput><IP>201.200.10.7</IP></ReplyIPOutput>"));
+        server->setReply("ReplyIP",
+                         ScriptedReply::whole("<ReplyIPOutput><IP>201.200.10.7</IP></ReplyIPOutput>"));
         QString ip;
         ServerLink link(state, {}, [&](const xml::ReplyDocument& doc) {
             if (doc.rootTag() == "ReplyIPOutput")
@@ -316,11 +324,11 @@ private slots:
     void replyInThreePacketsIsDispatchedOnce() {
         state.ServidorActual = B;
         // Blanks at the ends of the packets stay: the reply is joined exactly as it came.
-        server->setReply("saldo", ScriptedReply::split({"<?xml version=\"1.0\"?><raiz><operacion>saldo</operacion>"
-                                                        "<mensaje>Saldo   ",
-                                                        "  al dia</mensaje><saldo>15000</saldo>  ",
-                                                        "</raiz>"},
-                                                       40));
+        server->setReply("saldo",
+                         ScriptedReply::split({"<?xml version=\"1.0\"?><raiz><operacion>saldo</operacion>"
+                                               "<mensaje>Saldo   ",
+                                               "  al dia</mensaje><saldo>15000</saldo>  ", "</raiz>"},
+                                              40));
         int calls = 0;
         QString mensaje;
         ServerLink link(state, {}, [&](const xml::ReplyDocument& doc) {
@@ -338,7 +346,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("two sibling roots") << QByteArray("<raiz><operacion>a</operacion></raiz>"
                                                          "<raiz><operacion>b</operacion></raiz>");
-        QTest::newRow("no closing tag") << QByteArray("<?xml version=\"1.0\"?><raiz><operacion>a</operacion>");
+        QTest::newRow("no closing tag")
+            << QByteArray("<?xml version=\"1.0\"?><raiz><operacion>a</operacion>");
         QTest::newRow("junk after the root") << QByteArray("<raiz><operacion>a</operacion></raiz>basura");
     }
     void partsThatNeverFormOneDocumentAreNotDispatched() {
@@ -436,7 +445,8 @@ private slots:
 
     void closeDropsThePartialReply() {
         state.ServidorActual = B;
-        server->setReply("saldo", ScriptedReply::split({"<raiz><operacion>saldo</operacion>", "</raiz>"}, 150));
+        server->setReply("saldo",
+                         ScriptedReply::split({"<raiz><operacion>saldo</operacion>", "</raiz>"}, 150));
         ServerLink* link = makeLink();
         QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
         QTRY_VERIFY(link->pendingBytes() > 0);
@@ -448,7 +458,8 @@ private slots:
 
     void newRequestDropsThePreviousOne() {
         state.ServidorActual = B;
-        server->queueReply("saldo", ScriptedReply::split({"<raiz><operacion>viejo</operacion>", "</raiz>"}, 200));
+        server->queueReply("saldo",
+                           ScriptedReply::split({"<raiz><operacion>viejo</operacion>", "</raiz>"}, 200));
         server->queueReply("saldo", ScriptedReply::whole(reply("nuevo")));
         ServerLink* link = makeLink();
         QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
@@ -465,11 +476,14 @@ private slots:
         server->setReply("act_config", ScriptedReply::whole(reply("act_config")));
         QStringList seen;
         ServerLink* link = nullptr;
-        link = new ServerLink(state, {}, [&](const xml::ReplyDocument& doc) {
-            seen << doc.text("operacion");
-            if (seen.size() == 1)
-                link->send(Route::ConectarKolbiMain(), actConfig({}));
-        }, this);
+        link = new ServerLink(
+            state, {},
+            [&](const xml::ReplyDocument& doc) {
+                seen << doc.text("operacion");
+                if (seen.size() == 1)
+                    link->send(Route::ConectarKolbiMain(), actConfig({}));
+            },
+            this);
         QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
         QTRY_COMPARE(seen, QStringList({"saldo", "act_config"}));
     }
@@ -503,8 +517,9 @@ private slots:
 
     void pinArrivesScrambled() {
         state.ServidorActual = B;
-        server->setReply("vender", ScriptedReply::whole(reply(
-                                       "respuesta", {{"pin", server->scramble("1234-5678-9012")}, {"valor", "2500"}})));
+        server->setReply("vender",
+                         ScriptedReply::whole(reply(
+                             "respuesta", {{"pin", server->scramble("1234-5678-9012")}, {"valor", "2500"}})));
         QString pin;
         ServerLink link(state, {}, [&](const xml::ReplyDocument& doc) { pin = doc.text("pin"); });
         QVERIFY(link.send(Route::ConectarServidorPinesTarjetas(), vender({}, 250000, "MOV")));

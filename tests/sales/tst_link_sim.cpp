@@ -1,5 +1,5 @@
-// vexa-sim as the demo runs it: it starts, writes a deployment pointing at itself, answers a terminal's requests
-// on loopback, and stops cleanly on Ctrl+C (SIGINT) and on SIGTERM.
+// vexa-sim as the demo runs it: it starts, writes a deployment pointing at itself, answers a terminal's
+// requests on loopback, and stops cleanly on Ctrl+C (SIGINT) and on SIGTERM.
 #include "platform/DeploymentSettings.h"
 #include "platform/Scrambler.h"
 #include "platform/SecretBox.h"
@@ -111,13 +111,15 @@ private slots:
             QCOMPARE(link.document().text("errorcode"), QString("00"));
             QCOMPARE(replyDate(link.document()), QDate::currentDate());
         }
-        QVERIFY(exchange(Route::ConectarServidorOperador(TopUpKind::Tuyo), reconsulta(id, topUp.correlativo)));
+        QVERIFY(
+            exchange(Route::ConectarServidorOperador(TopUpKind::Tuyo), reconsulta(id, topUp.correlativo)));
         QCOMPARE(operacion(link.document()), QString("ta_tuyo_rec"));
         QVERIFY(exchange(Route::ConectarKolbiMain(), consultaRecargaIce("12345678")));
         QCOMPARE(link.document().text("estadorecarga"), QString("APLICADA"));
 
-        const QStringList expected{"ReplyIPOutput", "act_config", "saldo", "existencia", "respuesta",
-                                   "ta_ice_rec", "ta_fmovil_rec", "ta_tuyo_rec", "ta_tuyo_rec", "ta_ice_con"};
+        const QStringList expected{"ReplyIPOutput", "act_config", "saldo",         "existencia",
+                                   "respuesta",     "ta_ice_rec", "ta_fmovil_rec", "ta_tuyo_rec",
+                                   "ta_tuyo_rec",   "ta_ice_con"};
         QStringList got;
         for (const auto& r : replies)
             got << r.first;
@@ -127,7 +129,8 @@ private slots:
         QString web;
         WebLink http({}, [&](const xml::ReplyDocument& doc) { web = doc.text("errorcode"); });
         topUp.kind = TopUpKind::Kolbi;
-        QVERIFY(http.fetch(QUrl::fromEncoded(recargaUrl(state.ServidorWeb, quint16(state.PuertoWeb), id, topUp))));
+        QVERIFY(http.fetch(
+            QUrl::fromEncoded(recargaUrl(state.ServidorWeb, quint16(state.PuertoWeb), id, topUp))));
         QTRY_COMPARE(web, QString("00"));
     }
 

@@ -1,5 +1,5 @@
-// The web page pattern of the server link against the HTTP double: the page is cleaned, the reply cut out of it
-// and loaded; every page that does not give a reply is reported, and nothing is dispatched twice.
+// The web page pattern of the server link against the HTTP double: the page is cleaned, the reply cut out of
+// it and loaded; every page that does not give a reply is reported, and nothing is dispatched twice.
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "sales/link/Hosts.h"
@@ -36,8 +36,8 @@ class TestLinkWeb : public QObject {
 
     WebLink* makeLink(WebOptions options = {}) {
         options.openTimeoutMs = 2000;
-        auto* link = new WebLink(options, [this](const xml::ReplyDocument& doc) { dispatched << doc.text("errordes"); },
-                                 this);
+        auto* link = new WebLink(
+            options, [this](const xml::ReplyDocument& doc) { dispatched << doc.text("errordes"); }, this);
         link->setMessageSink([this](const LinkMessage& m) { messages << m; });
         return link;
     }
@@ -71,12 +71,15 @@ private slots:
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<QByteArray>("cut");
         QTest::newRow("junk on both sides")
-            << QByteArray("HTTP basura <b>(1)</b> <?xml version=\"1.0\"?><raiz><a>x</a></raiz> despues </raiz>")
+            << QByteArray(
+                   "HTTP basura <b>(1)</b> <?xml version=\"1.0\"?><raiz><a>x</a></raiz> despues </raiz>")
             << QByteArray("<?xml version=\"1.0\"?><raiz><a>x</a></raiz>");
-        QTest::newRow("commas and parentheses") << QByteArray("<?xml version=\"1.0\"?><raiz><m>Saldo (bajo), ok</m></raiz>")
-                                                << QByteArray("<?xml version=\"1.0\"?><raiz><m>Saldo [bajo]- ok</m></raiz>");
+        QTest::newRow("commas and parentheses")
+            << QByteArray("<?xml version=\"1.0\"?><raiz><m>Saldo (bajo), ok</m></raiz>")
+            << QByteArray("<?xml version=\"1.0\"?><raiz><m>Saldo [bajo]- ok</m></raiz>");
         QTest::newRow("no declaration") << QByteArray("<raiz><a>x</a></raiz>") << QByteArray();
-        QTest::newRow("no closing tag") << QByteArray("<?xml version=\"1.0\"?><raiz><a>x</a>") << QByteArray();
+        QTest::newRow("no closing tag")
+            << QByteArray("<?xml version=\"1.0\"?><raiz><a>x</a>") << QByteArray();
         QTest::newRow("closing tag only before the declaration")
             << QByteArray("</raiz><?xml version=\"1.0\"?><raiz>") << QByteArray();
     }
@@ -97,17 +100,18 @@ private slots:
         QVERIFY(messages.isEmpty());
         QCOMPARE(http->requests().size(), 1);
         QCOMPARE(http->requests()[0].method, QByteArray("GET"));
-        QCOMPARE(http->requests()[0].target, topUpUrl().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        QCOMPARE(http->requests()[0].target,
+                 topUpUrl().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     }
 
     void pagesWithoutAReplyAreReported_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<WebLink::Failure>("failure");
         QTest::newRow("empty page") << QByteArray() << WebLink::Failure::EmptyPage;
-        QTest::newRow("no closing tag") << QByteArray("<?xml version=\"1.0\"?><raiz><errordes>x</errordes>")
-                                        << WebLink::Failure::NoReply;
-        QTest::newRow("no declaration") << QByteArray("<raiz><errordes>x</errordes></raiz>")
-                                        << WebLink::Failure::NoReply;
+        QTest::newRow("no closing tag")
+            << QByteArray("<?xml version=\"1.0\"?><raiz><errordes>x</errordes>") << WebLink::Failure::NoReply;
+        QTest::newRow("no declaration")
+            << QByteArray("<raiz><errordes>x</errordes></raiz>") << WebLink::Failure::NoReply;
         QTest::newRow("two sibling roots")
             << QByteArray("<?xml version=\"1.0\"?><otra>y</otra><raiz><errordes>x</errordes></raiz>")
             << WebLink::Failure::NotWellFormed;
@@ -210,7 +214,8 @@ private slots:
         settings.ServidorPredeterminado = "127.0.0.1";
         settings.PuertosKOLBI = {QString::number(port)};
         CargarServidoresPorDefecto(state, settings);
-        ServerLink tcp(state, {}, [this](const xml::ReplyDocument& doc) { dispatched << doc.text("errordes"); });
+        ServerLink tcp(state, {},
+                       [this](const xml::ReplyDocument& doc) { dispatched << doc.text("errordes"); });
 
         QVERIFY(web->fetch(topUpUrl()));
         QVERIFY(webFailed.wait(3000));
@@ -255,7 +260,6 @@ private slots:
         QVERIFY(!link->fetch(QUrl()));
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestLinkWeb)
 #include "tst_link_web.moc"

@@ -71,11 +71,21 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.ServidorPredeterminado = settings_.ServidorSistema = settings_.ServidorWeb =
         QStringLiteral("127.0.0.1");
     QString problem;
-    const QList<quint16> kolbi = listenPool(options.ports.PuertosKOLBI, options.ports.PuertosKOLBI.size(), &problem);
-    const QList<quint16> pines = problem.isEmpty() ? listenPool(options.ports.PuertosPINES, options.ports.PuertosPINES.size(), &problem) : QList<quint16>();
-    const QList<quint16> fullmovil = problem.isEmpty() ? listenPool(options.ports.PuertosFULLMOVIL, options.ports.PuertosFULLMOVIL.size(), &problem) : QList<quint16>();
-    const QList<quint16> tuyo = problem.isEmpty() ? listenPool(options.ports.PuertosTUYO, options.ports.PuertosTUYO.size(), &problem) : QList<quint16>();
-    const QList<quint16> replyIp = problem.isEmpty() ? listenPool({QString::number(options.ports.PuertoReplyIP)}, 1, &problem) : QList<quint16>();
+    const QList<quint16> kolbi =
+        listenPool(options.ports.PuertosKOLBI, options.ports.PuertosKOLBI.size(), &problem);
+    const QList<quint16> pines = problem.isEmpty() ? listenPool(options.ports.PuertosPINES,
+                                                                options.ports.PuertosPINES.size(), &problem)
+                                                   : QList<quint16>();
+    const QList<quint16> fullmovil =
+        problem.isEmpty()
+            ? listenPool(options.ports.PuertosFULLMOVIL, options.ports.PuertosFULLMOVIL.size(), &problem)
+            : QList<quint16>();
+    const QList<quint16> tuyo =
+        problem.isEmpty() ? listenPool(options.ports.PuertosTUYO, options.ports.PuertosTUYO.size(), &problem)
+                          : QList<quint16>();
+    const QList<quint16> replyIp =
+        problem.isEmpty() ? listenPool({QString::number(options.ports.PuertoReplyIP)}, 1, &problem)
+                          : QList<quint16>();
     if (!problem.isEmpty()) {
         *error = problem;
         return false;
@@ -137,8 +147,8 @@ QByteArray Simulator::topUpReply(const QString& operation, const QString& cia, c
                                                   {"telefono", telefono},
                                                   {"valor", QString::number(monto)}});
     saldoCentimos_ -= monto * 100;
-    const QString transid = operation == QLatin1String("ta_fmovil_rec") ? QStringLiteral("FM") + digits(8)
-                                                                         : digits(8);
+    const QString transid =
+        operation == QLatin1String("ta_fmovil_rec") ? QStringLiteral("FM") + digits(8) : digits(8);
     const QByteArray reply = fakes::AuthServerDouble::replyXml({
         {"operacion", operation},
         {"correlativo", QString::number(++correlativo_)},
@@ -161,7 +171,8 @@ QByteArray Simulator::topUpReply(const QString& operation, const QString& cia, c
 QByteArray Simulator::answer(const QByteArray& request) {
     xml::ReplyDocument doc;
     if (!doc.load(request))
-        return fakes::AuthServerDouble::replyXml({{"operacion", "error"}, {"errordes", "Solicitud no valida"}});
+        return fakes::AuthServerDouble::replyXml(
+            {{"operacion", "error"}, {"errordes", "Solicitud no valida"}});
     if (doc.rootTag() == QLatin1String("ReplyIP"))
         return "<ReplyIPOutput><IP>127.0.0.1</IP></ReplyIPOutput>";
 
@@ -179,7 +190,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
     if (op == QLatin1String("vender")) {
         const qint64 valor = doc.scaled(QStringLiteral("valor"), 2);
         if (saldoCentimos_ < valor)
-            return AuthServerDouble::replyXml({{"operacion", "respuesta"}, {"pin", auth_.scramble("NO SALDO")}});
+            return AuthServerDouble::replyXml(
+                {{"operacion", "respuesta"}, {"pin", auth_.scramble("NO SALDO")}});
         saldoCentimos_ -= valor;
         const QString pin = digits(4) + '-' + digits(4) + '-' + digits(4) + '-' + digits(4);
         return AuthServerDouble::replyXml({
@@ -206,9 +218,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
         const QString documento = doc.text(QStringLiteral("documento"));
         if (topUps_.contains(documento))
             return topUps_.value(documento);
-        return AuthServerDouble::replyXml({{"operacion", "reconsulta"},
-                                           {"errorcode", "14"},
-                                           {"errordes", "Transaccion no encontrada"}});
+        return AuthServerDouble::replyXml(
+            {{"operacion", "reconsulta"}, {"errorcode", "14"}, {"errordes", "Transaccion no encontrada"}});
     }
     if (op == QLatin1String("saldo"))
         return AuthServerDouble::replyXml({{"operacion", "saldo"},
@@ -217,10 +228,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
                                            {"hora", now("hora")}});
     if (op == QLatin1String("act_config"))
         // url_con starting with "G" leaves the terminal's hosts where they are (on this simulator).
-        return AuthServerDouble::replyXml({{"operacion", "act_config"},
-                                           {"version", "0"},
-                                           {"bncr_numero", "0"},
-                                           {"url_con", "G"}});
+        return AuthServerDouble::replyXml(
+            {{"operacion", "act_config"}, {"version", "0"}, {"bncr_numero", "0"}, {"url_con", "G"}});
     if (op == QLatin1String("ta_ice_con") || op == QLatin1String("ta_fmovil_con"))
         return AuthServerDouble::replyXml({{"operacion", op},
                                            {"estadorecarga", "APLICADA"},
@@ -234,8 +243,10 @@ QByteArray Simulator::answerWeb(const QUrlQuery& query) {
         return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
     };
     const QString op = value("operacion");
-    if (op != QLatin1String("ta_ice_rec") && op != QLatin1String("ta_fmovil_rec") && op != QLatin1String("ta_tuyo_rec"))
-        return fakes::AuthServerDouble::replyXml({{"operacion", op}, {"errorcode", "99"}, {"errordes", "Operacion desconocida"}});
+    if (op != QLatin1String("ta_ice_rec") && op != QLatin1String("ta_fmovil_rec") &&
+        op != QLatin1String("ta_tuyo_rec"))
+        return fakes::AuthServerDouble::replyXml(
+            {{"operacion", op}, {"errorcode", "99"}, {"errordes", "Operacion desconocida"}});
     return topUpReply(op, value("cia"), value("telefono"), value("valor").toLongLong(), value("documento"));
 }
 

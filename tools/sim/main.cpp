@@ -22,7 +22,9 @@ void onSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
 }
 
-QStringList ports(const QString& text) { return text.split(QLatin1Char(','), Qt::SkipEmptyParts); }
+QStringList ports(const QString& text) {
+    return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
 
 } // namespace
 
@@ -33,10 +35,12 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Servidor de autorizacion y servicios web de prueba en 127.0.0.1"));
+    parser.setApplicationDescription(
+        QStringLiteral("Servidor de autorizacion y servicios web de prueba en 127.0.0.1"));
     parser.addHelpOption();
     const QCommandLineOption workdir("workdir", "Carpeta de trabajo de la terminal.", "DIR", ".");
-    const QCommandLineOption write("write-deployment", "Escribe DIR/vexa-deployment.ini apuntando al simulador.");
+    const QCommandLineOption write("write-deployment",
+                                   "Escribe DIR/vexa-deployment.ini apuntando al simulador.");
     const QCommandLineOption ephemeral("ephemeral", "Usa puertos que escoja el sistema.");
     const QCommandLineOption kolbi("kolbi", "Puertos KOLBI.", "P,P..");
     const QCommandLineOption pines("pines", "Puertos PINES.", "P,P..");

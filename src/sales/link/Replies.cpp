@@ -4,9 +4,13 @@
 
 namespace vexa::link {
 
-qint64 replyDay(const xml::ReplyDocument& reply, const QString& name) { return reply.integer(name); }
+qint64 replyDay(const xml::ReplyDocument& reply, const QString& name) {
+    return reply.integer(name);
+}
 
-qint64 replyTime(const xml::ReplyDocument& reply, const QString& name) { return reply.integer(name); }
+qint64 replyTime(const xml::ReplyDocument& reply, const QString& name) {
+    return reply.integer(name);
+}
 
 QDate replyDate(const xml::ReplyDocument& reply, const QString& name) {
     return storage::clock::dateOf(replyDay(reply, name));

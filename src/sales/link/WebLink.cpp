@@ -39,7 +39,8 @@ net::ProxySettings proxySettings(qint64 canUseProxy, const QString& user, const 
 }
 
 WebLink::WebLink(const WebOptions& options, Dispatcher dispatcher, QObject* parent)
-    : QObject(parent), options_(options), dispatcher_(std::move(dispatcher)), client_(new net::HttpClient(this)) {
+    : QObject(parent), options_(options), dispatcher_(std::move(dispatcher)),
+      client_(new net::HttpClient(this)) {
     connect(client_, &net::HttpClient::pageComplete, this, &WebLink::onPage);
     connect(client_, &net::HttpClient::failed, this, &WebLink::onFailed);
 }
@@ -74,9 +75,10 @@ void WebLink::onPage(const QByteArray& page, qint64 length) {
         return;
     }
     if (options_.pageBufferBytes > 0 && page.size() >= options_.pageBufferBytes) {
-        report(Failure::PageTooLarge, QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
-                                                     "mas).|No se pudo leer.")
-                                          .arg(options_.pageBufferBytes));
+        report(Failure::PageTooLarge,
+               QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
+                              "mas).|No se pudo leer.")
+                   .arg(options_.pageBufferBytes));
         return;
     }
     const QByteArray cut = cutReply(cleanPage(page), options_.closingTag);
@@ -85,7 +87,8 @@ void WebLink::onPage(const QByteArray& page, qint64 length) {
         return;
     }
     if (!document_.load(cut)) {
-        report(Failure::NotWellFormed, QStringLiteral("La respuesta del servidor no es un documento valido."));
+        report(Failure::NotWellFormed,
+               QStringLiteral("La respuesta del servidor no es un documento valido."));
         return;
     }
     if (dispatcher_) {
@@ -99,9 +102,10 @@ void WebLink::onFailed(net::HttpClient::Error error, const QString& text) {
         return;
     busy_ = false;
     if (error == net::HttpClient::Error::PageTooLarge)
-        report(Failure::PageTooLarge, QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
-                                                     "mas).|No se pudo leer.")
-                                          .arg(options_.pageBufferBytes));
+        report(Failure::PageTooLarge,
+               QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
+                              "mas).|No se pudo leer.")
+                   .arg(options_.pageBufferBytes));
     else
         report(Failure::Network, text.isEmpty() ? net::HttpClient::errorText(error) : text);
 }
