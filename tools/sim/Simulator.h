@@ -16,7 +16,7 @@ namespace vexa::sim {
 // replies (PINs scrambled with the test key, counters that advance, a balance that goes down).
 class Simulator : public QObject {
     Q_OBJECT
-  public:
+public:
     struct Options {
         link::LinkSettings ports; // the pools and fixed ports to listen on (the published ones by default)
         bool ephemeral = false;   // listen on ports the system picks instead
@@ -40,7 +40,7 @@ class Simulator : public QObject {
 
     static constexpr const char* DemoRetailer = "1234567";
 
-  private:
+private:
     QList<quint16> listenPool(const QStringList& wanted, int count, QString* error);
     QByteArray topUpReply(const QString& operation, const QString& cia, const QString& telefono, qint64 monto,
                           const QString& documento);

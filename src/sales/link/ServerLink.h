@@ -83,7 +83,7 @@ struct LinkOptions {
 // through failed(), so the window can end its wait; nothing is dispatched after it.
 class ServerLink : public QObject {
     Q_OBJECT
-  public:
+public:
     enum class Failure {
         ConnectFailed,      // neither attempt opened
         RequestTooLarge,    // the request text exceeds the request buffer
@@ -120,11 +120,11 @@ class ServerLink : public QObject {
     // The state of the process this link works on (hosts and pools).
     ProcessState& state() { return state_; }
 
-  signals:
+signals:
     void requestSent();
     void failed(vexa::link::ServerLink::Failure failure, const QString& text);
 
-  private:
+private:
     bool connectByRoute(const Route& route);
     bool attempt(const QString& host, quint16 port);
     void onData(const QByteArray& bytes);

@@ -39,7 +39,7 @@ struct WebOptions {
 // goes on).
 class WebLink : public QObject {
     Q_OBJECT
-  public:
+public:
     enum class Failure {
         Network,       // no answer, refused, time-out, HTTP error status
         EmptyPage,     // the page has no text
@@ -63,10 +63,10 @@ class WebLink : public QObject {
 
     const xml::ReplyDocument& document() const { return document_; }
 
-  signals:
+signals:
     void failed(vexa::link::WebLink::Failure failure, const QString& text);
 
-  private:
+private:
     void onPage(const QByteArray& page, qint64 length);
     void onFailed(net::HttpClient::Error error, const QString& text);
     void report(Failure failure, const QString& text);
