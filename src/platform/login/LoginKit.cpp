@@ -36,8 +36,9 @@ LoginKit::LoginKit() : limits_(HashLimits::interactive()) {}
 LoginKit::~LoginKit() { closeStore(); }
 
 LoginKit& LoginKit::process() {
-    static LoginKit kit;
-    return kit;
+    // Never destroyed: shut-down closes the store (ds_CloseTables) while QtSql still exists.
+    static LoginKit* kit = new LoginKit;
+    return *kit;
 }
 
 // ---------------------------------------------------------------- set-up

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <utility>
 
 namespace vexa::login {
 namespace {
@@ -63,12 +64,14 @@ bool LoginStore::open(const QString& folder, int busyTimeoutMs) {
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        registered_ = true;
         db.setDatabaseName(path_);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
             const QString detail = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connection_);
+            registered_ = false;
             return fail(QStringLiteral("No se puede abrir el archivo de usuarios %1.").arg(path_), detail);
         }
     }
@@ -136,7 +139,8 @@ bool LoginStore::createSchema() {
 }
 
 void LoginStore::close() {
-    if (QSqlDatabase::contains(connection_)) {
+    // Only a connection this store made; never QtSql's registry otherwise (it may be gone at process exit).
+    if (std::exchange(registered_, false)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
             if (db.isOpen())

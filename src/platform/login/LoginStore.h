@@ -64,6 +64,7 @@ private:
     QString path_;
     QString error_;
     bool open_ = false;
+    bool registered_ = false; // the QtSql connection exists
 };
 
 } // namespace vexa::login
