@@ -162,7 +162,9 @@ bool toStored(const FieldDef& f, const QVariant& v, QVariant* out, const QString
         *out = v.toLongLong();
         return true;
     }
-    const QString text = cutText(f, v.toString());
+    QString text = cutText(f, v.toString());
+    if (text.isNull())
+        text = QLatin1String(""); // an empty text, not SQL NULL
     if (!f.secret) {
         *out = text;
         return true;
@@ -880,6 +882,20 @@ bool Table::ready() {
     const TableDef* stored = findTable(def->storedIn());
     if (tdb.ready.contains(stored->label))
         return true;
+    // Reading only when the table is there in its layout (a reader never waits for a writer's lock).
+    bool exists = false;
+    int recorded = -1;
+    if (!tableExists(stored->label, &exists, &error_) ||
+        (exists && stored->version >= 0 && !recordedVersion(stored->label, &recorded, &error_)))
+        return false;
+    if (exists && recorded > stored->version && stored->version >= 0) {
+        error_ = newerLayoutError(tdb.path, stored->label, recorded, stored->version);
+        return false;
+    }
+    if (exists && (stored->version < 0 || recorded == stored->version)) {
+        tdb.ready.insert(stored->label);
+        return true;
+    }
     // Create or upgrade in one transaction; a failure leaves the file as it was.
     if (!Database::begin(&error_))
         return false;
