@@ -773,10 +773,13 @@ bool Database::open(const QString& folder, Error* error) {
     pragma.finish();
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
         return fail(sqlError(QStringLiteral("preparar la escritura segura"), pragma.lastError()));
-    if (!execText(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
-                .arg(q(kLayoutTable)),
-            QStringLiteral("crear la tabla de versiones"), &e))
+    bool hasLayout = false;
+    if (!tableExists(kLayoutTable, &hasLayout, &e))
+        return fail(e);
+    const QString createLayout =
+        QStringLiteral("CREATE TABLE %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
+            .arg(q(kLayoutTable));
+    if (!hasLayout && !execText(createLayout, QStringLiteral("crear la tabla de versiones"), &e))
         return fail(e);
     ++gOpenCount[path];
     gProcessPath = path;
