@@ -66,4 +66,24 @@ AreaSignIn signInToArea(ProcessState& state, const QString& area, const QString&
     return result;
 }
 
+Inicio::LoginHooks signInKitHooks() {
+    Inicio::LoginHooks hooks;
+    hooks.setPath = [](const QString& usersFolder, QString*) {
+        return login::ds_SetPath(usersFolder, QString(), QString(), login::SetPathFolderOnly, 0, 0);
+    };
+    hooks.createTables = [](QString* error) {
+        login::ds_SetPath(QStringLiteral("EXEDIR"), QStringLiteral("spanish.irf"), QString(), 0, 0, 0);
+        login::LoginKit& kit = login::LoginKit::process();
+        if (!kit.openStore()) {
+            if (error)
+                *error = kit.lastError();
+            return false;
+        }
+        login::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 8, 400);
+        return true;
+    };
+    hooks.closeTables = [] { login::ds_CloseTables(); };
+    return hooks;
+}
+
 } // namespace vexa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Inicio.h"
 #include "core/ProcessState.h"
 
 #include <QString>
@@ -45,5 +46,11 @@ struct AreaSignIn {
 // stays unopened. `items` (the area's item list, "Access|...") is made known to the rights window.
 AreaSignIn signInToArea(ProcessState& state, const QString& area, const QString& items = {},
                         bool honourNoLoginSwitch = true, const QString& signInArea = {});
+
+// The sign-in kit's steps of start-up and shut-down, for Inicio::setLoginHooks: the users' folder; then the
+// language file "spanish.irf" in the program's folder, the kit's own store (a folder that cannot be used
+// stops the start with the kit's Spanish message) and its default font; at shut-down the store is closed. The
+// windows of the kit are given to it by the application (installLoginWindows) before the first sign-in.
+Inicio::LoginHooks signInKitHooks();
 
 } // namespace vexa
