@@ -183,4 +183,4 @@ class TestLoginSignIn : public QObject {
 };
 
 QTEST_MAIN(TestLoginSignIn)
-#include "tst_loginsignin.moc"
+#include "tst_signin.moc"
