@@ -1,6 +1,7 @@
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/NetLog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +69,7 @@ private slots:
     void refusedServer();
     void busyAndAbort();
     void headers();
+    void theLogKeepsNoSecret();
     void proxyAddress_data();
     void proxyAddress();
 };
@@ -327,6 +329,40 @@ void TestNetHttp::headers() {
     QVERIFY(again.run(client, QUrl(server.url("/h"))));
     QVERIFY(!server.requests().last().hasHeader("X-Terminal"));
     QCOMPARE(server.requests().last().header("Accept"), QByteArray("*/*"));
+}
+
+namespace {
+QStringList captured;
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) { captured.append(message); }
+} // namespace
+
+void TestNetHttp::theLogKeepsNoSecret() {
+    HttpDouble proxy;
+    QVERIFY(proxy.listen() != 0);
+    proxy.route("/jps/api", HttpResponse::ok("<raiz><secreto>s3cr3t0</secreto></raiz>"));
+    proxy.requireProxyAuth("usuario-proxy", "clave-proxy");
+    HttpClient client;
+    client.setProxy(proxyAt(proxy, "usuario-proxy", "clave-proxy"));
+    vexa::net::setLogLevel(vexa::net::LogLevel::All);
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    Fetch fetch(client);
+    const bool done = fetch.run(client, QUrl("http://jps.vexa.test/jps/api?usuario=tienda&clave=q1w2e3"));
+    HttpClient other;
+    other.setProxy(proxyAt(proxy, "usuario-proxy", "otra-clave"));
+    Fetch refused(other);
+    const bool doneRefused = refused.run(other, QUrl("http://jps.vexa.test/jps/api?clave=q1w2e3"));
+    qInstallMessageHandler(previous);
+    vexa::net::setLogLevel(vexa::net::LogLevel::None);
+    QVERIFY(done && doneRefused);
+    QCOMPARE(fetch.error(), HttpClient::Error::None);
+    QCOMPARE(refused.error(), HttpClient::Error::ProxyAuth);
+    QVERIFY(captured.size() >= 3);
+    for (const QString& line : std::as_const(captured)) {
+        for (const char* secret : {"clave-proxy", "otra-clave", "usuario-proxy", "q1w2e3", "tienda", "jps", "s3cr3t0",
+                                   "127.0.0.1"})
+            QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
+    }
 }
 
 void TestNetHttp::proxyAddress_data() {

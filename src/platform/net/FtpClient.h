@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 namespace vexa::net {
@@ -61,10 +60,14 @@ signals:
     void finished(const vexa::net::FtpResult& result);
 
 private:
+    struct Relay; // shared with the worker: who gets the result, if anyone still does
+    void deliver(const FtpResult& result);
+
     bool busy_ = false;
-    std::shared_ptr<std::atomic<bool>> alive_;
+    std::shared_ptr<Relay> relay_;
 };
 
 } // namespace vexa::net
 
 Q_DECLARE_METATYPE(vexa::net::FtpResult)
+Q_DECLARE_METATYPE(vexa::net::FtpResult::Stage)
