@@ -7,12 +7,15 @@ namespace vexa::fakes {
 
 FtpFixture::FtpFixture(const QString& rootFolder) : root_(rootFolder) {}
 
-FtpFixture::~FtpFixture() { stop(); }
+FtpFixture::~FtpFixture() {
+    stop();
+}
 
 bool FtpFixture::available() {
     QProcess probe;
     probe.start(Interpreter, {"-c", "import pyftpdlib"});
-    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
 }
 
 bool FtpFixture::start(int timeoutMs) {

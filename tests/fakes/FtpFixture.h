@@ -9,7 +9,7 @@ namespace vexa::fakes {
 // The FTP server double: tests/fakes/ftp_fixture.py (pyftpdlib) run by the system interpreter on 127.0.0.1,
 // serving a root folder of the test's choosing, on an ephemeral port.
 class FtpFixture {
-public:
+  public:
     static constexpr const char* User = "vexa";
     static constexpr const char* Password = "clave-ftp";
     static constexpr const char* ReadOnlyUser = "lector";
@@ -30,7 +30,7 @@ public:
     // True when the system interpreter has pyftpdlib (tests skip otherwise).
     static bool available();
 
-private:
+  private:
     QString root_;
     QProcess* process_ = nullptr;
     quint16 port_ = 0;

@@ -20,13 +20,15 @@ using vexa::net::FtpResult;
 namespace {
 
 QStringList captured;
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) { captured.append(message); }
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) {
+    captured.append(message);
+}
 
 } // namespace
 
 class TestFtpUpload : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -39,7 +41,7 @@ private slots:
     void deletingTheClientDuringAnUpload();
     void thePasswordIsNeverLogged();
 
-private:
+  private:
     QString writeLocal(const QString& name, const QByteArray& bytes);
     FtpJob job(const QString& localFile) const;
 
@@ -62,7 +64,8 @@ void TestFtpUpload::initTestCase() {
     for (int i = 0; i < 256; ++i)
         content_.append(char(i));
     content_ += "\r\n\n\r\x1a\x00\xff";
-    content_ += "10000012345BCID0000000000000000001CONF00000120150520" "0000015075\r\n";
+    content_ += "10000012345BCID0000000000000000001CONF00000120150520"
+                "0000015075\r\n";
     QByteArray tail(300 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(20150520);
     for (char& c : tail)
@@ -70,7 +73,9 @@ void TestFtpUpload::initTestCase() {
     content_ += tail;
 }
 
-void TestFtpUpload::cleanupTestCase() { fixture_.reset(); }
+void TestFtpUpload::cleanupTestCase() {
+    fixture_.reset();
+}
 
 void TestFtpUpload::init() {
     QDir root(serverRoot_.path());
@@ -103,14 +108,22 @@ void TestFtpUpload::putsTheFileByteForByte_data() {
     QTest::addColumn<QString>("remoteName");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("landsIn");
-    QTest::newRow("passive, root") << true << "/" << "12015052001.txt" << FtpFixture::User << "12015052001.txt";
-    QTest::newRow("active, root") << false << "/" << "12015052002.txt" << FtpFixture::User << "12015052002.txt";
-    QTest::newRow("passive, folder") << true << "/entrada" << "a.txt" << FtpFixture::User << "entrada/a.txt";
-    QTest::newRow("active, relative folder") << false << "entrada" << "b.txt" << FtpFixture::User
-                                             << "entrada/b.txt";
-    QTest::newRow("no folder change") << true << "" << "c.txt" << FtpFixture::User << "c.txt";
-    QTest::newRow("local name kept") << true << "/" << "" << FtpFixture::User << "local.bin";
-    QTest::newRow("anonymous") << true << "/" << "anonimo.txt" << "" << "anonimo.txt";
+    QTest::newRow("passive, root") << true << "/"
+                                   << "12015052001.txt" << FtpFixture::User << "12015052001.txt";
+    QTest::newRow("active, root") << false << "/"
+                                  << "12015052002.txt" << FtpFixture::User << "12015052002.txt";
+    QTest::newRow("passive, folder") << true << "/entrada"
+                                     << "a.txt" << FtpFixture::User << "entrada/a.txt";
+    QTest::newRow("active, relative folder") << false << "entrada"
+                                             << "b.txt" << FtpFixture::User << "entrada/b.txt";
+    QTest::newRow("no folder change") << true << ""
+                                      << "c.txt" << FtpFixture::User << "c.txt";
+    QTest::newRow("local name kept") << true << "/"
+                                     << "" << FtpFixture::User << "local.bin";
+    QTest::newRow("anonymous") << true << "/"
+                               << "anonimo.txt"
+                               << ""
+                               << "anonimo.txt";
 }
 
 void TestFtpUpload::putsTheFileByteForByte() {
@@ -144,17 +157,19 @@ void TestFtpUpload::failuresGiveTheirStage_data() {
     QTest::addColumn<bool>("refusedPort");
     QTest::addColumn<bool>("missingLocal");
     QTest::addColumn<FtpResult::Stage>("stage");
-    QTest::newRow("wrong password") << FtpFixture::User << "mala" << "/" << false << false
-                                    << FtpResult::Stage::Login;
-    QTest::newRow("unknown user") << "nadie" << "x" << "/" << false << false << FtpResult::Stage::Login;
-    QTest::newRow("read-only user") << FtpFixture::ReadOnlyUser << FtpFixture::ReadOnlyPassword << "/" << false
-                                    << false << FtpResult::Stage::Put;
-    QTest::newRow("missing folder") << FtpFixture::User << FtpFixture::Password << "/no-existe" << false << false
-                                    << FtpResult::Stage::ChangeFolder;
-    QTest::newRow("nobody listening") << FtpFixture::User << FtpFixture::Password << "/" << true << false
-                                      << FtpResult::Stage::Connect;
-    QTest::newRow("local file missing") << FtpFixture::User << FtpFixture::Password << "/" << false << true
-                                        << FtpResult::Stage::Put;
+    QTest::newRow("wrong password") << FtpFixture::User << "mala"
+                                    << "/" << false << false << FtpResult::Stage::Login;
+    QTest::newRow("unknown user") << "nadie"
+                                  << "x"
+                                  << "/" << false << false << FtpResult::Stage::Login;
+    QTest::newRow("read-only user") << FtpFixture::ReadOnlyUser << FtpFixture::ReadOnlyPassword << "/"
+                                    << false << false << FtpResult::Stage::Put;
+    QTest::newRow("missing folder") << FtpFixture::User << FtpFixture::Password << "/no-existe" << false
+                                    << false << FtpResult::Stage::ChangeFolder;
+    QTest::newRow("nobody listening")
+        << FtpFixture::User << FtpFixture::Password << "/" << true << false << FtpResult::Stage::Connect;
+    QTest::newRow("local file missing")
+        << FtpFixture::User << FtpFixture::Password << "/" << false << true << FtpResult::Stage::Put;
 }
 
 void TestFtpUpload::failuresGiveTheirStage() {
@@ -237,8 +252,8 @@ void TestFtpUpload::deletingTheClientDuringAnUpload() {
     QVERIFY(client->start(upload));
     delete client.data();
     // The upload finishes on its own; its result goes nowhere.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(QDir(serverRoot_.path()).filePath("borrado.bin")).size() == content_.size(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile(QDir(serverRoot_.path()).filePath("borrado.bin")).size() == content_.size(), 10000);
     QTest::qWait(100);
     QVERIFY(!delivered);
 }

@@ -31,7 +31,7 @@ QByteArray joined(const QSignalSpy& spy) {
 
 class TestNetTcp : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void refusedPortFailsRightAfterAwaitedOpen();
     void awaitedOpenTimesOut();
     void requestAndWholeReply();
@@ -347,7 +347,9 @@ void TestNetTcp::asynchronousOpen() {
 
 namespace {
 QStringList captured;
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) { captured.append(message); }
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) {
+    captured.append(message);
+}
 } // namespace
 
 void TestNetTcp::theLogKeepsNoSecret() {

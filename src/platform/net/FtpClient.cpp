@@ -140,8 +140,9 @@ FtpResult FtpClient::run(const FtpJob& job) {
         return failure(FtpResult::Stage::Connect, QStringLiteral(" No hay servidor configurado."));
     QFile file(job.localFile);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(FtpResult::Stage::Put,
-                       QStringLiteral(" No se pudo leer el archivo %1.").arg(QFileInfo(job.localFile).fileName()));
+        return failure(
+            FtpResult::Stage::Put,
+            QStringLiteral(" No se pudo leer el archivo %1.").arg(QFileInfo(job.localFile).fileName()));
 
     initialiseCurl();
     CURL* curl = curl_easy_init();
@@ -149,9 +150,11 @@ FtpResult FtpClient::run(const FtpJob& job) {
         return failure(FtpResult::Stage::Connect);
     Trace trace;
     const QByteArray url = uploadUrl(job, remoteName);
-    const QByteArray user = job.user.trimmed().isEmpty() ? QByteArray("anonymous") : job.user.trimmed().toUtf8();
+    const QByteArray user =
+        job.user.trimmed().isEmpty() ? QByteArray("anonymous") : job.user.trimmed().toUtf8();
     const QByteArray password = job.password.toUtf8();
-    const QByteArray activeAddress = job.activeAddress.isEmpty() ? QByteArray("-") : job.activeAddress.toUtf8();
+    const QByteArray activeAddress =
+        job.activeAddress.isEmpty() ? QByteArray("-") : job.activeAddress.toUtf8();
     const long idleSeconds = qMax(1L, long((job.idleTimeoutMs + 999) / 1000));
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -178,7 +181,8 @@ FtpResult FtpClient::run(const FtpJob& job) {
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &trace);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L); // feeds onTrace only; nothing is printed
 
-    logTalk(QStringLiteral("ftp subir %1 bytes (%2)").arg(file.size()).arg(job.passive ? "pasivo" : "activo"));
+    logTalk(
+        QStringLiteral("ftp subir %1 bytes (%2)").arg(file.size()).arg(job.passive ? "pasivo" : "activo"));
     const CURLcode code = curl_easy_perform(curl);
     curl_off_t uploaded = 0;
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
@@ -227,8 +231,10 @@ bool FtpClient::start(const FtpJob& job) {
         const FtpResult result = run(job);
         const std::lock_guard<std::mutex> lock(relay->mutex);
         if (FtpClient* owner = relay->owner) {
-            // Posted while the owner surely lives; if it is deleted before the event runs, Qt drops the event.
-            QMetaObject::invokeMethod(owner, [owner, result] { owner->deliver(result); }, Qt::QueuedConnection);
+            // Posted while the owner surely lives; if it is deleted before the event runs, Qt drops the
+            // event.
+            QMetaObject::invokeMethod(
+                owner, [owner, result] { owner->deliver(result); }, Qt::QueuedConnection);
         }
     }).detach();
     return true;
