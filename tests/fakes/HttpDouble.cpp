@@ -2,6 +2,7 @@
 
 #include "platform/Text1252.h"
 
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,6 +19,15 @@ QUrl targetUrl(const QByteArray& target) {
 }
 
 } // namespace
+
+QByteArray netFixture(const QString& name) {
+    QFile file(QStringLiteral(VEXA_TEST_DATA "/net/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+HttpResponse HttpResponse::fixture(const QString& name) {
+    return ok(netFixture(name));
+}
 
 struct HttpDouble::Connection {
     QByteArray buffer;

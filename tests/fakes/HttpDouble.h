@@ -17,6 +17,9 @@ namespace vexa::fakes {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// The bytes of a fixture file of tests/data/net (pages and replies written by hand); empty when missing.
+QByteArray netFixture(const QString& name);
+
 // One scripted answer of the HTTP double.
 struct HttpResponse {
     int status = 200;
@@ -39,6 +42,7 @@ struct HttpResponse {
     static HttpResponse oversize(qint64 size); // 200 with a body of exactly `size` bytes of XML-like text
     static HttpResponse silent();              // no answer at all
     static HttpResponse split(const QList<QByteArray>& chunks, int pauseMs);
+    static HttpResponse fixture(const QString& name); // 200 with the bytes of netFixture(name)
 };
 
 // One request as the double received it.

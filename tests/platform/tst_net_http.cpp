@@ -187,6 +187,9 @@ void TestNetHttp::pageOutcomes_data() {
         << HttpResponse::ok(unclosed) << qint64(5000) << HttpClient::Error::None << unclosed;
     QTest::newRow("junk around the XML, delivered as it came")
         << junk << qint64(5000) << HttpClient::Error::None << junk.body;
+    QTest::newRow("junk page fixture, delivered as it came")
+        << HttpResponse::fixture("pagina_con_basura.html") << qint64(5000) << HttpClient::Error::None
+        << vexa::fakes::netFixture("pagina_con_basura.html");
     QTest::newRow("one byte under the cap") << HttpResponse::oversize(4999) << qint64(5000)
                                             << HttpClient::Error::None << HttpResponse::oversize(4999).body;
     QTest::newRow("exactly the cap") << HttpResponse::oversize(5000) << qint64(5000)

@@ -1,3 +1,4 @@
+#include "fakes/HttpDouble.h"
 #include "platform/xml/ReplyDocument.h"
 
 #include <QTest>
@@ -9,6 +10,8 @@ class TestXmlReply : public QObject {
   private slots:
     void wellFormed_data();
     void wellFormed();
+    void fixtures_data();
+    void fixtures();
     void failedLoadKeepsPreviousDocument();
     void doctypeIsNeverExpanded_data();
     void doctypeIsNeverExpanded();
@@ -54,6 +57,37 @@ void TestXmlReply::wellFormed() {
     QCOMPARE(doc.load(bytes), ok);
     QCOMPARE(doc.isLoaded(), ok);
     QCOMPARE(doc.errorText().isEmpty(), ok);
+}
+
+void TestXmlReply::fixtures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Windows-1252 reply") << "respuesta_1252.xml" << true << "mensaje"
+                                        << QStringLiteral("Transacci\u00f3n aprobada: tel\u00e9fono de "
+                                                          "Espa\u00f1a \u20ac 5");
+    QTest::newRow("no closing tag") << "respuesta_sin_cierre.xml" << false << ""
+                                    << "";
+    QTest::newRow("two roots") << "respuesta_dos_raices.xml" << false << ""
+                               << "";
+    QTest::newRow("DOCTYPE with an external entity") << "respuesta_con_doctype.xml" << false << ""
+                                                     << "";
+    QTest::newRow("page with junk around the XML") << "pagina_con_basura.html" << false << ""
+                                                   << "";
+}
+
+void TestXmlReply::fixtures() {
+    QFETCH(QString, file);
+    QFETCH(bool, ok);
+    QFETCH(QString, element);
+    QFETCH(QString, text);
+    const QByteArray bytes = vexa::fakes::netFixture(file);
+    QVERIFY(!bytes.isEmpty());
+    ReplyDocument doc;
+    QCOMPARE(doc.load(bytes), ok);
+    if (ok)
+        QCOMPARE(doc.text(element), text);
 }
 
 void TestXmlReply::failedLoadKeepsPreviousDocument() {
