@@ -2,6 +2,7 @@
 
 #include "platform/Text1252.h"
 
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,6 +19,15 @@ QUrl targetUrl(const QByteArray& target) {
 }
 
 } // namespace
+
+QByteArray netFixture(const QString& name) {
+    QFile file(QStringLiteral(VEXA_TEST_DATA "/net/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+HttpResponse HttpResponse::fixture(const QString& name) {
+    return ok(netFixture(name));
+}
 
 struct HttpDouble::Connection {
     QByteArray buffer;
@@ -40,10 +50,13 @@ HttpResponse HttpResponse::withStatus(int status, const QByteArray& reason, cons
     return response;
 }
 
-HttpResponse HttpResponse::empty() { return ok({}, {}); }
+HttpResponse HttpResponse::empty() {
+    return ok({}, {});
+}
 
 HttpResponse HttpResponse::junkAround(const QByteArray& xml) {
-    return ok("<html><body>Respuesta del servicio:\r\n" + xml + "\r\n<p>fin</p></body></html>\r\n", "text/html");
+    return ok("<html><body>Respuesta del servicio:\r\n" + xml + "\r\n<p>fin</p></body></html>\r\n",
+              "text/html");
 }
 
 HttpResponse HttpResponse::oversize(qint64 size) {
@@ -84,8 +97,12 @@ bool HttpRequestRecord::hasHeader(const QByteArray& name) const {
     return false;
 }
 
-bool HttpRequestRecord::absoluteForm() const { return !target.startsWith('/'); }
-QString HttpRequestRecord::path() const { return targetUrl(target).path(); }
+bool HttpRequestRecord::absoluteForm() const {
+    return !target.startsWith('/');
+}
+QString HttpRequestRecord::path() const {
+    return targetUrl(target).path();
+}
 
 QString HttpRequestRecord::host() const {
     if (absoluteForm())
@@ -95,7 +112,9 @@ QString HttpRequestRecord::host() const {
     return QString::fromLatin1(colon > 0 && !value.endsWith(']') ? value.left(colon) : value);
 }
 
-QUrlQuery HttpRequestRecord::query() const { return QUrlQuery(targetUrl(target)); }
+QUrlQuery HttpRequestRecord::query() const {
+    return QUrlQuery(targetUrl(target));
+}
 
 HttpDouble::HttpDouble(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
     default_ = HttpResponse::withStatus(404, "Not Found", "no existe");
@@ -120,8 +139,12 @@ QString HttpDouble::url(const QString& pathAndQuery) const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port_) + pathAndQuery;
 }
 
-void HttpDouble::route(const QString& path, const HttpResponse& response) { routes_.insert(path, response); }
-void HttpDouble::setDefaultResponse(const HttpResponse& response) { default_ = response; }
+void HttpDouble::route(const QString& path, const HttpResponse& response) {
+    routes_.insert(path, response);
+}
+void HttpDouble::setDefaultResponse(const HttpResponse& response) {
+    default_ = response;
+}
 
 void HttpDouble::requireProxyAuth(const QString& user, const QString& password) {
     proxyUser_ = user;
@@ -199,7 +222,8 @@ void HttpDouble::respond(QTcpSocket* socket, const HttpRequestRecord& request) {
             "Basic " + text1252::encode(proxyUser_ + u':' + proxyPassword_).toBase64();
         if (request.header("Proxy-Authorization") != expected) {
             HttpResponse challenge = HttpResponse::withStatus(407, "Proxy Authentication Required");
-            challenge.headers.append(qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"vexa-proxy\"")));
+            challenge.headers.append(
+                qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"vexa-proxy\"")));
             writeResponse(socket, challenge);
             return;
         }
@@ -214,7 +238,8 @@ void HttpDouble::writeResponse(QTcpSocket* socket, const HttpResponse& response)
         QTimer::singleShot(response.delayMs, socket, [socket] { socket->disconnectFromHost(); });
         return;
     }
-    const QList<QByteArray> pieces = response.chunks.isEmpty() ? QList<QByteArray>{response.body} : response.chunks;
+    const QList<QByteArray> pieces =
+        response.chunks.isEmpty() ? QList<QByteArray>{response.body} : response.chunks;
     qint64 total = 0;
     for (const QByteArray& piece : pieces)
         total += piece.size();

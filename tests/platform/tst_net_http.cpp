@@ -1,6 +1,7 @@
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/NetLog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -54,7 +55,7 @@ ProxySettings proxyAt(const HttpDouble& proxy, const QString& user = {}, const Q
 
 class TestNetHttp : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void directGetWithDefaultHeaders();
     void throughTheProxy_data();
     void throughTheProxy();
@@ -68,6 +69,7 @@ private slots:
     void refusedServer();
     void busyAndAbort();
     void headers();
+    void theLogKeepsNoSecret();
     void proxyAddress_data();
     void proxyAddress();
 };
@@ -88,7 +90,8 @@ void TestNetHttp::directGetWithDefaultHeaders() {
     const vexa::fakes::HttpRequestRecord& request = server.requests().first();
     QCOMPARE(request.method, QByteArray("GET"));
     QVERIFY(!request.absoluteForm());
-    QCOMPARE(request.target, QByteArray("/wmkQVNWS/ProcesoGeneral?operacion=ta_ice_rec&valor=1000&cia=ICETA"));
+    QCOMPARE(request.target,
+             QByteArray("/wmkQVNWS/ProcesoGeneral?operacion=ta_ice_rec&valor=1000&cia=ICETA"));
     QCOMPARE(request.query().queryItemValue("valor"), QStringLiteral("1000"));
     QVERIFY(request.header("User-Agent").startsWith("vexa/"));
     QCOMPARE(request.header("Accept"), QByteArray("*/*"));
@@ -119,7 +122,8 @@ void TestNetHttp::throughTheProxy() {
     HttpClient client;
     client.setProxy(proxyAt(proxy, "cajero", QStringLiteral("cl@ve:ñ"), sendAtOnce));
     Fetch fetch(client);
-    QVERIFY(fetch.run(client, QUrl("http://vexa.test:7774/wmkQVNWS/ProcesoGeneral?operacion=ta_ice_rec&valor=500")));
+    QVERIFY(fetch.run(client,
+                      QUrl("http://vexa.test:7774/wmkQVNWS/ProcesoGeneral?operacion=ta_ice_rec&valor=500")));
     QCOMPARE(fetch.error(), HttpClient::Error::None);
     QCOMPARE(fetch.page.count(), 1); // dispatched once, not once per round
     QCOMPARE(fetch.body(), TopUpReply);
@@ -177,22 +181,25 @@ void TestNetHttp::pageOutcomes_data() {
     QTest::addColumn<QByteArray>("page");
     const QByteArray unclosed = "<?xml version=\"1.0\"?><raiz><operacion>ta_ice_rec</operacion>";
     const HttpResponse junk = HttpResponse::junkAround(TopUpReply);
-    QTest::newRow("empty page") << HttpResponse::empty() << qint64(5000) << HttpClient::Error::None << QByteArray();
+    QTest::newRow("empty page") << HttpResponse::empty() << qint64(5000) << HttpClient::Error::None
+                                << QByteArray();
     QTest::newRow("no closing tag, delivered as it came")
         << HttpResponse::ok(unclosed) << qint64(5000) << HttpClient::Error::None << unclosed;
     QTest::newRow("junk around the XML, delivered as it came")
         << junk << qint64(5000) << HttpClient::Error::None << junk.body;
-    QTest::newRow("one byte under the cap")
-        << HttpResponse::oversize(4999) << qint64(5000) << HttpClient::Error::None
-        << HttpResponse::oversize(4999).body;
+    QTest::newRow("junk page fixture, delivered as it came")
+        << HttpResponse::fixture("pagina_con_basura.html") << qint64(5000) << HttpClient::Error::None
+        << vexa::fakes::netFixture("pagina_con_basura.html");
+    QTest::newRow("one byte under the cap") << HttpResponse::oversize(4999) << qint64(5000)
+                                            << HttpClient::Error::None << HttpResponse::oversize(4999).body;
     QTest::newRow("exactly the cap") << HttpResponse::oversize(5000) << qint64(5000)
                                      << HttpClient::Error::PageTooLarge << QByteArray();
-    QTest::newRow("far over the cap") << HttpResponse::oversize(300000) << qint64(5000)
-                                      << HttpClient::Error::PageTooLarge << QByteArray();
+    QTest::newRow("far over the cap")
+        << HttpResponse::oversize(300000) << qint64(5000) << HttpClient::Error::PageTooLarge << QByteArray();
     HttpResponse chunked = HttpResponse::split({QByteArray(3000, 'a'), QByteArray(3000, 'b')}, 30);
     chunked.chunkedEncoding = true;
-    QTest::newRow("over the cap without a length") << chunked << qint64(5000) << HttpClient::Error::PageTooLarge
-                                                   << QByteArray();
+    QTest::newRow("over the cap without a length")
+        << chunked << qint64(5000) << HttpClient::Error::PageTooLarge << QByteArray();
     QTest::newRow("no cap") << HttpResponse::oversize(300000) << qint64(0) << HttpClient::Error::None
                             << HttpResponse::oversize(300000).body;
     QTest::newRow("server error") << HttpResponse::withStatus(500, "Internal Server Error", TopUpReply)
@@ -278,8 +285,9 @@ void TestNetHttp::progressWhileThePageComesIn() {
 void TestNetHttp::refusedServer() {
     HttpClient client;
     Fetch fetch(client);
-    QVERIFY(fetch.run(client,
-                      QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(vexa::fakes::AuthServerDouble::refusedPort()))));
+    QVERIFY(fetch.run(
+        client,
+        QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(vexa::fakes::AuthServerDouble::refusedPort()))));
     QCOMPARE(fetch.error(), HttpClient::Error::Network);
 }
 
@@ -327,6 +335,42 @@ void TestNetHttp::headers() {
     QVERIFY(again.run(client, QUrl(server.url("/h"))));
     QVERIFY(!server.requests().last().hasHeader("X-Terminal"));
     QCOMPARE(server.requests().last().header("Accept"), QByteArray("*/*"));
+}
+
+namespace {
+QStringList captured;
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) {
+    captured.append(message);
+}
+} // namespace
+
+void TestNetHttp::theLogKeepsNoSecret() {
+    HttpDouble proxy;
+    QVERIFY(proxy.listen() != 0);
+    proxy.route("/jps/api", HttpResponse::ok("<raiz><secreto>s3cr3t0</secreto></raiz>"));
+    proxy.requireProxyAuth("usuario-proxy", "clave-proxy");
+    HttpClient client;
+    client.setProxy(proxyAt(proxy, "usuario-proxy", "clave-proxy"));
+    vexa::net::setLogLevel(vexa::net::LogLevel::All);
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    Fetch fetch(client);
+    const bool done = fetch.run(client, QUrl("http://jps.vexa.test/jps/api?usuario=tienda&clave=q1w2e3"));
+    HttpClient other;
+    other.setProxy(proxyAt(proxy, "usuario-proxy", "otra-clave"));
+    Fetch refused(other);
+    const bool doneRefused = refused.run(other, QUrl("http://jps.vexa.test/jps/api?clave=q1w2e3"));
+    qInstallMessageHandler(previous);
+    vexa::net::setLogLevel(vexa::net::LogLevel::None);
+    QVERIFY(done && doneRefused);
+    QCOMPARE(fetch.error(), HttpClient::Error::None);
+    QCOMPARE(refused.error(), HttpClient::Error::ProxyAuth);
+    QVERIFY(captured.size() >= 3);
+    for (const QString& line : std::as_const(captured)) {
+        for (const char* secret : {"clave-proxy", "otra-clave", "usuario-proxy", "q1w2e3", "tienda", "jps",
+                                   "s3cr3t0", "127.0.0.1"})
+            QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
+    }
 }
 
 void TestNetHttp::proxyAddress_data() {

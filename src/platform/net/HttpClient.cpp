@@ -65,7 +65,9 @@ bool ProxySettings::setAddress(const QString& hostPort) {
     return true;
 }
 
-bool ProxySettings::usable() const { return use && !host.trimmed().isEmpty() && port != 0; }
+bool ProxySettings::usable() const {
+    return use && !host.trimmed().isEmpty() && port != 0;
+}
 
 HttpClient::HttpClient(QObject* parent)
     : QObject(parent), manager_(new QNetworkAccessManager(this)), openTimer_(new QTimer(this)),
@@ -103,11 +105,17 @@ void HttpClient::setHeader(const QByteArray& name, const QByteArray& value) {
     headers_.append({name, value});
 }
 
-QList<QPair<QByteArray, QByteArray>> HttpClient::headers() const { return headers_; }
+QList<QPair<QByteArray, QByteArray>> HttpClient::headers() const {
+    return headers_;
+}
 
-void HttpClient::setProxy(const ProxySettings& proxy) { proxy_ = proxy; }
+void HttpClient::setProxy(const ProxySettings& proxy) {
+    proxy_ = proxy;
+}
 
-void HttpClient::setOptions(const HttpOptions& options) { options_ = options; }
+void HttpClient::setOptions(const HttpOptions& options) {
+    options_ = options;
+}
 
 QString HttpClient::errorText(Error error) {
     switch (error) {
@@ -175,11 +183,12 @@ bool HttpClient::get(const QUrl& url) {
     if (proxy_.use) {
         request.setRawHeader("Pragma", "No-Cache");
         request.setRawHeader("Cache-Control", "No-Cache");
-        // Kind 0, the only one the terminal uses, is Basic; the credentials go in Windows-1252, the same bytes
-        // Qt sends after a challenge for every letter a clerk can type (Qt encodes Latin-1 there).
+        // Kind 0, the only one the terminal uses, is Basic; the credentials go in Windows-1252, the same
+        // bytes Qt sends after a challenge for every letter a clerk can type (Qt encodes Latin-1 there).
         if (proxy_.sendAtOnce && !proxy_.user.isEmpty())
             request.setRawHeader("Proxy-Authorization",
-                                 "Basic " + text1252::encode(proxy_.user + u':' + proxy_.password).toBase64());
+                                 "Basic " +
+                                     text1252::encode(proxy_.user + u':' + proxy_.password).toBase64());
     }
 
     logTalk(QStringLiteral("http GET%1").arg(proxy_.use ? QStringLiteral(" por proxy") : QString()));
