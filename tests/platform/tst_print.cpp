@@ -19,6 +19,7 @@ using namespace vexa;
 using escpos::Term;
 
 Q_DECLARE_METATYPE(vexa::SerialSettings)
+Q_DECLARE_METATYPE(vexa::SerialLine)
 
 class TestPrint : public QObject {
     Q_OBJECT
@@ -41,6 +42,10 @@ class TestPrint : public QObject {
     void settingsText();
     void devicePathFromDeployment();
     void serialWriteReachesPtyByteForByte();
+    void serialLineMapping_data();
+    void serialLineMapping();
+    void serialLineSettings_data();
+    void serialLineSettings();
     void serialOpenFailureIsReported();
     void serialRejectsBadSettings_data();
     void serialRejectsBadSettings();
@@ -222,6 +227,63 @@ void TestPrint::serialWriteReachesPtyByteForByte() {
     QVERIFY(pty.readAvailable().isEmpty());
 }
 
+void TestPrint::serialLineMapping_data() {
+    QTest::addColumn<SerialSettings>("settings");
+    QTest::addColumn<SerialLine>("line");
+    QTest::newRow("N,8,1") << SerialSettings{"com1", "N", "8", "1"}
+                           << SerialLine{9600, QSerialPort::NoParity, QSerialPort::Data8,
+                                         QSerialPort::OneStop};
+    QTest::newRow("Y is even") << SerialSettings{"com1", "Y", "7", "1"}
+                               << SerialLine{9600, QSerialPort::EvenParity, QSerialPort::Data7,
+                                             QSerialPort::OneStop};
+    QTest::newRow("stop bit 0 is one")
+        << SerialSettings{"com1", "N", "8", "0"}
+        << SerialLine{9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
+    QTest::newRow("named speed") << SerialSettings{"com1", "y", "8", "1", 4800}
+                                 << SerialLine{4800, QSerialPort::EvenParity, QSerialPort::Data8,
+                                               QSerialPort::OneStop};
+}
+
+void TestPrint::serialLineMapping() {
+    QFETCH(SerialSettings, settings);
+    QFETCH(SerialLine, line);
+    DeploymentSettings dep(tmp_.filePath("dep-mapping.ini"));
+    const auto got = SerialChannel(dep).lineFor(settings);
+    QVERIFY(got);
+    QVERIFY(*got == line);
+}
+
+// A pseudo-terminal carries the speed and the stop bits (the kernel keeps it at 8 data bits without parity).
+void TestPrint::serialLineSettings_data() {
+    QTest::addColumn<SerialSettings>("settings");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("N,8,1 at the default speed") << SerialSettings{"com1", "N", "8", "1"} << ""
+                                                << "9600 8N1";
+    QTest::newRow("stop bit 0 is one stop bit") << SerialSettings{"com1", "N", "8", "0"} << ""
+                                                << "9600 8N1";
+    QTest::newRow("deployment speed") << SerialSettings{"com1", "N", "8", "0"} << "19200"
+                                      << "19200 8N1";
+    QTest::newRow("speed named by the caller") << SerialSettings{"com1", "N", "8", "1", 4800} << "19200"
+                                               << "4800 8N1";
+}
+
+void TestPrint::serialLineSettings() {
+    QFETCH(SerialSettings, settings);
+    QFETCH(QString, speed);
+    QFETCH(QString, line);
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    DeploymentSettings dep(tmp_.filePath("dep-line.ini"));
+    dep.setValue(QStringLiteral("com1"), pty.slavePath());
+    if (!speed.isEmpty())
+        dep.setValue(QStringLiteral("VelocidadSerial"), speed);
+    SerialChannel ch(dep);
+    QVERIFY2(ch.open(settings), qPrintable(ch.errorString()));
+    QCOMPARE(pty.lineSettings(), line);
+    ch.close();
+}
+
 void TestPrint::serialOpenFailureIsReported() {
     DeploymentSettings dep(tmp_.filePath("dep-missing.ini"));
     dep.setValue(QStringLiteral("com2"), tmp_.filePath("no-such-device"));
@@ -236,6 +298,7 @@ void TestPrint::serialRejectsBadSettings_data() {
     QTest::newRow("port") << SerialSettings{"com9", "N", "8", "1"};
     QTest::newRow("parity") << SerialSettings{"com1", "E", "8", "1"};
     QTest::newRow("data bits") << SerialSettings{"com1", "N", "9", "1"};
+    QTest::newRow("stop bit") << SerialSettings{"com1", "N", "8", "2"};
 }
 
 void TestPrint::serialRejectsBadSettings() {

@@ -90,6 +90,7 @@ class TestSaleRecording : public QObject {
     void pinSaleNonNumericCorrelativoIsAnError();
     void pinSaleWithBlankTextsIsStored();
     void driverNotReadyKeepsTheRow();
+    void vouchersNotYetAvailableAreSaid();
 
     void topUpErrorCodeLeavesEverythingUntouched();
     void topUpQuestionText_data();
@@ -317,6 +318,22 @@ void TestSaleRecording::driverNotReadyKeepsTheRow() {
     QCOMPARE(t.messages.texts().last(), QStringLiteral("ERROR INICIALIZANDO IMPRESORA DE PINES"));
     QCOMPARE(w.actions, QStringList{QStringLiteral("cerrar")});
     QCOMPARE(t.driver.finaliseCalls, 0);
+}
+
+void TestSaleRecording::vouchersNotYetAvailableAreSaid() {
+    Terminal t;
+    t.config.TipoImpresora = 2;
+    UnavailableVouchers none(t.messages);
+    SaleContext ctx{t.config,          t.glo,       t.deployment, t.ctx->sellerLogin,
+                    t.ctx->sellerName, t.scrambler, t.ventas,     t.printer,
+                    t.messages,        t.question,  none};
+    FakeTopUpWindow w;
+    ImprimirReciboRecargaKolbi(topUp("ICETA", "50688887777", "1"), ctx, w);
+    QCOMPARE(t.messages.texts(), QStringList{QString::fromLatin1(UnavailableVouchers::Text)});
+    QCOMPARE(t.messages.shown[0].icon, Icon::Exclamation);
+    QCOMPARE(t.rows().size(), 1);
+    QCOMPARE(w.actions, QStringList{QStringLiteral("cerrar")});
+    QVERIFY(t.driver.initialiseCalls.isEmpty());
 }
 
 void TestSaleRecording::topUpErrorCodeLeavesEverythingUntouched() {

@@ -64,6 +64,48 @@ QByteArray PseudoTerminal::readAvailable() {
     return out;
 }
 
+QString PseudoTerminal::lineSettings() const {
+    termios t{};
+    if (slave_ < 0 || tcgetattr(slave_, &t) != 0)
+        return {};
+    int speed = 0;
+    switch (cfgetospeed(&t)) {
+    case B1200:
+        speed = 1200;
+        break;
+    case B2400:
+        speed = 2400;
+        break;
+    case B4800:
+        speed = 4800;
+        break;
+    case B9600:
+        speed = 9600;
+        break;
+    case B19200:
+        speed = 19200;
+        break;
+    case B38400:
+        speed = 38400;
+        break;
+    case B57600:
+        speed = 57600;
+        break;
+    case B115200:
+        speed = 115200;
+        break;
+    default:
+        break;
+    }
+    const int bits = (t.c_cflag & CSIZE) == CS7 ? 7 : (t.c_cflag & CSIZE) == CS8 ? 8 : 0;
+    const char parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
+    return QStringLiteral("%1 %2%3%4")
+        .arg(speed)
+        .arg(bits)
+        .arg(QLatin1Char(parity))
+        .arg(t.c_cflag & CSTOPB ? 2 : 1);
+}
+
 QByteArray PseudoTerminal::read(int count, int timeoutMs) {
     QByteArray out = readAvailable();
     while (out.size() < count && master_ >= 0) {

@@ -24,6 +24,10 @@ class PseudoTerminal {
     // What has arrived so far, without waiting.
     QByteArray readAvailable();
 
+    // The line settings the program has put on the port, as "9600 8N1" (speed, data bits, parity N/E/O, stop
+    // bits).
+    QString lineSettings() const;
+
   private:
     int master_ = -1;
     int slave_ = -1;

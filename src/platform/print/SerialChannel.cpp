@@ -44,6 +44,30 @@ bool SerialChannel::isOpen() const {
     return port_ && port_->isOpen();
 }
 
+std::optional<SerialLine> SerialChannel::lineFor(const SerialSettings& settings, QString* error) const {
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QString parity = settings.parity.trimmed().toUpper();
+    if (parity != QLatin1String("N") && parity != QLatin1String("Y"))
+        return fail(QStringLiteral("La paridad \"%1\" del puerto serial no es valida.")
+                        .arg(settings.parity.trimmed()));
+    const QString bits = settings.dataBits.trimmed();
+    if (bits != QLatin1String("8") && bits != QLatin1String("7"))
+        return fail(QStringLiteral("Los bits de datos \"%1\" del puerto serial no son validos.").arg(bits));
+    const QString stop = settings.stopBit.trimmed();
+    if (stop != QLatin1String("0") && stop != QLatin1String("1"))
+        return fail(QStringLiteral("El bit de parada \"%1\" del puerto serial no es valido.").arg(stop));
+    SerialLine line;
+    line.speed = settings.speed > 0 ? settings.speed : defaultSpeed();
+    line.parity = parity == QLatin1String("Y") ? QSerialPort::EvenParity : QSerialPort::NoParity;
+    line.dataBits = bits == QLatin1String("7") ? QSerialPort::Data7 : QSerialPort::Data8;
+    line.stopBits = QSerialPort::OneStop; // "0" and "1" both mean one stop bit
+    return line;
+}
+
 bool SerialChannel::open(const SerialSettings& settings) {
     close();
     error_.clear();
@@ -53,17 +77,9 @@ bool SerialChannel::open(const SerialSettings& settings) {
         error_ = QStringLiteral("El puerto serial \"%1\" no es valido.").arg(name_);
         return false;
     }
-    const QString parity = settings.parity.trimmed().toUpper();
-    if (parity != QLatin1String("N") && parity != QLatin1String("Y")) {
-        error_ = QStringLiteral("La paridad \"%1\" del puerto serial no es valida.")
-                     .arg(settings.parity.trimmed());
+    const std::optional<SerialLine> line = lineFor(settings, &error_);
+    if (!line)
         return false;
-    }
-    const QString bits = settings.dataBits.trimmed();
-    if (bits != QLatin1String("8") && bits != QLatin1String("7")) {
-        error_ = QStringLiteral("Los bits de datos \"%1\" del puerto serial no son validos.").arg(bits);
-        return false;
-    }
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(path);
     if (!port_->open(QIODevice::WriteOnly)) {
@@ -72,12 +88,9 @@ bool SerialChannel::open(const SerialSettings& settings) {
         port_.reset();
         return false;
     }
-    const int speed = settings.speed > 0 ? settings.speed : defaultSpeed();
-    const bool ok =
-        port_->setBaudRate(speed) &&
-        port_->setParity(parity == QLatin1String("Y") ? QSerialPort::EvenParity : QSerialPort::NoParity) &&
-        port_->setDataBits(bits == QLatin1String("7") ? QSerialPort::Data7 : QSerialPort::Data8) &&
-        port_->setStopBits(QSerialPort::OneStop) && port_->setFlowControl(QSerialPort::NoFlowControl);
+    const bool ok = port_->setBaudRate(line->speed) && port_->setParity(line->parity) &&
+                    port_->setDataBits(line->dataBits) && port_->setStopBits(line->stopBits) &&
+                    port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!ok) {
         error_ =
             QStringLiteral("No se pudo configurar el puerto serial %1: %2").arg(name_, port_->errorString());

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSerialPort>
 #include <QString>
 #include <memory>
-
-class QSerialPort;
+#include <optional>
 
 namespace vexa {
 
@@ -22,6 +22,15 @@ struct SerialSettings {
 
     // "com1:N,8,1" (or "com1:9600,N,8,1" with a speed), for messages and logs.
     QString text() const;
+};
+
+// The line settings the port is run with.
+struct SerialLine {
+    int speed = 9600;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    bool operator==(const SerialLine&) const = default;
 };
 
 // One receipt on the serial port: open, write the whole text, close. The port names map to device paths
@@ -42,6 +51,9 @@ class SerialChannel {
 
     QString devicePath(const QString& port) const;
     int defaultSpeed() const;
+    // The line settings for the configured values; nullopt (with a Spanish message) for a value the
+    // configuration does not allow.
+    std::optional<SerialLine> lineFor(const SerialSettings& settings, QString* error = nullptr) const;
 
     static constexpr int WriteTimeoutMs = 10000;
 
