@@ -26,6 +26,11 @@ QString shortTime(qint64 time);
 // The date line: the date as dd/mm/yyyy, two blanks, the short time, " #" and the transaction text clipped.
 QString dateLine(qint64 day, qint64 time, const QString& transaction);
 
+// The seller line: a label ("Vendedor: " or "Sold by: ") and the clerk's full name clipped.
+QString sellerLine(const QString& label, const QString& name);
+// The retailer line: CON:NOMBREDETALLISTA clipped.
+QString retailerLine(const QString& nombreDetallista);
+
 // A number shown in a picture whose '#' are digit positions filled from the right, zero-filled; other
 // characters are written as they stand ("(###) ####-####" with 50688887777 gives "(506) 8888-7777"). Digits
 // beyond the picture's positions are dropped from the left.

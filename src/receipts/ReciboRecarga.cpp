@@ -27,8 +27,8 @@ ReceiptLayout topUpLayout(Operator op, const ResultadoVenta& sale, const SaleCon
     l.line(QStringLiteral("VALOR: ") + plainNumber(sale.valor, 2) + QStringLiteral(" Colones"));
     l.commands({Term::Init, Term::Tm950On, Term::Centre});
     l.rule();
-    l.line(clip(ctx.config.NOMBREDETALLISTA));
-    l.line(QStringLiteral("Vendedor: ") + clip(ctx.sellerName));
+    l.line(retailerLine(ctx.config.NOMBREDETALLISTA));
+    l.line(sellerLine(QStringLiteral("Vendedor: "), ctx.sellerName));
     l.line(dateLine(sale.fecha, sale.hora, sale.correlativo));
     l.command(Term::Left);
     l.rule();
