@@ -36,14 +36,14 @@ public:
     bool exists() const;
     const QString& path() const { return ini_.path(); }
 
-    QString value(const QString& key, const QString& defaultValue = {}) const { return value(Section, key, defaultValue); }
-    QString value(const QString& section, const QString& key, const QString& defaultValue = {}) const;
-    void setValue(const QString& key, const QString& value) { setValue(Section, key, value); }
-    void setValue(const QString& section, const QString& key, const QString& value);
+    QString value(const QString& key, const QString& defaultValue = {}) const { return sectionValue(Section, key, defaultValue); }
+    QString sectionValue(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    void setValue(const QString& key, const QString& value) { setSectionValue(Section, key, value); }
+    void setSectionValue(const QString& section, const QString& key, const QString& value);
     bool contains(const QString& section, const QString& key) const { return ini_.contains(section, key); }
     QStringList keys(const QString& section) const { return ini_.keys(section); }
 
-    // A key is secret when its name ends in "Clave", "Key" or "Password" (any case).
+    // A key is secret when its name contains "Clave" or ends in "Key" or "Password" (any case).
     static bool isSecretKey(const QString& key);
 
 private:
