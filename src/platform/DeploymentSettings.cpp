@@ -20,11 +20,11 @@ bool DeploymentSettings::load(QString* error) {
 bool DeploymentSettings::exists() const { return QFile::exists(ini_.path()); }
 
 bool DeploymentSettings::isSecretKey(const QString& key) {
-    return key.endsWith("clave", Qt::CaseInsensitive) || key.endsWith("key", Qt::CaseInsensitive) ||
+    return key.contains("clave", Qt::CaseInsensitive) || key.endsWith("key", Qt::CaseInsensitive) ||
            key.endsWith("password", Qt::CaseInsensitive);
 }
 
-QString DeploymentSettings::value(const QString& section, const QString& key, const QString& defaultValue) const {
+QString DeploymentSettings::sectionValue(const QString& section, const QString& key, const QString& defaultValue) const {
     if (!ini_.contains(section, key))
         return defaultValue;
     const QString raw = ini_.value(section, key);
@@ -36,7 +36,7 @@ QString DeploymentSettings::value(const QString& section, const QString& key, co
     return raw;
 }
 
-void DeploymentSettings::setValue(const QString& section, const QString& key, const QString& value) {
+void DeploymentSettings::setSectionValue(const QString& section, const QString& key, const QString& value) {
     if (isSecretKey(key) && SecretBox::isSetUp() && !value.isEmpty())
         ini_.setValue(section, key, SecretBox::installation().sealText(value));
     else

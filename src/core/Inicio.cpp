@@ -1,0 +1,160 @@
+#include "core/Inicio.h"
+
+#include "platform/SecretBox.h"
+#include "platform/System.h"
+#include "platform/WorkFolder.h"
+#include "platform/storage/Storage.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcInicio, "vexa.inicio")
+
+namespace vexa {
+
+namespace {
+constexpr char kServiciosPublicosPath[] = "/integracionvexa/serviciospublicos.php";
+}
+
+Inicio::Inicio(ProcessState& glo) : glo_(glo) {}
+
+Inicio::~Inicio() {
+    if (started_)
+        terminar();
+}
+
+ProcessState::NetLog Inicio::nivelLogRed(const QStringList& arguments) {
+    auto has = [&](const char* s) { return arguments.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    if (has("/netnolog"))
+        return ProcessState::NetLog::None;
+    if (has("/netall"))
+        return ProcessState::NetLog::All;
+    if (has("/nettalklogerrors"))
+        return ProcessState::NetLog::TalkErrors;
+    if (has("/nettalklog"))
+        return ProcessState::NetLog::Talk;
+    if (has("/neterrors"))
+        return ProcessState::NetLog::Errors;
+    return ProcessState::NetLog::None;
+}
+
+void Inicio::leerQuorest(const IniFile& q, ProcessState& glo) {
+    glo.CORTEPAPELTM = q.intValue("TM", "Corte", 1);
+    glo.LFTM = q.intValue("TM", "LF", 5);
+    glo.IMPRIMIRARCHIVO = q.intValue("imprimirarchivo", "imprimir", 0);
+    glo.NOMBREARCIVO = q.value("imprimirarchivo", "nombre", QString()).left(255);
+    glo.UsuariosCompartidos = q.intValue("Usuarios", "Compartidos", 0);
+    if (glo.UsuariosCompartidos == 1)
+        glo.CarpetaUsuarios = workfolder::resolve(q.value("Usuarios", "direccion", ".\\"));
+    else
+        glo.CarpetaUsuarios = workfolder::get(); // "HERE": the current folder
+}
+
+bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QString* error) {
+    started_ = true;
+    workfolder::set(workFolder);
+
+    // The INI manager on vexa.INI (report preview settings).
+    vexaIni_.setPath(workfolder::resolve("vexa.INI"));
+    if (!vexaIni_.load())
+        qCWarning(lcInicio) << "vexa.INI no se puede leer; se usan los valores por omision";
+    pasos_ << "vexa.INI";
+
+    // The installation's key and deployment settings come before the tables: stored secrets are sealed with it.
+    if (!SecretBox::setUpInstallation(workfolder::resolve("vexa.key"), error))
+        return false;
+    deployment_ = DeploymentSettings(workfolder::resolve(DeploymentSettings::FileName));
+    if (!deployment_.load(error))
+        return false;
+    pasos_ << "despliegue";
+
+    storage::Error dbError;
+    if (!storage::Database::open(workfolder::get(), &dbError)) {
+        if (error)
+            *error = dbError.message;
+        return false;
+    }
+    tablesOpen_ = true;
+    pasos_ << "tablas";
+
+    glo_.netLog = nivelLogRed(arguments);
+    if (glo_.netLog != ProcessState::NetLog::None)
+        qCInfo(lcInicio) << "Registro de red activo, vexa 1.28.8";
+    pasos_ << "red";
+
+    // Brand 1.
+    glo_.Marca = 1;
+    glo_.TEXTWWW = deployment_.value("TextoWWW").left(49);
+    glo_.TextoRecargaPor = QStringLiteral("Recarga por RED ZUN");
+    pasos_ << "marca";
+
+    // Lottery / public services API.
+    const QString jpsHost = deployment_.value("JpsServidor");
+    glo_.URLServiciosPublicos = jpsHost.isEmpty() ? QString() : "http://" + jpsHost + kServiciosPublicosPath;
+    glo_.JpsRecaudador = deployment_.value("JpsRecaudador");
+    glo_.JpsEstablecimiento = deployment_.value("JpsEstablecimiento");
+    glo_.JpsUsuario = deployment_.value("JpsUsuario");
+    glo_.JpsClave = deployment_.value("JpsClave");
+    glo_.JpsEntidad.clear();
+    pasos_ << "loteria";
+
+    glo_.ExistenciaEnCache = 0;
+
+    IniFile quorest(workfolder::resolve(".\\quorest.ini"));
+    if (!quorest.load())
+        qCWarning(lcInicio) << "quorest.ini no se puede leer; se usan los valores por omision";
+    leerQuorest(quorest, glo_);
+    pasos_ << "quorest.ini";
+    if (login_.setPath && !login_.setPath(glo_.CarpetaUsuarios, error))
+        return false;
+    pasos_ << "carpeta de usuarios";
+
+    glo_.ImpresoraPredeterminada = systemos::defaultPrinterName().left(255);
+    pasos_ << "impresora predeterminada";
+
+    // Update options as plain values for the update windows.
+    glo_.ObjetoActualizacion = ProcessState::UpdateOptions{};
+    pasos_ << "actualizacion";
+
+    if (login_.createTables) {
+        if (!login_.createTables(error))
+            return false;
+        loginOpen_ = true;
+    }
+    glo_.NombreAplicacion = QStringLiteral("QRCliente");
+    pasos_ << "usuarios";
+
+    dragWasOn_ = systemos::dragFullWindows();
+    if (dragWasOn_)
+        systemos::setDragFullWindows(false);
+    pasos_ << "ventanas";
+
+    // A fresh install creates its configuration record from the deployment's first values.
+    if (provision_ && !provision_(deployment_, error))
+        return false;
+    pasos_ << "configuracion";
+    return true;
+}
+
+void Inicio::terminar() {
+    if (!started_)
+        return;
+    started_ = false;
+    pasos_ << "cerrar red";
+    if (loginOpen_ && login_.closeTables)
+        login_.closeTables();
+    loginOpen_ = false;
+    pasos_ << "cerrar usuarios";
+    if (dragWasOn_)
+        systemos::setDragFullWindows(true);
+    pasos_ << "restaurar ventanas";
+    if (!vexaIni_.path().isEmpty() && !vexaIni_.sections().isEmpty())
+        vexaIni_.save();
+    pasos_ << "cerrar vexa.INI";
+    if (tablesOpen_)
+        storage::Database::close();
+    tablesOpen_ = false;
+    pasos_ << "cerrar tablas";
+}
+
+} // namespace vexa

@@ -1,0 +1,20 @@
+#pragma once
+
+// The day and time numbers kept in the tables.
+// A day number counts days so that day 4 is 1 January 1801 (day 0 is no date).
+// A time number is hundredths of a second since midnight plus one (0 is no time; 8640000 is 23:59:59.99).
+
+#include <QDate>
+#include <QTime>
+#include <QtGlobal>
+
+namespace vexa::storage::clock {
+
+qint64 dayNumber(const QDate& date);  // 0 for a null or invalid date
+QDate dateOf(qint64 day);             // null QDate for day <= 0
+qint64 timeNumber(const QTime& time); // 0 for a null or invalid time
+QTime timeOf(qint64 time);            // null QTime for 0, a negative number or one past the day's end
+qint64 today();                       // the day number of the local date
+qint64 now();                         // the time number of the local time
+
+} // namespace vexa::storage::clock
