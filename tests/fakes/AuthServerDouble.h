@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -122,3 +123,5 @@ private:
 };
 
 } // namespace vexa::fakes
+
+Q_DECLARE_METATYPE(vexa::fakes::ReceivedRequest)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -111,3 +112,5 @@ private:
 };
 
 } // namespace vexa::fakes
+
+Q_DECLARE_METATYPE(vexa::fakes::HttpRequestRecord)

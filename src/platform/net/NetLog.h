@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // The network log: what the TCP, HTTP and FTP clients write to the debug trace (category "vexa.net").
-// It never carries a secret: only operation names, hosts, ports, sizes and error texts are written, never a
-// request or reply body, a URL query, a header value or a password (URLs are logged as scheme://host:port/path).
+// It never carries a secret nor a deployment setting: only operation names, port numbers, sizes, status codes
+// and error texts are written; never a host name or address, a URL, a request or reply body, a header value,
+// a user name or a password.
 namespace vexa::net {
 
 Q_DECLARE_LOGGING_CATEGORY(lcNet)

@@ -26,7 +26,8 @@ struct TcpOptions {
 //   idle()              the inactivity time-out ran out
 //   closed()            the peer closed the connection, or it broke (then error() came first)
 //   error(e, t)         a failure, with a Spanish text for the clerk
-// close() and abort() called by the caller emit nothing. Deleting the client closes the connection.
+// close() and abort() called by the caller emit nothing, except that they end an open still under way with
+// openFailed(Cancelled). Deleting the client drops the connection and emits nothing.
 class TcpClient : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +38,8 @@ public:
         Timeout,      // the open did not finish in time
         Network,      // unreachable network, broken connection and other socket failures
         NotOpen,      // a send while the connection is not open (only when reportSendOnClosed)
-        Busy          // an open was asked while another open is still under way
+        Busy,         // an open was asked while another open is still under way
+        Cancelled     // close() or abort() while an open was under way
     };
     Q_ENUM(Error)
 
