@@ -45,10 +45,10 @@ struct ThreadDb {
 thread_local ThreadDb tdb;
 
 // Process-wide: how many connections each file has (the first one checks the file), and the file the
-// process opened first (threads that use a table without opening take it).
+// process opened last (threads that use a table without opening it take that one).
 QMutex gMutex;
 QHash<QString, int> gOpenCount;
-QString gProcessPath;
+QString gProcessPath; // the file most recently opened by any thread
 std::atomic<quint64> gConnectionSerial{0};
 
 QString q(const QString& identifier) {
@@ -162,7 +162,9 @@ bool toStored(const FieldDef& f, const QVariant& v, QVariant* out, const QString
         *out = v.toLongLong();
         return true;
     }
-    const QString text = cutText(f, v.toString());
+    QString text = cutText(f, v.toString());
+    if (text.isNull())
+        text = QLatin1String(""); // an empty text, not SQL NULL
     if (!f.secret) {
         *out = text;
         return true;
@@ -771,14 +773,16 @@ bool Database::open(const QString& folder, Error* error) {
     pragma.finish();
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
         return fail(sqlError(QStringLiteral("preparar la escritura segura"), pragma.lastError()));
-    if (!execText(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
-                .arg(q(kLayoutTable)),
-            QStringLiteral("crear la tabla de versiones"), &e))
+    bool hasLayout = false;
+    if (!tableExists(kLayoutTable, &hasLayout, &e))
+        return fail(e);
+    const QString createLayout =
+        QStringLiteral("CREATE TABLE %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
+            .arg(q(kLayoutTable));
+    if (!hasLayout && !execText(createLayout, QStringLiteral("crear la tabla de versiones"), &e))
         return fail(e);
     ++gOpenCount[path];
-    if (gProcessPath.isEmpty())
-        gProcessPath = path;
+    gProcessPath = path;
     return true;
 }
 
@@ -881,6 +885,20 @@ bool Table::ready() {
     const TableDef* stored = findTable(def->storedIn());
     if (tdb.ready.contains(stored->label))
         return true;
+    // Reading only when the table is there in its layout (a reader never waits for a writer's lock).
+    bool exists = false;
+    int recorded = -1;
+    if (!tableExists(stored->label, &exists, &error_) ||
+        (exists && stored->version >= 0 && !recordedVersion(stored->label, &recorded, &error_)))
+        return false;
+    if (exists && recorded > stored->version && stored->version >= 0) {
+        error_ = newerLayoutError(tdb.path, stored->label, recorded, stored->version);
+        return false;
+    }
+    if (exists && (stored->version < 0 || recorded == stored->version)) {
+        tdb.ready.insert(stored->label);
+        return true;
+    }
     // Create or upgrade in one transaction; a failure leaves the file as it was.
     if (!Database::begin(&error_))
         return false;
