@@ -8,9 +8,8 @@
 namespace vexa::config {
 namespace {
 const QString LlaveCodigo = QStringLiteral("CON:XCONCODIGO");
-constexpr int ErrorRegistroNoEncontrado = 35;
 
-int codigoDe(const storage::Error& e) { return e.code != 0 ? e.code : ErrorRegistroNoEncontrado; }
+int codigoDe(const storage::Error& e) { return e.code != 0 ? e.code : storage::code::RecordNotFound; }
 } // namespace
 
 ControladorConfiguracion::ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar,
@@ -43,7 +42,8 @@ bool ControladorConfiguracion::abrir() {
     }
     storage::Table tabla(QString::fromLatin1(storage::Configuracion::Label));
     if (!tabla.open()) {
-        mostrar(tabla.error().message, QStringLiteral("Error"));
+        mostrar(tabla.error().message,
+                tabla.error().title.isEmpty() ? QStringLiteral("Error") : tabla.error().title);
         return false;
     }
     if (tabla.count() > 0) {
@@ -114,17 +114,17 @@ ControladorConfiguracion::Resultado ControladorConfiguracion::guardar() {
         } else {
             glo_.NoUsarLoginEnVenta = registro_.NOUSARLOGINENVENTAPORTARJETA;
             glo_.VistaPreliminarPin = registro_.VISTAPRELIMINARDELPIN;
-            // The window's fields go onto the record as it is stored now, so that a counter advanced or a
-            // server setting received while the window was open is not turned back.
-            std::optional<storage::Record> actual = tabla.get(LlaveCodigo, {1});
-            if (actual) {
+            // The window's fields go onto the record as it is stored now, in one transaction, so that a
+            // counter advanced or a server setting received while the window was open is not turned back.
+            escrito = storage::Database::inTransaction([&] {
+                std::optional<storage::Record> actual = tabla.get(LlaveCodigo, {1});
+                if (!actual)
+                    return false;
                 const storage::Record mio = registro_.toRecord();
                 for (const QString& campo : camposEditados())
                     actual->set(campo, mio.value(campo));
-                escrito = tabla.put(*actual);
-            } else {
-                escrito = false;
-            }
+                return tabla.put(*actual);
+            });
         }
     }
     if (!escrito) {
