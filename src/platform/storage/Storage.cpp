@@ -45,10 +45,10 @@ struct ThreadDb {
 thread_local ThreadDb tdb;
 
 // Process-wide: how many connections each file has (the first one checks the file), and the file the
-// process opened first (threads that use a table without opening take it).
+// process opened last (threads that use a table without opening it take that one).
 QMutex gMutex;
 QHash<QString, int> gOpenCount;
-QString gProcessPath;
+QString gProcessPath; // the file most recently opened by any thread
 std::atomic<quint64> gConnectionSerial{0};
 
 QString q(const QString& identifier) {
@@ -777,8 +777,7 @@ bool Database::open(const QString& folder, Error* error) {
             QStringLiteral("crear la tabla de versiones"), &e))
         return fail(e);
     ++gOpenCount[path];
-    if (gProcessPath.isEmpty())
-        gProcessPath = path;
+    gProcessPath = path;
     return true;
 }
 

@@ -87,7 +87,7 @@ enum class Order { Ascending, Descending };
 // Access to one table on the calling thread. The table is created when first opened and upgraded there
 // (in one transaction) when it carries an older layout version.
 // Every operation works on the calling thread's connection; a thread that has none opens its own on the
-// vexa.db the process opened first. Operations clear error() and set it when they fail.
+// vexa.db the process opened last. Operations clear error() and set it when they fail.
 class Table {
 public:
     // A label of the dictionary; "aVentas" reads and writes Ventas' rows.
