@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/SecretBox.h"
 #include "platform/WorkFolder.h"
+#include "platform/login/LoginKit.h"
 #include "platform/storage/Storage.h"
 
 #include <QFile>
@@ -99,7 +100,7 @@ private slots:
         auto c = nuevo();
         QVERIFY(!c->abrir());
         QCOMPARE(mensajes_.size(), 1);
-        QVERIFY(mensajes_[0].texto.contains("supervisor"));
+        QCOMPARE(mensajes_[0].texto, login::LoginKit::messageText("AccessRestricted"));
     }
 
     void abreElRegistro1Existente() {

@@ -1,6 +1,7 @@
 #include "core/config/ControladorConfiguracion.h"
 
 #include "platform/WorkFolder.h"
+#include "platform/login/LoginKit.h"
 #include "platform/storage/Storage.h"
 
 #include <utility>
@@ -14,7 +15,10 @@ int codigoDe(const storage::Error& e) { return e.code != 0 ? e.code : storage::c
 
 ControladorConfiguracion::ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar,
                                                    std::function<bool()> esSupervisor)
-    : glo_(glo), mostrar_(std::move(mostrar)), esSupervisor_(std::move(esSupervisor)) {}
+    : glo_(glo), mostrar_(std::move(mostrar)), esSupervisor_(std::move(esSupervisor)) {
+    if (!esSupervisor_)
+        esSupervisor_ = [this] { return login::LoginKit::process().isSupervisor(glo_.APPNUM); };
+}
 
 void ControladorConfiguracion::mostrar(const QString& texto, const QString& titulo) const {
     if (mostrar_)
@@ -35,9 +39,8 @@ const QStringList& ControladorConfiguracion::camposEditados() {
 }
 
 bool ControladorConfiguracion::abrir() {
-    if (!esSupervisor_ || !esSupervisor_()) {
-        mostrar(QStringLiteral("Acceso restringido: solo un supervisor puede configurar la terminal."),
-                QStringLiteral("Configuracion Impresora"));
+    if (!esSupervisor_()) {
+        mostrar(login::LoginKit::messageText(QStringLiteral("AccessRestricted")), {});
         return false;
     }
     storage::Table tabla(QString::fromLatin1(storage::Configuracion::Label));

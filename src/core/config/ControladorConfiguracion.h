@@ -31,10 +31,12 @@ struct Habilitacion {
 // record stay in this window's copy until "Guardar".
 class ControladorConfiguracion {
 public:
-    ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar, std::function<bool()> esSupervisor);
+    // esSupervisor: whether the signed-in user may configure the terminal; by default the sign-in kit's
+    // "Menu Supervisor" right of area Main for the current sign-in (ProcessState::APPNUM).
+    ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar, std::function<bool()> esSupervisor = {});
 
     // Opening. Only a supervisor (the "Menu Supervisor" right of the main window) may configure the terminal:
-    // anyone else gets a message and the window does not open. A table that cannot be opened is reported and
+    // anyone else gets the kit's "AccessRestricted" message and the window does not open. A table that cannot be opened is reported and
     // the window does not open. When the table has records, record 1 is read ("error: " and the code when that
     // fails; the window still opens) and will be written back; otherwise "Guardar" adds it.
     bool abrir();

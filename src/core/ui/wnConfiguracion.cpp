@@ -57,7 +57,7 @@ std::optional<QString> elegirImpresoraEnLista(QWidget* padre, const QStringList&
 wnConfiguracion::wnConfiguracion(ProcessState& glo, EntornoConfiguracion entorno, QWidget* parent)
     : QDialog(parent), glo_(glo), entorno_(std::move(entorno)),
       controlador_(glo, [this](const QString& t, const QString& c) { avisar(t, c); },
-                   [this] { return entorno_.esSupervisor ? entorno_.esSupervisor() : false; }) {
+                   entorno_.esSupervisor) {
     if (!entorno_.impresoras)
         entorno_.impresoras = [] { return QPrinterInfo::availablePrinterNames(); };
     if (!entorno_.elegirImpresora)

@@ -16,7 +16,8 @@ namespace vexa {
 struct EntornoConfiguracion {
     // Messages to the clerk (default: a message box with the exclamation icon).
     config::MostrarMensaje mostrar;
-    // The "Menu Supervisor" right of the main window for the signed-in user (default: refused).
+    // The "Menu Supervisor" right of the main window for the signed-in user (default: the sign-in kit's answer
+    // for ProcessState::APPNUM).
     std::function<bool()> esSupervisor;
     // The printers of this machine (default: the CUPS printers, QPrinterInfo::availablePrinterNames).
     std::function<QStringList()> impresoras;

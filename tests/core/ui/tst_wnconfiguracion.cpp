@@ -4,6 +4,8 @@
 #include "platform/IniFile.h"
 #include "platform/SecretBox.h"
 #include "platform/WorkFolder.h"
+#include "platform/login/LoginKit.h"
+#include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Storage.h"
 
 #include <QCheckBox>
@@ -167,6 +169,45 @@ private slots:
         QCOMPARE(mensajes_.size(), 1);
         QVERIFY(!w.isVisible());
         QCOMPARE(wnConfiguracion::Ejecutar(glo_, entorno()), int(QDialog::Rejected));
+    }
+
+    // By default the window asks the sign-in kit whether the current sign-in holds "Menu Supervisor" of Main.
+    void elDerechoLoDaElKitDeUsuarios() {
+        using namespace vexa::login;
+        LoginKit& kit = LoginKit::process();
+        ScriptedLoginUi ui;
+        kit.setUi(&ui);
+        kit.setHashLimits(HashLimits::minimal());
+        kit.setUsersFolder(dir_->path());
+        QVERIFY(kit.openStore());
+        kit.registerArea("Main", LoginKit::splitItems("Access|Reporte Ventas|Menu Supervisor||Re-Impresion "));
+        ui.firstSupervisor("ana", "Ana Mora", "s3creta!");
+        const qint64 ana = kit.signIn("QRCliente | Main", "Main");
+        QVERIFY(ana != 0);
+        QVERIFY(kit.addUser(ana, NewUser{"luis", "Luis Rojas", 1, "clave1", "clave1"}).isEmpty());
+        ui.signInAs("luis", "clave1");
+        const qint64 luis = kit.signIn("QRCliente | Main", "Main");
+        QVERIFY(luis != 0);
+
+        EntornoConfiguracion e = entorno();
+        e.esSupervisor = nullptr;
+        glo_.APPNUM = luis;
+        {
+            wnConfiguracion w(glo_, e);
+            QVERIFY(!w.abrir());
+            QCOMPARE(mensajes_, QStringList{LoginKit::messageText("AccessRestricted")});
+        }
+        mensajes_.clear();
+        glo_.APPNUM = ana;
+        {
+            wnConfiguracion w(glo_, e);
+            QVERIFY(w.abrir());
+            QVERIFY(mensajes_.isEmpty());
+        }
+        kit.logout(luis);
+        kit.logout(ana);
+        kit.closeStore();
+        kit.setUi(nullptr);
     }
 
     void textosDeLaVentana() {
