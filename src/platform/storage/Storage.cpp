@@ -162,7 +162,9 @@ bool toStored(const FieldDef& f, const QVariant& v, QVariant* out, const QString
         *out = v.toLongLong();
         return true;
     }
-    const QString text = cutText(f, v.toString());
+    QString text = cutText(f, v.toString());
+    if (text.isNull())
+        text = QLatin1String(""); // an empty text, not SQL NULL
     if (!f.secret) {
         *out = text;
         return true;
@@ -445,8 +447,11 @@ bool checkFile(const QString& path, Error* error) {
         Error e = damaged;
         const QString detail =
             check.lastError().isValid() ? check.lastError().text().trimmed() : check.value(0).toString();
-        if (!detail.isEmpty())
-            e.message += QStringLiteral(" (%1)").arg(detail);
+        // the driver's first finding is enough for support ("Page 2: btreeInitPage() returns error code 11")
+        QStringList findings = detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        findings.removeAll(QStringLiteral("*** in database main ***"));
+        if (!findings.isEmpty())
+            e.message += QStringLiteral(" (%1)").arg(findings.first().trimmed().left(160));
         setError(error, e);
         return false;
     }
@@ -771,10 +776,13 @@ bool Database::open(const QString& folder, Error* error) {
     pragma.finish();
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
         return fail(sqlError(QStringLiteral("preparar la escritura segura"), pragma.lastError()));
-    if (!execText(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
-                .arg(q(kLayoutTable)),
-            QStringLiteral("crear la tabla de versiones"), &e))
+    bool hasLayout = false;
+    if (!tableExists(kLayoutTable, &hasLayout, &e))
+        return fail(e);
+    const QString createLayout =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
+            .arg(q(kLayoutTable));
+    if (!hasLayout && !execText(createLayout, QStringLiteral("crear la tabla de versiones"), &e))
         return fail(e);
     ++gOpenCount[path];
     gProcessPath = path;
@@ -880,6 +888,20 @@ bool Table::ready() {
     const TableDef* stored = findTable(def->storedIn());
     if (tdb.ready.contains(stored->label))
         return true;
+    // Reading only when the table is there in its layout (a reader never waits for a writer's lock).
+    bool exists = false;
+    int recorded = -1;
+    if (!tableExists(stored->label, &exists, &error_) ||
+        (exists && stored->version >= 0 && !recordedVersion(stored->label, &recorded, &error_)))
+        return false;
+    if (exists && recorded > stored->version && stored->version >= 0) {
+        error_ = newerLayoutError(tdb.path, stored->label, recorded, stored->version);
+        return false;
+    }
+    if (exists && (stored->version < 0 || recorded == stored->version)) {
+        tdb.ready.insert(stored->label);
+        return true;
+    }
     // Create or upgrade in one transaction; a failure leaves the file as it was.
     if (!Database::begin(&error_))
         return false;
