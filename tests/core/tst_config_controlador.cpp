@@ -64,7 +64,10 @@ class TstConfigControlador : public QObject {
 
     std::unique_ptr<ControladorConfiguracion> nuevo() {
         return std::make_unique<ControladorConfiguracion>(
-            glo_, [this](const QString& t, const QString& c) { mensajes_.push_back({t, c}); },
+            glo_,
+            [this](const QString& t, const QString& c) {
+                mensajes_.push_back({t, c});
+            },
             [this] { return supervisor_; });
     }
     void agregar(Configuracion c) {
@@ -80,7 +83,7 @@ class TstConfigControlador : public QObject {
         return out;
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
 
     void init() {
@@ -182,7 +185,8 @@ private slots:
 
         c->cambiarRS232(true);
         QCOMPARE(c->registro().RS232, 1);
-        QVERIFY(c->habilitacion().grupoSerial && c->habilitacion().etiquetaArchivo && c->habilitacion().entradaArchivo);
+        QVERIFY(c->habilitacion().grupoSerial && c->habilitacion().etiquetaArchivo &&
+                c->habilitacion().entradaArchivo);
 
         c->cambiarImprimirArchivo(false);
         QCOMPARE(glo_.IMPRIMIRARCHIVO, 0); // in force at once
@@ -215,7 +219,8 @@ private slots:
 
     void laCarpetaDeUsuariosEmpiezaEnLaCarpetaDeTrabajo() {
         QCOMPARE(ControladorConfiguracion::carpetaInicialUsuarios(), dir_->path());
-        QCOMPARE(ControladorConfiguracion::tituloCarpetaUsuarios(), QString("'Folder de usuarios compartidos'"));
+        QCOMPARE(ControladorConfiguracion::tituloCarpetaUsuarios(),
+                 QString("'Folder de usuarios compartidos'"));
     }
 
     void elegirImpresoraLaPoneEnElRegistroYEnElProceso() {

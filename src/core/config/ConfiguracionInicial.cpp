@@ -74,7 +74,8 @@ bool CrearConfiguracionInicial(const DeploymentSettings& despliegue, storage::Er
 
     const storage::TableDef* def = storage::findTable(tabla.label());
     if (!def)
-        return fallar(error, {storage::code::FileNotFound, QStringLiteral("La tabla Configuracion no existe."), {}});
+        return fallar(error,
+                      {storage::code::FileNotFound, QStringLiteral("La tabla Configuracion no existe."), {}});
 
     storage::Record r = valoresPredeterminados().toRecord();
     for (const storage::FieldDef& campo : def->fields) {
@@ -87,13 +88,15 @@ bool CrearConfiguracionInicial(const DeploymentSettings& despliegue, storage::Er
             r.set(campo.name, valor);
             continue;
         }
-        const std::optional<qint64> n = leerNumero(valor, campo.type == storage::FieldType::Decimal ? campo.decimals : 0);
+        const std::optional<qint64> n =
+            leerNumero(valor, campo.type == storage::FieldType::Decimal ? campo.decimals : 0);
         if (!n)
-            return fallar(error, {storage::code::FieldNotInList,
-                                  QStringLiteral("El valor de %1 en la sección [Configuracion] de %2 no es un "
-                                                 "número válido.")
-                                      .arg(campo.name, QString::fromLatin1(DeploymentSettings::FileName)),
-                                  QStringLiteral("Error en Valor")});
+            return fallar(error,
+                          {storage::code::FieldNotInList,
+                           QStringLiteral("El valor de %1 en la sección [Configuracion] de %2 no es un "
+                                          "número válido.")
+                               .arg(campo.name, QString::fromLatin1(DeploymentSettings::FileName)),
+                           QStringLiteral("Error en Valor")});
         r.set(campo.name, *n);
     }
     if (!tabla.addValidated(r))

@@ -10,7 +10,9 @@ namespace vexa::config {
 namespace {
 const QString LlaveCodigo = QStringLiteral("CON:XCONCODIGO");
 
-int codigoDe(const storage::Error& e) { return e.code != 0 ? e.code : storage::code::RecordNotFound; }
+int codigoDe(const storage::Error& e) {
+    return e.code != 0 ? e.code : storage::code::RecordNotFound;
+}
 } // namespace
 
 ControladorConfiguracion::ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar,
@@ -27,12 +29,30 @@ void ControladorConfiguracion::mostrar(const QString& texto, const QString& titu
 
 const QStringList& ControladorConfiguracion::camposEditados() {
     static const QStringList campos = {
-        "IP",          "PUERTO",          "URLINFORMACION",        "URLVENTAS",
-        "URLCONTRATO", "ACTUALIZACIONARCHIVOXML", "ACTUALIZACIONARCHIVOEXE", "NUMERODETALLISTA",
-        "MULTIFON",    "NOMBREDETALLISTA", "IP3",                   "PUERTO3",
-        "IP2",         "PUERTO2",         "NOMBREIMPRESORA",       "VISTAPRELIMINARDELPIN",
-        "TipoImpresora", "GATEWAYSWITCH", "RS232",                 "USEFTP",
-        "PuertoSerial", "Paridad",        "DataBits",              "StopBit",
+        "IP",
+        "PUERTO",
+        "URLINFORMACION",
+        "URLVENTAS",
+        "URLCONTRATO",
+        "ACTUALIZACIONARCHIVOXML",
+        "ACTUALIZACIONARCHIVOEXE",
+        "NUMERODETALLISTA",
+        "MULTIFON",
+        "NOMBREDETALLISTA",
+        "IP3",
+        "PUERTO3",
+        "IP2",
+        "PUERTO2",
+        "NOMBREIMPRESORA",
+        "VISTAPRELIMINARDELPIN",
+        "TipoImpresora",
+        "GATEWAYSWITCH",
+        "RS232",
+        "USEFTP",
+        "PuertoSerial",
+        "Paridad",
+        "DataBits",
+        "StopBit",
         "NOUSARLOGINENVENTAPORTARJETA",
     };
     return campos;
@@ -66,7 +86,9 @@ bool ControladorConfiguracion::abrir() {
     return true;
 }
 
-void ControladorConfiguracion::reglaProxy() { habilitacion_.credenciales = glo_.CanUseProxy == 1; }
+void ControladorConfiguracion::reglaProxy() {
+    habilitacion_.credenciales = glo_.CanUseProxy == 1;
+}
 
 void ControladorConfiguracion::reglaRS232() {
     const bool on = registro_.RS232 == 1;
@@ -76,7 +98,9 @@ void ControladorConfiguracion::reglaRS232() {
     habilitacion_.entradaArchivo = on;
 }
 
-void ControladorConfiguracion::reglaImprimirArchivo() { habilitacion_.entradaArchivo = glo_.IMPRIMIRARCHIVO == 1; }
+void ControladorConfiguracion::reglaImprimirArchivo() {
+    habilitacion_.entradaArchivo = glo_.IMPRIMIRARCHIVO == 1;
+}
 
 void ControladorConfiguracion::cambiarUsaProxy(bool usa) {
     glo_.CanUseProxy = usa ? 1 : 0;
@@ -93,16 +117,22 @@ void ControladorConfiguracion::cambiarImprimirArchivo(bool imprimir) {
     reglaImprimirArchivo();
 }
 
-void ControladorConfiguracion::alternarPestanasTecnicas() { pestanasTecnicas_ = !pestanasTecnicas_; }
+void ControladorConfiguracion::alternarPestanasTecnicas() {
+    pestanasTecnicas_ = !pestanasTecnicas_;
+}
 
 void ControladorConfiguracion::elegirImpresora(const QString& nombre) {
     registro_.NOMBREIMPRESORA = nombre;
     glo_.ImpresoraActual = nombre;
 }
 
-void ControladorConfiguracion::elegirCarpetaUsuarios(const QString& carpeta) { usuarios_.direccion = carpeta; }
+void ControladorConfiguracion::elegirCarpetaUsuarios(const QString& carpeta) {
+    usuarios_.direccion = carpeta;
+}
 
-QString ControladorConfiguracion::carpetaInicialUsuarios() { return workfolder::get(); }
+QString ControladorConfiguracion::carpetaInicialUsuarios() {
+    return workfolder::get();
+}
 
 ControladorConfiguracion::Resultado ControladorConfiguracion::guardar() {
     Resultado resultado;

@@ -31,7 +31,9 @@ QByteArray leer(const QString& p) {
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
-QByteArray golden(const char* name) { return leer(QStringLiteral(VEXA_TEST_DATA "/config/") + name); }
+QByteArray golden(const char* name) {
+    return leer(QStringLiteral(VEXA_TEST_DATA "/config/") + name);
+}
 
 // The file with the proxy's sealed Clave replaced by "<sellada>" once it opens to `clave`.
 QByteArray conClaveSellada(const QByteArray& archivo, const QString& clave) {
@@ -144,7 +146,7 @@ class TstWnConfiguracion : public QObject {
         return hoja && tab && hoja->isTabVisible(hoja->indexOf(tab));
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -180,7 +182,8 @@ private slots:
         kit.setHashLimits(HashLimits::minimal());
         kit.setUsersFolder(dir_->path());
         QVERIFY(kit.openStore());
-        kit.registerArea("Main", LoginKit::splitItems("Access|Reporte Ventas|Menu Supervisor||Re-Impresion "));
+        kit.registerArea("Main",
+                         LoginKit::splitItems("Access|Reporte Ventas|Menu Supervisor||Re-Impresion "));
         ui.firstSupervisor("ana", "Ana Mora", "s3creta!");
         const qint64 ana = kit.signIn("QRCliente | Main", "Main");
         QVERIFY(ana != 0);
@@ -228,11 +231,13 @@ private slots:
         QCOMPARE(control<QCheckBox>(w.get(), "CON:GATEWAYSWITCH")->text(),
                  QString("Abrir Cajon de efctivo (Solo para Impresora TM)"));
         QCOMPARE(control<QCheckBox>(w.get(), "CON:USEFTP")->text(), QString("TM-950"));
-        QCOMPARE(control<QRadioButton>(w.get(), "CON:TipoImpresora:Radio4")->text(), QString("Star TSP100 FuturePRNT"));
+        QCOMPARE(control<QRadioButton>(w.get(), "CON:TipoImpresora:Radio4")->text(),
+                 QString("Star TSP100 FuturePRNT"));
         QCOMPARE(control<QRadioButton>(w.get(), "CON:PuertoSerial:Radio6")->text(), QString("Com6"));
         QCOMPARE(control<QLabel>(w.get(), "CON:NUMERODETALLISTA:Prompt")->text(), QString("Codigio"));
         QVERIFY(control<QLabel>(w.get(), "CON:MULTIFON:Prompt")->isHidden());
-        QCOMPARE(control<QLineEdit>(w.get(), "CON:URLCONTRATO")->toolTip(), QString("URL de contrato con punto de venta"));
+        QCOMPARE(control<QLineEdit>(w.get(), "CON:URLCONTRATO")->toolTip(),
+                 QString("URL de contrato con punto de venta"));
     }
 
     void muestraElRegistroYLosValoresDelProceso() {
