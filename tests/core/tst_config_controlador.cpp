@@ -83,7 +83,7 @@ class TstConfigControlador : public QObject {
         return out;
     }
 
-  private slots:
+private slots:
     void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
 
     void init() {

@@ -93,7 +93,7 @@ class TstConfigInicial : public QObject {
         return d;
     }
 
-  private slots:
+private slots:
     void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();

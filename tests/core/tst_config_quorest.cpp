@@ -65,7 +65,7 @@ class TstConfigQuorest : public QObject {
     QTemporaryDir dir_;
     QString ruta_;
 
-  private slots:
+private slots:
     void initTestCase() {
         QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
         workfolder::set(dir_.path());

@@ -146,7 +146,7 @@ class TstWnConfiguracion : public QObject {
         return hoja && tab && hoja->isTabVisible(hoja->indexOf(tab));
     }
 
-  private slots:
+private slots:
     void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
