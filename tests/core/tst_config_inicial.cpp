@@ -1,9 +1,12 @@
 // A fresh install: the configuration record 1 made from the deployment settings' first values.
 #include "core/Inicio.h"
 #include "core/config/ConfiguracionInicial.h"
+#include "core/config/ControladorConfiguracion.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/WorkFolder.h"
+#include "platform/login/Login.h"
+#include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 
@@ -192,24 +195,48 @@ private slots:
         QCOMPARE(filas(), 0);
     }
 
-    // The program started in an empty working folder with only a deployment file gets as far as the main
-    // window's sign-in, with record 1 made from the deployment.
+    // The program started in an empty working folder with only a deployment file gets to the main window's
+    // sign-in (which asks for the first supervisor), with record 1 made from the deployment; that supervisor
+    // may then open the configuration window on the record.
     void unaInstalacionNuevaArrancaConElRegistro1() {
         storage::Database::close();
         QTemporaryDir vacia;
         QVERIFY(QFile::copy(DespliegueDePrueba, vacia.filePath(DeploymentSettings::FileName)));
+        login::LoginKit& kit = login::LoginKit::process();
+        login::ScriptedLoginUi ui;
+        kit.setUi(&ui);
+        kit.setHashLimits(login::HashLimits::minimal());
         ProcessState glo;
         QString error;
         {
             Inicio inicio(glo);
+            inicio.setLoginHooks({[](const QString& carpeta, QString*) {
+                                      return login::ds_SetPath(carpeta, {}, {}, login::SetPathFolderOnly);
+                                  },
+                                  [](QString*) { return login::ds_CreSec(); },
+                                  [] { login::ds_CloseTables(); }});
             inicio.setProvisionConfig(&ProvisionarConfiguracion);
             QVERIFY2(inicio.iniciar(vacia.path(), {}, &error), qPrintable(error));
             QCOMPARE(inicio.pasos().last(), QString("configuracion"));
             const auto c = leerRegistro1();
             QVERIFY(c);
             compararConElDespliegue(*c);
+
+            ui.firstSupervisor("dueno", "Dueno de la Tienda", "Primera#1");
+            glo.APPNUM = login::ds_LoginText("QRCliente | Main", "Main");
+            QVERIFY(glo.APPNUM != 0);
+            QCOMPARE(ui.titles.size(), 1);
+            QStringList mensajes;
+            ControladorConfiguracion configuracion(glo,
+                                                   [&](const QString& t, const QString&) { mensajes << t; });
+            QVERIFY(configuracion.abrir());
+            QVERIFY(mensajes.isEmpty());
+            QVERIFY(!configuracion.esNuevo());
+            QCOMPARE(configuracion.registro().NUMERODETALLISTA, QString("7001234"));
+            login::ds_Logout(glo.APPNUM);
             inicio.terminar();
         }
+        kit.setUi(nullptr);
         QVERIFY(QFile::exists(vacia.filePath("vexa.db")));
         // The secret of the deployment is sealed in the table as well: never in the clear in the tables.
         QVERIFY(storage::Database::open(vacia.path()));
