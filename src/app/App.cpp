@@ -2,6 +2,8 @@
 
 #include "core/Inicio.h"
 #include "core/ProcessState.h"
+#include "core/SignIn.h"
+#include "platform/ui/LoginWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +19,9 @@ int run(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
 
     ProcessState glo;
+    login::installLoginWindows();
     Inicio inicio(glo);
+    inicio.setLoginHooks(signInKitHooks());
     QString error;
     if (!inicio.iniciar(QDir::currentPath(), QApplication::arguments().mid(1), &error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"), error);
