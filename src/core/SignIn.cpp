@@ -27,7 +27,9 @@ SignIn& SignIn::operator=(SignIn&& other) noexcept {
     return *this;
 }
 
-SignIn::~SignIn() { end(); }
+SignIn::~SignIn() {
+    end();
+}
 
 void SignIn::end() {
     if (!state_)
@@ -39,15 +41,15 @@ void SignIn::end() {
     state.APPNUM = state.colaAPPNUM.isEmpty() ? 0 : state.colaAPPNUM.constFirst();
 }
 
-AreaSignIn signInToArea(ProcessState& state, const QString& area, const QString& items, bool honourNoLoginSwitch,
-                        const QString& signInArea) {
+AreaSignIn signInToArea(ProcessState& state, const QString& area, const QString& items,
+                        bool honourNoLoginSwitch, const QString& signInArea) {
     AreaSignIn result;
     login::LoginKit& kit = login::LoginKit::process();
     if (!items.isEmpty())
         kit.registerArea(area, login::LoginKit::splitItems(items));
     if (!(honourNoLoginSwitch && state.NoUsarLoginEnVenta == 1)) {
-        const QString text =
-            state.NombreAplicacion.trimmed() + QStringLiteral(" | ") + (signInArea.isEmpty() ? area : signInArea);
+        const QString text = state.NombreAplicacion.trimmed() + QStringLiteral(" | ") +
+                             (signInArea.isEmpty() ? area : signInArea);
         const qint64 handle = login::ds_LoginText(text, area, QString(), 32);
         if (handle == 0)
             return result;
@@ -62,6 +64,26 @@ AreaSignIn signInToArea(ProcessState& state, const QString& area, const QString&
     }
     result.opened = true;
     return result;
+}
+
+Inicio::LoginHooks signInKitHooks() {
+    Inicio::LoginHooks hooks;
+    hooks.setPath = [](const QString& usersFolder, QString*) {
+        return login::ds_SetPath(usersFolder, QString(), QString(), login::SetPathFolderOnly, 0, 0);
+    };
+    hooks.createTables = [](QString* error) {
+        login::ds_SetPath(QStringLiteral("EXEDIR"), QStringLiteral("spanish.irf"), QString(), 0, 0, 0);
+        login::LoginKit& kit = login::LoginKit::process();
+        if (!kit.openStore()) {
+            if (error)
+                *error = kit.lastError();
+            return false;
+        }
+        login::ds_SetDefaultFont(QStringLiteral("Ms Sans Serif"), 8, 400);
+        return true;
+    };
+    hooks.closeTables = [] { login::ds_CloseTables(); };
+    return hooks;
 }
 
 } // namespace vexa

@@ -21,7 +21,9 @@ void escribir(const QString& p, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-QByteArray golden(const char* name) { return leer(QStringLiteral(VEXA_TEST_DATA "/config/") + name); }
+QByteArray golden(const char* name) {
+    return leer(QStringLiteral(VEXA_TEST_DATA "/config/") + name);
+}
 
 // The file with the sealed Clave of the [proxy] section replaced by "<sellada>" once it opens to `clave`.
 QByteArray conClaveSellada(const QByteArray& archivo, const QString& clave) {

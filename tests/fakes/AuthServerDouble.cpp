@@ -13,8 +13,12 @@ namespace vexa::fakes {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isNameChar(char c) { return c != '>' && c != '/' && !isBlank(c); }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool isNameChar(char c) {
+    return c != '>' && c != '/' && !isBlank(c);
+}
 
 // Length of the first whole request in `buffer` (through its root's closing tag), or -1 while incomplete.
 // The root may be preceded by blanks, a declaration and comments, and may itself be indented.
@@ -202,7 +206,9 @@ void AuthServerDouble::queueReply(const QString& operation, const ScriptedReply&
     queued_[operation].append(reply);
 }
 
-void AuthServerDouble::setDefaultReply(const ScriptedReply& reply) { default_ = reply; }
+void AuthServerDouble::setDefaultReply(const ScriptedReply& reply) {
+    default_ = reply;
+}
 
 void AuthServerDouble::clearReplies() {
     standing_.clear();
@@ -221,7 +227,9 @@ void AuthServerDouble::dropConnections() {
         socket->abort();
 }
 
-QString AuthServerDouble::scramble(const QString& text) const { return Scrambler(scrambleKey_).apply(text); }
+QString AuthServerDouble::scramble(const QString& text) const {
+    return Scrambler(scrambleKey_).apply(text);
+}
 
 QByteArray AuthServerDouble::replyXml(const QList<QPair<QString, QString>>& elements, const QString& root) {
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<%1>\r\n").arg(root);

@@ -20,12 +20,12 @@ inline constexpr const char* TestScrambleKey = "clave-de-prueba-vexa";
 // How the double answers one request.
 struct ScriptedReply {
     enum class Mode {
-        Whole,       // the bytes in one write
-        Chunks,      // the chunks one by one, pauseMs apart
-        Silent,      // never answers (the connection stays open)
-        CloseEarly,  // closes the connection without answering
-        Malformed,   // answers a text that never becomes well-formed XML
-        SocketAbajo  // answers the reply that says the PIN service is down (operacion "socket_abajo")
+        Whole,      // the bytes in one write
+        Chunks,     // the chunks one by one, pauseMs apart
+        Silent,     // never answers (the connection stays open)
+        CloseEarly, // closes the connection without answering
+        Malformed,  // answers a text that never becomes well-formed XML
+        SocketAbajo // answers the reply that says the PIN service is down (operacion "socket_abajo")
     };
     Mode mode = Mode::Whole;
     QList<QByteArray> chunks; // Whole: joined and written at once; Chunks: written one by one
@@ -45,13 +45,13 @@ struct ScriptedReply {
 
 // One request as the double received it.
 struct ReceivedRequest {
-    QByteArray raw;        // exact bytes, from the connection's first byte (or the end of the previous
-                           // request) through the root's closing tag
-    QString operation;     // text of <operacion>, or the root's tag when there is none ("ReplyIP")
-    QString root;          // the root element's tag name
-    QHostAddress host;     // the address the double listened on
-    quint16 port = 0;      // the port it came in on
-    int connection = 0;    // 1 for the double's first accepted connection, 2 for the next, ...
+    QByteArray raw;     // exact bytes, from the connection's first byte (or the end of the previous
+                        // request) through the root's closing tag
+    QString operation;  // text of <operacion>, or the root's tag when there is none ("ReplyIP")
+    QString root;       // the root element's tag name
+    QHostAddress host;  // the address the double listened on
+    quint16 port = 0;   // the port it came in on
+    int connection = 0; // 1 for the double's first accepted connection, 2 for the next, ...
 };
 
 // The authorisation server on loopback: one or many listening ports (in tests always ephemeral: the test maps
@@ -62,7 +62,7 @@ struct ReceivedRequest {
 // else the default reply (which is, unless set, a Silent one).
 class AuthServerDouble : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AuthServerDouble(QObject* parent = nullptr);
     ~AuthServerDouble() override;
 
@@ -77,8 +77,9 @@ public:
     // A port on 127.0.0.1 where nothing listens (it was just free), for refused opens.
     static quint16 refusedPort();
 
-    void setReply(const QString& operation, const ScriptedReply& reply);   // standing reply
-    void queueReply(const QString& operation, const ScriptedReply& reply); // used once, before the standing one
+    void setReply(const QString& operation, const ScriptedReply& reply); // standing reply
+    void queueReply(const QString& operation,
+                    const ScriptedReply& reply); // used once, before the standing one
     void setDefaultReply(const ScriptedReply& reply);
     void clearReplies();
 
@@ -96,11 +97,11 @@ public:
     // order, each on its own line, values escaped, the whole encoded in Windows-1252.
     static QByteArray replyXml(const QList<QPair<QString, QString>>& elements, const QString& root = "raiz");
 
-signals:
+  signals:
     void connectionAccepted(int connection, quint16 port);
     void requestReceived(const vexa::fakes::ReceivedRequest& request);
 
-private:
+  private:
     struct Listener {
         QTcpServer* server;
         QHostAddress host;

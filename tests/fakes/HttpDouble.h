@@ -17,15 +17,18 @@ namespace vexa::fakes {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// The bytes of a fixture file of tests/data/net (pages and replies written by hand); empty when missing.
+QByteArray netFixture(const QString& name);
+
 // One scripted answer of the HTTP double.
 struct HttpResponse {
     int status = 200;
     QByteArray reason = "OK";
-    HeaderList headers;       // sent as given; Content-Length is added unless chunked or given here
+    HeaderList headers; // sent as given; Content-Length is added unless chunked or given here
     QByteArray body;
-    int delayMs = 0;          // wait before the status line
-    bool noAnswer = false;    // read the request and never answer (the connection stays open)
-    bool closeEarly = false;  // close the connection without answering
+    int delayMs = 0;         // wait before the status line
+    bool noAnswer = false;   // read the request and never answer (the connection stays open)
+    bool closeEarly = false; // close the connection without answering
     // Body in pieces, pauseMs apart, after the headers (status, headers and Content-Length as usual);
     // when set, `body` is ignored.
     QList<QByteArray> chunks;
@@ -34,29 +37,30 @@ struct HttpResponse {
 
     static HttpResponse ok(const QByteArray& body, const QByteArray& contentType = "text/xml");
     static HttpResponse withStatus(int status, const QByteArray& reason, const QByteArray& body = {});
-    static HttpResponse empty();                        // 200 with an empty body
+    static HttpResponse empty();                           // 200 with an empty body
     static HttpResponse junkAround(const QByteArray& xml); // text before "<?xml" and after the closing tag
-    static HttpResponse oversize(qint64 size);          // 200 with a body of exactly `size` bytes of XML-like text
-    static HttpResponse silent();                       // no answer at all
+    static HttpResponse oversize(qint64 size); // 200 with a body of exactly `size` bytes of XML-like text
+    static HttpResponse silent();              // no answer at all
     static HttpResponse split(const QList<QByteArray>& chunks, int pauseMs);
+    static HttpResponse fixture(const QString& name); // 200 with the bytes of netFixture(name)
 };
 
 // One request as the double received it.
 struct HttpRequestRecord {
-    QByteArray method;   // "GET"
-    QByteArray target;   // as sent: "/path?query" (origin form) or "http://vexa.test/path?query" (via a proxy)
-    QByteArray version;  // "HTTP/1.1"
-    HeaderList headers;  // in the order received, names as sent
+    QByteArray method;  // "GET"
+    QByteArray target;  // as sent: "/path?query" (origin form) or "http://vexa.test/path?query" (via a proxy)
+    QByteArray version; // "HTTP/1.1"
+    HeaderList headers; // in the order received, names as sent
     QByteArray body;
-    quint16 port = 0;    // the port it came in on
-    int connection = 0;  // 1 for the first accepted connection, ...
+    quint16 port = 0;   // the port it came in on
+    int connection = 0; // 1 for the first accepted connection, ...
 
     QByteArray header(const QByteArray& name) const; // first header of that name (case-insensitive), or empty
     bool hasHeader(const QByteArray& name) const;
-    bool absoluteForm() const;                        // the target is a whole URL (the request went via a proxy)
-    QString path() const;                             // the target's path, decoded
-    QString host() const;                             // the URL's host for absolute form, else the Host header's
-    QUrlQuery query() const;                          // the target's query
+    bool absoluteForm() const; // the target is a whole URL (the request went via a proxy)
+    QString path() const;      // the target's path, decoded
+    QString host() const;      // the URL's host for absolute form, else the Host header's
+    QUrlQuery query() const;   // the target's query
 };
 
 // A small HTTP/1.1 server on loopback with one scripted answer per path. Requests to a path without a route
@@ -67,7 +71,7 @@ struct HttpRequestRecord {
 // expected user and password, it answers 407 with "Proxy-Authenticate: Basic realm=...".
 class HttpDouble : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit HttpDouble(QObject* parent = nullptr);
     ~HttpDouble() override;
 
@@ -89,10 +93,10 @@ public:
     int connectionCount() const { return connections_; }
     void clearRecords();
 
-signals:
+  signals:
     void requestReceived(const vexa::fakes::HttpRequestRecord& request);
 
-private:
+  private:
     struct Connection;
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
@@ -114,3 +118,4 @@ private:
 } // namespace vexa::fakes
 
 Q_DECLARE_METATYPE(vexa::fakes::HttpRequestRecord)
+Q_DECLARE_METATYPE(vexa::fakes::HttpResponse)

@@ -7,7 +7,7 @@ namespace vexa::fakes {
 // A port on 127.0.0.1 where an open never finishes: a listener with a full accept queue that never accepts,
 // so the kernel leaves new connection attempts pending. For open time-outs without leaving loopback.
 class StalledPort {
-public:
+  public:
     StalledPort();
     ~StalledPort();
     StalledPort(const StalledPort&) = delete;
@@ -15,7 +15,7 @@ public:
 
     quint16 port() const { return port_; } // 0 when it could not be set up
 
-private:
+  private:
     int listener_ = -1;
     int filler_ = -1;
     quint16 port_ = 0;

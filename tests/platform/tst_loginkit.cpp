@@ -21,7 +21,7 @@ const QString kWrong = QStringLiteral("Usuario o clave incorrectos.");
 
 // Reads the store the way another program would, through a connection of its own.
 class Peek {
-public:
+  public:
     explicit Peek(const QString& path) : name_(QStringLiteral("peek-%1").arg(++count_)) {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(path);
@@ -40,7 +40,7 @@ public:
     }
     QSqlDatabase& db() { return db_; }
 
-private:
+  private:
     static inline int count_ = 0;
     QString name_;
     QSqlDatabase db_;
@@ -76,10 +76,10 @@ class TestLoginKit : public QObject {
 
     // A clerk added by the supervisor and signed in; no rights of any area.
     qint64 clerk(qint64 sup, const QString& login = QStringLiteral("luis"), qint64* id = nullptr) {
-        const QString refused =
-            kit->addUser(sup, NewUser{login, QStringLiteral("Luis Rojas"), 1, QStringLiteral("clave1"),
-                                      QStringLiteral("clave1")},
-                         id);
+        const QString refused = kit->addUser(sup,
+                                             NewUser{login, QStringLiteral("Luis Rojas"), 1,
+                                                     QStringLiteral("clave1"), QStringLiteral("clave1")},
+                                             id);
         if (!refused.isEmpty())
             qWarning("%s", qPrintable(refused));
         ui->signInAs(login, QStringLiteral("clave1"));
@@ -88,7 +88,8 @@ class TestLoginKit : public QObject {
 
     QString storedHash(const QString& login) {
         Peek peek(kit->storePath());
-        return peek.one(QStringLiteral("SELECT Clave FROM Usuarios WHERE Login = '%1'").arg(login)).toString();
+        return peek.one(QStringLiteral("SELECT Clave FROM Usuarios WHERE Login = '%1'").arg(login))
+            .toString();
     }
 
     qint64 userCount() {
@@ -96,7 +97,7 @@ class TestLoginKit : public QObject {
         return peek.one(QStringLiteral("SELECT COUNT(*) FROM Usuarios")).toLongLong();
     }
 
-private slots:
+  private slots:
     void init() { fresh(); }
     void cleanup() {
         kit.reset();
@@ -118,7 +119,8 @@ private slots:
 
         // the next start asks for a sign-in, not for a supervisor; logins ignore case
         ui->signInAs(QStringLiteral("ANA"), QStringLiteral("s3creta!"));
-        const qint64 again = kit->signIn(QStringLiteral("QRCliente | wnTeleMas"), QStringLiteral("wnTeleMas"));
+        const qint64 again =
+            kit->signIn(QStringLiteral("QRCliente | wnTeleMas"), QStringLiteral("wnTeleMas"));
         QVERIFY(again != 0);
         QVERIFY(again != h);
         QVERIFY(ui->firstSupervisors.isEmpty());
@@ -131,14 +133,36 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("password2");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty login") << "  " << "Ana" << "x1" << "x1" << "Escriba el codigo de usuario.";
-        QTest::newRow("login too long") << "abcdefghijklm" << "Ana" << "x1" << "x1"
+        QTest::newRow("empty login") << "  "
+                                     << "Ana"
+                                     << "x1"
+                                     << "x1"
+                                     << "Escriba el codigo de usuario.";
+        QTest::newRow("login too long") << "abcdefghijklm"
+                                        << "Ana"
+                                        << "x1"
+                                        << "x1"
                                         << "El codigo de usuario tiene como maximo 12 caracteres.";
-        QTest::newRow("empty name") << "ana" << " " << "x1" << "x1" << "Escriba el nombre completo del usuario.";
-        QTest::newRow("empty password") << "ana" << "Ana" << "" << "" << "Escriba la clave.";
-        QTest::newRow("second missing") << "ana" << "Ana" << "x1" << ""
+        QTest::newRow("empty name") << "ana"
+                                    << " "
+                                    << "x1"
+                                    << "x1"
+                                    << "Escriba el nombre completo del usuario.";
+        QTest::newRow("empty password") << "ana"
+                                        << "Ana"
+                                        << ""
+                                        << ""
+                                        << "Escriba la clave.";
+        QTest::newRow("second missing") << "ana"
+                                        << "Ana"
+                                        << "x1"
+                                        << ""
                                         << "Escriba la clave otra vez para confirmarla.";
-        QTest::newRow("passwords differ") << "ana" << "Ana" << "x1" << "x2" << "Las dos claves no son iguales.";
+        QTest::newRow("passwords differ") << "ana"
+                                          << "Ana"
+                                          << "x1"
+                                          << "x2"
+                                          << "Las dos claves no son iguales.";
     }
     void firstSupervisorRefusals() {
         QFETCH(QString, login);
@@ -176,10 +200,16 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "ana" << "s3creta" << kWrong;
-        QTest::newRow("unknown login") << "pedro" << "s3creta!" << kWrong;
-        QTest::newRow("empty login") << "" << "s3creta!" << "Escriba el codigo de usuario.";
-        QTest::newRow("empty password") << "ana" << "" << "Escriba la clave.";
+        QTest::newRow("wrong password") << "ana"
+                                        << "s3creta" << kWrong;
+        QTest::newRow("unknown login") << "pedro"
+                                       << "s3creta!" << kWrong;
+        QTest::newRow("empty login") << ""
+                                     << "s3creta!"
+                                     << "Escriba el codigo de usuario.";
+        QTest::newRow("empty password") << "ana"
+                                        << ""
+                                        << "Escriba la clave.";
     }
     void wrongPasswordChangesNothing() {
         QFETCH(QString, login);
@@ -279,7 +309,8 @@ private slots:
         // nor can a clerk do what those windows do
         QCOMPARE(kit->addUser(luis, NewUser{"eva", "Eva", 1, "x", "x"}), kRestricted);
         QCOMPARE(kit->removeUser(luis, other), kRestricted);
-        QCOMPARE(kit->saveRights(luis, QStringLiteral("Main"), {{kit->currentUserId(luis), 0x1F}}), kRestricted);
+        QCOMPARE(kit->saveRights(luis, QStringLiteral("Main"), {{kit->currentUserId(luis), 0x1F}}),
+                 kRestricted);
         QCOMPARE(kit->changeUser(luis, other, NewUser{"rosa", "Rosa", 9, "", ""}), kRestricted);
         QCOMPARE(userCount(), 3);
         QCOMPARE(kit->allowed(QStringLiteral("Main"), luis), 0);
@@ -298,15 +329,29 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("password2");
         QTest::addColumn<QString>("message");
-        QTest::newRow("login exists") << "ANA" << "Otra Ana" << qint64(1) << "x" << "x"
+        QTest::newRow("login exists") << "ANA"
+                                      << "Otra Ana" << qint64(1) << "x"
+                                      << "x"
                                       << "Ya existe un usuario con el codigo ana.";
-        QTest::newRow("login exists, blanks") << " ana " << "Otra Ana" << qint64(1) << "x" << "x"
+        QTest::newRow("login exists, blanks") << " ana "
+                                              << "Otra Ana" << qint64(1) << "x"
+                                              << "x"
                                               << "Ya existe un usuario con el codigo ana.";
-        QTest::newRow("passwords differ") << "luis" << "Luis" << qint64(1) << "x" << "y"
+        QTest::newRow("passwords differ") << "luis"
+                                          << "Luis" << qint64(1) << "x"
+                                          << "y"
                                           << "Las dos claves no son iguales.";
-        QTest::newRow("empty login") << "" << "Luis" << qint64(1) << "x" << "x" << "Escriba el codigo de usuario.";
-        QTest::newRow("empty password") << "luis" << "Luis" << qint64(1) << "" << "" << "Escriba la clave.";
-        QTest::newRow("level out of range") << "luis" << "Luis" << qint64(100) << "x" << "x"
+        QTest::newRow("empty login") << ""
+                                     << "Luis" << qint64(1) << "x"
+                                     << "x"
+                                     << "Escriba el codigo de usuario.";
+        QTest::newRow("empty password") << "luis"
+                                        << "Luis" << qint64(1) << ""
+                                        << ""
+                                        << "Escriba la clave.";
+        QTest::newRow("level out of range") << "luis"
+                                            << "Luis" << qint64(100) << "x"
+                                            << "x"
                                             << "El nivel debe estar entre 0 y 99.";
     }
     void userRefusals() {
@@ -363,7 +408,8 @@ private slots:
         QVERIFY(kit->saveRights(sup, QStringLiteral("Main"), {{luisId, 4}}).isEmpty());
         kit->logout(sup);
         QVERIFY(kit->isSupervisor(luis));
-        QVERIFY(kit->removeUser(luis, anaId).startsWith(QStringLiteral("Debe quedar al menos un supervisor")));
+        QVERIFY(
+            kit->removeUser(luis, anaId).startsWith(QStringLiteral("Debe quedar al menos un supervisor")));
         QCOMPARE(userCount(), 2);
         // with Access too, luis may delete ana
         ui->signInAs(QStringLiteral("ana"), QStringLiteral("s3creta!"));
@@ -373,7 +419,9 @@ private slots:
         QCOMPARE(kit->removeUser(luis, anaId), QString());
         QCOMPARE(userCount(), 1);
         Peek peek(kit->storePath());
-        QCOMPARE(peek.one(QStringLiteral("SELECT COUNT(*) FROM Derechos WHERE Usuario = %1").arg(anaId)).toLongLong(), 0);
+        QCOMPARE(peek.one(QStringLiteral("SELECT COUNT(*) FROM Derechos WHERE Usuario = %1").arg(anaId))
+                     .toLongLong(),
+                 0);
     }
 
     void switchOfUserKeepsTheHandle() {
@@ -401,10 +449,22 @@ private slots:
         QTest::addColumn<QString>("fresh");
         QTest::addColumn<QString>("fresh2");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong current") << "nope" << "otra" << "otra" << "La clave actual no es correcta.";
-        QTest::newRow("differ") << "s3creta!" << "otra" << "otro" << "Las dos claves nuevas no son iguales.";
-        QTest::newRow("empty new") << "s3creta!" << "" << "" << "Escriba la clave nueva.";
-        QTest::newRow("empty current") << "" << "otra" << "otra" << "Escriba la clave actual.";
+        QTest::newRow("wrong current") << "nope"
+                                       << "otra"
+                                       << "otra"
+                                       << "La clave actual no es correcta.";
+        QTest::newRow("differ") << "s3creta!"
+                                << "otra"
+                                << "otro"
+                                << "Las dos claves nuevas no son iguales.";
+        QTest::newRow("empty new") << "s3creta!"
+                                   << ""
+                                   << ""
+                                   << "Escriba la clave nueva.";
+        QTest::newRow("empty current") << ""
+                                       << "otra"
+                                       << "otra"
+                                       << "Escriba la clave actual.";
     }
     void changeOwnPassword() {
         QFETCH(QString, old);
@@ -418,7 +478,8 @@ private slots:
         QCOMPARE(ui->refusals, QStringList{message});
         QCOMPARE(storedHash(QStringLiteral("ana")), before);
 
-        ui->passwordChanges.append(PasswordChange{QStringLiteral("s3creta!"), QStringLiteral("otra"), QStringLiteral("otra")});
+        ui->passwordChanges.append(
+            PasswordChange{QStringLiteral("s3creta!"), QStringLiteral("otra"), QStringLiteral("otra")});
         QVERIFY(kit->changePassword(sup));
         ui->signInAs(QStringLiteral("ana"), QStringLiteral("s3creta!"));
         ui->signInAs(QStringLiteral("ana"), QStringLiteral("otra"));
@@ -456,10 +517,14 @@ private slots:
     void unusableUsersFolderIsReported_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "missing" << "no existe o no es una carpeta";
-        QTest::newRow("folder is a file") << "file" << "no existe o no es una carpeta";
-        QTest::newRow("not a store") << "junk" << "no es valido; no se modifico";
-        QTest::newRow("newer store") << "newer" << "version mas nueva";
+        QTest::newRow("missing folder") << "missing"
+                                        << "no existe o no es una carpeta";
+        QTest::newRow("folder is a file") << "file"
+                                          << "no existe o no es una carpeta";
+        QTest::newRow("not a store") << "junk"
+                                     << "no es valido; no se modifico";
+        QTest::newRow("newer store") << "newer"
+                                     << "version mas nueva";
     }
     void unusableUsersFolderIsReported() {
         QFETCH(QString, setup);

@@ -31,7 +31,7 @@ QByteArray joined(const QSignalSpy& spy) {
 
 class TestNetTcp : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void refusedPortFailsRightAfterAwaitedOpen();
     void awaitedOpenTimesOut();
     void requestAndWholeReply();
@@ -47,6 +47,7 @@ private slots:
     void secondHostStaysUpWhenTheFirstStopsListening();
     void scriptedRepliesByOperation();
     void asynchronousOpen();
+    void theLogKeepsNoSecret();
     void logLevelFromSwitches_data();
     void logLevelFromSwitches();
 };
@@ -342,6 +343,38 @@ void TestNetTcp::asynchronousOpen() {
     QVERIFY(!client.isOpen()); // the earlier connection was dropped
     QVERIFY(failed.wait(2000));
     QCOMPARE(opened.count(), 1);
+}
+
+namespace {
+QStringList captured;
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message) {
+    captured.append(message);
+}
+} // namespace
+
+void TestNetTcp::theLogKeepsNoSecret() {
+    AuthServerDouble server;
+    const quint16 port = server.listen();
+    server.setReply("vender", ScriptedReply::whole(AuthServerDouble::replyXml(
+                                  {{"operacion", "vender"}, {"pin", "PIN-9876-5432"}})));
+    vexa::net::setLogLevel(vexa::net::LogLevel::All);
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    {
+        TcpClient client;
+        QSignalSpy data(&client, &TcpClient::data);
+        client.openAndWait("127.0.0.1", port, 2000);
+        client.send("<raiz><operacion>vender</operacion><chksm>CHK-55501</chksm></raiz>");
+        data.wait(2000);
+        client.close();
+        client.openAndWait("127.0.0.1", AuthServerDouble::refusedPort(), 2000);
+    }
+    qInstallMessageHandler(previous);
+    vexa::net::setLogLevel(vexa::net::LogLevel::None);
+    QVERIFY(captured.size() >= 4);
+    for (const QString& line : std::as_const(captured))
+        for (const char* secret : {"PIN-9876", "CHK-55501", "vender", "127.0.0.1"})
+            QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
 }
 
 void TestNetTcp::logLevelFromSwitches_data() {

@@ -1,3 +1,4 @@
+#include "fakes/HttpDouble.h"
 #include "platform/xml/ReplyDocument.h"
 
 #include <QTest>
@@ -6,9 +7,11 @@ using vexa::xml::ReplyDocument;
 
 class TestXmlReply : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void wellFormed_data();
     void wellFormed();
+    void fixtures_data();
+    void fixtures();
     void failedLoadKeepsPreviousDocument();
     void doctypeIsNeverExpanded_data();
     void doctypeIsNeverExpanded();
@@ -29,7 +32,8 @@ void TestXmlReply::wellFormed_data() {
     const QByteArray decl = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
     QTest::newRow("plain reply") << decl + "<raiz>\r\n  <operacion>saldo</operacion>\r\n</raiz>" << true;
     QTest::newRow("no declaration") << QByteArray("<raiz><operacion>saldo</operacion></raiz>") << true;
-    QTest::newRow("blanks and line breaks around") << "\r\n" + decl.trimmed() + "\r\n  <raiz/>\r\n\r\n" << true;
+    QTest::newRow("blanks and line breaks around") << "\r\n" + decl.trimmed() + "\r\n  <raiz/>\r\n\r\n"
+                                                   << true;
     QTest::newRow("comment after the root") << QByteArray("<raiz/><!-- fin -->") << true;
     QTest::newRow("two sibling roots") << QByteArray("<raiz><a>1</a></raiz><raiz><a>2</a></raiz>") << false;
     QTest::newRow("two different roots") << QByteArray("<a>1</a><b>2</b>") << false;
@@ -53,6 +57,37 @@ void TestXmlReply::wellFormed() {
     QCOMPARE(doc.load(bytes), ok);
     QCOMPARE(doc.isLoaded(), ok);
     QCOMPARE(doc.errorText().isEmpty(), ok);
+}
+
+void TestXmlReply::fixtures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Windows-1252 reply") << "respuesta_1252.xml" << true << "mensaje"
+                                        << QStringLiteral("Transacci\u00f3n aprobada: tel\u00e9fono de "
+                                                          "Espa\u00f1a \u20ac 5");
+    QTest::newRow("no closing tag") << "respuesta_sin_cierre.xml" << false << ""
+                                    << "";
+    QTest::newRow("two roots") << "respuesta_dos_raices.xml" << false << ""
+                               << "";
+    QTest::newRow("DOCTYPE with an external entity") << "respuesta_con_doctype.xml" << false << ""
+                                                     << "";
+    QTest::newRow("page with junk around the XML") << "pagina_con_basura.html" << false << ""
+                                                   << "";
+}
+
+void TestXmlReply::fixtures() {
+    QFETCH(QString, file);
+    QFETCH(bool, ok);
+    QFETCH(QString, element);
+    QFETCH(QString, text);
+    const QByteArray bytes = vexa::fakes::netFixture(file);
+    QVERIFY(!bytes.isEmpty());
+    ReplyDocument doc;
+    QCOMPARE(doc.load(bytes), ok);
+    if (ok)
+        QCOMPARE(doc.text(element), text);
 }
 
 void TestXmlReply::failedLoadKeepsPreviousDocument() {
@@ -107,12 +142,12 @@ void TestXmlReply::encoding_data() {
                       "fono a\xf1"
                       "adido \x80</mensaje></raiz>")
         << expected;
-    QTest::newRow("declared UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><raiz><mensaje>") +
+    QTest::newRow("declared UTF-8") << QByteArray(
+                                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><raiz><mensaje>") +
                                            expected.toUtf8() + "</mensaje></raiz>"
                                     << expected;
-    QTest::newRow("undeclared, UTF-8 bytes") << QByteArray("<raiz><mensaje>") + expected.toUtf8() +
-                                                    "</mensaje></raiz>"
-                                             << expected;
+    QTest::newRow("undeclared, UTF-8 bytes")
+        << QByteArray("<raiz><mensaje>") + expected.toUtf8() + "</mensaje></raiz>" << expected;
     QTest::newRow("undeclared, 1252 bytes") << QByteArray("<?xml version=\"1.0\" ?><raiz><mensaje>Tel\xe9"
                                                           "fono a\xf1"
                                                           "adido \x80</mensaje></raiz>")
@@ -144,7 +179,8 @@ void TestXmlReply::numbers_data() {
     QTest::newRow("plus sign") << "+7" << qint64(7) << qint64(700) << qint64(70000);
     QTest::newRow("decimals") << "7.95" << qint64(7) << qint64(795) << qint64(79500);
     QTest::newRow("rate") << "548.1234" << qint64(548) << qint64(54812) << qint64(5481234);
-    QTest::newRow("rounds half away from zero") << "548.12345" << qint64(548) << qint64(54812) << qint64(5481235);
+    QTest::newRow("rounds half away from zero")
+        << "548.12345" << qint64(548) << qint64(54812) << qint64(5481235);
     QTest::newRow("negative rounds away") << "-0.005" << qint64(0) << qint64(-1) << qint64(-50);
     QTest::newRow("leading point") << ".5" << qint64(0) << qint64(50) << qint64(5000);
     QTest::newRow("trailing point") << "5." << qint64(5) << qint64(500) << qint64(50000);
@@ -156,8 +192,8 @@ void TestXmlReply::numbers_data() {
     QTest::newRow("empty") << "" << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("missing element") << "GetPropertyFailed" << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("too large") << "99999999999999999999" << qint64(0) << qint64(0) << qint64(0);
-    QTest::newRow("too large once scaled") << "9223372036854775807" << qint64(9223372036854775807LL)
-                                           << qint64(0) << qint64(0);
+    QTest::newRow("too large once scaled")
+        << "9223372036854775807" << qint64(9223372036854775807LL) << qint64(0) << qint64(0);
 }
 
 void TestXmlReply::numbers() {
@@ -199,7 +235,7 @@ void TestXmlReply::missingElementsAndAttributes() {
     QCOMPARE(doc.text("pin"), QStringLiteral("GetPropertyFailed"));
     QCOMPARE(doc.integer("pin"), 0);
     QCOMPARE(doc.scaled("pin", 4), 0);
-    QCOMPARE(doc.text("vacio"), QString()); // present but empty is not missing
+    QCOMPARE(doc.text("vacio"), QString());                            // present but empty is not missing
     QCOMPARE(doc.attribute("tipo", "tasa"), QStringLiteral("548.12")); // from the first element of the name
     QCOMPARE(vexa::xml::toScaled(doc.attribute("tipo", "tasa"), 4), 5481200);
     QCOMPARE(doc.attribute("tipo", "vacio"), QString());
@@ -209,7 +245,8 @@ void TestXmlReply::missingElementsAndAttributes() {
 
 void TestXmlReply::itemsAndCount() {
     ReplyDocument doc;
-    QVERIFY(doc.load("<raiz><sorteo>10</sorteo><grupo><sorteo>20</sorteo></grupo><sorteo>30</sorteo></raiz>"));
+    QVERIFY(
+        doc.load("<raiz><sorteo>10</sorteo><grupo><sorteo>20</sorteo></grupo><sorteo>30</sorteo></raiz>"));
     QCOMPARE(doc.count("sorteo"), 3);
     QCOMPARE(doc.count("nada"), 0);
     QCOMPARE(doc.item("sorteo", 0), QStringLiteral("10"));
@@ -223,11 +260,12 @@ void TestXmlReply::recordsAreReadFromTheirOwnElement() {
     // The second sale lacks its <pin>: reading element by element across the document would give the third
     // sale's PIN to the second and shift every row after it.
     ReplyDocument doc;
-    QVERIFY(doc.load("<respuesta>\r\n"
-                     "  <venta id=\"1\"><telefono>88880001</telefono><pin>111</pin><monto>1000</monto></venta>\r\n"
-                     "  <venta id=\"2\"><telefono>88880002</telefono><monto>2000</monto></venta>\r\n"
-                     "  <venta id=\"3\"><telefono>88880003</telefono><pin>333</pin><monto>abc</monto></venta>\r\n"
-                     "</respuesta>"));
+    QVERIFY(doc.load(
+        "<respuesta>\r\n"
+        "  <venta id=\"1\"><telefono>88880001</telefono><pin>111</pin><monto>1000</monto></venta>\r\n"
+        "  <venta id=\"2\"><telefono>88880002</telefono><monto>2000</monto></venta>\r\n"
+        "  <venta id=\"3\"><telefono>88880003</telefono><pin>333</pin><monto>abc</monto></venta>\r\n"
+        "</respuesta>"));
     const QVector<vexa::xml::RecordReader> ventas = doc.records("venta");
     QCOMPARE(ventas.size(), 3);
     QCOMPARE(ventas[0].text("pin"), QStringLiteral("111"));

@@ -68,7 +68,9 @@ private slots:
         const QByteArray expected = "<?xml version=\"1.0\" ?>\r\n"
                                     "<raiz>\r\n"
                                     "  <operacion>vender</operacion>\r\n"
-                                    "  <valor>" + valor + "</valor>\r\n"
+                                    "  <valor>" +
+                                    valor +
+                                    "</valor>\r\n"
                                     "  <cia>MOV</cia>\r\n"
                                     "  <vendedor>cajero1</vendedor>\r\n"
                                     "  <detallista>1234567</detallista>\r\n"
@@ -151,10 +153,22 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("service");
-        QTest::newRow("0") << "0" << "ta_ice_rec" << "ICETA" << "KOLBI";
-        QTest::newRow("1") << "1" << "ta_ice_rec" << "ICETA" << "KOLBI";
-        QTest::newRow("2") << "2" << "ta_fmovil_rec" << "FMOVIL" << "FULLMOVIL";
-        QTest::newRow("3") << "3" << "ta_tuyo_rec" << "TUYO" << "TUYO";
+        QTest::newRow("0") << "0"
+                           << "ta_ice_rec"
+                           << "ICETA"
+                           << "KOLBI";
+        QTest::newRow("1") << "1"
+                           << "ta_ice_rec"
+                           << "ICETA"
+                           << "KOLBI";
+        QTest::newRow("2") << "2"
+                           << "ta_fmovil_rec"
+                           << "FMOVIL"
+                           << "FULLMOVIL";
+        QTest::newRow("3") << "3"
+                           << "ta_tuyo_rec"
+                           << "TUYO"
+                           << "TUYO";
     }
     void topUpModes() {
         QFETCH(QString, mode);
@@ -234,10 +248,13 @@ private slots:
         QTest::newRow("less than") << "<b>Ana</b>" << QByteArray("<nombre>&lt;b&gt;Ana&lt;/b&gt;</nombre>");
         QTest::newRow("element smuggling")
             << "x</nombre><operacion>vender</operacion><nombre>"
-            << QByteArray("<nombre>x&lt;/nombre&gt;&lt;operacion&gt;vender&lt;/operacion&gt;&lt;nombre&gt;</nombre>");
+            << QByteArray("<nombre>x&lt;/nombre&gt;&lt;operacion&gt;vender&lt;/operacion&gt;&lt;nombre&gt;</"
+                          "nombre>");
         QTest::newRow("quotes and accents stay") << QString::fromUtf8("O'Brien \"Peña\"")
-                                                 << QByteArray("<nombre>O'Brien \"Pe\xF1" "a\"</nombre>");
-        QTest::newRow("control byte dropped") << QString("Ana\x01Mora") << QByteArray("<nombre>AnaMora</nombre>");
+                                                 << QByteArray("<nombre>O'Brien \"Pe\xF1"
+                                                               "a\"</nombre>");
+        QTest::newRow("control byte dropped")
+            << QString("Ana\x01Mora") << QByteArray("<nombre>AnaMora</nombre>");
     }
     void valuesAreEscaped() {
         QFETCH(QString, nombre);
@@ -258,7 +275,8 @@ private slots:
         QCOMPARE(recargaUrl("web.vexa.test", 7774, clerk(), topUp(TopUpKind::Kolbi)), expected);
 
         const QByteArray tuyo = recargaUrl("web.vexa.test", 7774, clerk(), topUp(TopUpKind::Tuyo));
-        QVERIFY(tuyo.contains("?operacion=ta_tuyo_rec&valor=1000&cia=TUYO&detallista=1234567&telefono=88881234&"));
+        QVERIFY(tuyo.contains(
+            "?operacion=ta_tuyo_rec&valor=1000&cia=TUYO&detallista=1234567&telefono=88881234&"));
         QVERIFY(!tuyo.contains("canal") && !tuyo.contains("IP="));
     }
 
@@ -267,7 +285,8 @@ private slots:
         id.nombre = QString::fromUtf8("Peña & Hijos=1");
         id.vendedor = "a?b#c";
         const QByteArray url = recargaUrl("web.vexa.test", 7774, id, topUp(TopUpKind::FullMovil));
-        QVERIFY2(url.contains("&vendedor=a%3Fb%23c&nombre=Pe%F1a%20%26%20Hijos%3D1&sucursal="), url.constData());
+        QVERIFY2(url.contains("&vendedor=a%3Fb%23c&nombre=Pe%F1a%20%26%20Hijos%3D1&sucursal="),
+                 url.constData());
         const QUrl parsed = QUrl::fromEncoded(url, QUrl::StrictMode);
         QVERIFY(parsed.isValid());
         QCOMPARE(parsed.host(), QString("web.vexa.test"));
@@ -279,7 +298,8 @@ private slots:
         QCOMPARE(fechaSolicitud(QDate(1999, 12, 31)), QString("19991231"));
     }
 
-    // The identity value is written unsigned before it is scrambled, so a serial of 2^31 or more has no minus sign.
+    // The identity value is written unsigned before it is scrambled, so a serial of 2^31 or more has no minus
+    // sign.
     void checksumOfALargeSerialIsUnsigned_data() {
         QTest::addColumn<quint32>("serial");
         QTest::addColumn<QString>("digits");

@@ -9,7 +9,6 @@ namespace vexa::config {
 namespace {
 const QString Seccion = QStringLiteral("Configuracion");
 const QString LlaveCodigo = QStringLiteral("CON:XCONCODIGO");
-constexpr int ErrorValorDespliegue = 1; // a deployment value that is not a number
 
 // A whole number, or a DECIMAL(d,p) text such as "-12.5", scaled by 10^decimales.
 std::optional<qint64> leerNumero(const QString& texto, int decimales) {
@@ -70,12 +69,13 @@ bool CrearConfiguracionInicial(const DeploymentSettings& despliegue, storage::Er
         return fallar(error, tabla.error());
     if (tabla.get(LlaveCodigo, {1}))
         return true;
-    if (tabla.error())
+    if (tabla.error().code != storage::code::RecordNotFound)
         return fallar(error, tabla.error());
 
     const storage::TableDef* def = storage::findTable(tabla.label());
     if (!def)
-        return fallar(error, {ErrorValorDespliegue, QStringLiteral("La tabla Configuracion no existe.")});
+        return fallar(error,
+                      {storage::code::FileNotFound, QStringLiteral("La tabla Configuracion no existe."), {}});
 
     storage::Record r = valoresPredeterminados().toRecord();
     for (const storage::FieldDef& campo : def->fields) {
@@ -88,12 +88,15 @@ bool CrearConfiguracionInicial(const DeploymentSettings& despliegue, storage::Er
             r.set(campo.name, valor);
             continue;
         }
-        const std::optional<qint64> n = leerNumero(valor, campo.type == storage::FieldType::Decimal ? campo.decimals : 0);
+        const std::optional<qint64> n =
+            leerNumero(valor, campo.type == storage::FieldType::Decimal ? campo.decimals : 0);
         if (!n)
-            return fallar(error, {ErrorValorDespliegue,
-                                  QStringLiteral("El valor de %1 en la sección [Configuracion] de %2 no es un "
-                                                 "número válido.")
-                                      .arg(campo.name, QString::fromLatin1(DeploymentSettings::FileName))});
+            return fallar(error,
+                          {storage::code::FieldNotInList,
+                           QStringLiteral("El valor de %1 en la sección [Configuracion] de %2 no es un "
+                                          "número válido.")
+                               .arg(campo.name, QString::fromLatin1(DeploymentSettings::FileName)),
+                           QStringLiteral("Error en Valor")});
         r.set(campo.name, *n);
     }
     if (!tabla.addValidated(r))

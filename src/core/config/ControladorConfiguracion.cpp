@@ -1,6 +1,7 @@
 #include "core/config/ControladorConfiguracion.h"
 
 #include "platform/WorkFolder.h"
+#include "platform/login/LoginKit.h"
 #include "platform/storage/Storage.h"
 
 #include <utility>
@@ -8,14 +9,18 @@
 namespace vexa::config {
 namespace {
 const QString LlaveCodigo = QStringLiteral("CON:XCONCODIGO");
-constexpr int ErrorRegistroNoEncontrado = 35;
 
-int codigoDe(const storage::Error& e) { return e.code != 0 ? e.code : ErrorRegistroNoEncontrado; }
+int codigoDe(const storage::Error& e) {
+    return e.code != 0 ? e.code : storage::code::RecordNotFound;
+}
 } // namespace
 
 ControladorConfiguracion::ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar,
                                                    std::function<bool()> esSupervisor)
-    : glo_(glo), mostrar_(std::move(mostrar)), esSupervisor_(std::move(esSupervisor)) {}
+    : glo_(glo), mostrar_(std::move(mostrar)), esSupervisor_(std::move(esSupervisor)) {
+    if (!esSupervisor_)
+        esSupervisor_ = [this] { return login::LoginKit::process().isSupervisor(glo_.APPNUM); };
+}
 
 void ControladorConfiguracion::mostrar(const QString& texto, const QString& titulo) const {
     if (mostrar_)
@@ -24,26 +29,44 @@ void ControladorConfiguracion::mostrar(const QString& texto, const QString& titu
 
 const QStringList& ControladorConfiguracion::camposEditados() {
     static const QStringList campos = {
-        "IP",          "PUERTO",          "URLINFORMACION",        "URLVENTAS",
-        "URLCONTRATO", "ACTUALIZACIONARCHIVOXML", "ACTUALIZACIONARCHIVOEXE", "NUMERODETALLISTA",
-        "MULTIFON",    "NOMBREDETALLISTA", "IP3",                   "PUERTO3",
-        "IP2",         "PUERTO2",         "NOMBREIMPRESORA",       "VISTAPRELIMINARDELPIN",
-        "TipoImpresora", "GATEWAYSWITCH", "RS232",                 "USEFTP",
-        "PuertoSerial", "Paridad",        "DataBits",              "StopBit",
+        "IP",
+        "PUERTO",
+        "URLINFORMACION",
+        "URLVENTAS",
+        "URLCONTRATO",
+        "ACTUALIZACIONARCHIVOXML",
+        "ACTUALIZACIONARCHIVOEXE",
+        "NUMERODETALLISTA",
+        "MULTIFON",
+        "NOMBREDETALLISTA",
+        "IP3",
+        "PUERTO3",
+        "IP2",
+        "PUERTO2",
+        "NOMBREIMPRESORA",
+        "VISTAPRELIMINARDELPIN",
+        "TipoImpresora",
+        "GATEWAYSWITCH",
+        "RS232",
+        "USEFTP",
+        "PuertoSerial",
+        "Paridad",
+        "DataBits",
+        "StopBit",
         "NOUSARLOGINENVENTAPORTARJETA",
     };
     return campos;
 }
 
 bool ControladorConfiguracion::abrir() {
-    if (!esSupervisor_ || !esSupervisor_()) {
-        mostrar(QStringLiteral("Acceso restringido: solo un supervisor puede configurar la terminal."),
-                QStringLiteral("Configuracion Impresora"));
+    if (!esSupervisor_()) {
+        mostrar(login::LoginKit::messageText(QStringLiteral("AccessRestricted")), {});
         return false;
     }
     storage::Table tabla(QString::fromLatin1(storage::Configuracion::Label));
     if (!tabla.open()) {
-        mostrar(tabla.error().message, QStringLiteral("Error"));
+        mostrar(tabla.error().message,
+                tabla.error().title.isEmpty() ? QStringLiteral("Error") : tabla.error().title);
         return false;
     }
     if (tabla.count() > 0) {
@@ -63,7 +86,9 @@ bool ControladorConfiguracion::abrir() {
     return true;
 }
 
-void ControladorConfiguracion::reglaProxy() { habilitacion_.credenciales = glo_.CanUseProxy == 1; }
+void ControladorConfiguracion::reglaProxy() {
+    habilitacion_.credenciales = glo_.CanUseProxy == 1;
+}
 
 void ControladorConfiguracion::reglaRS232() {
     const bool on = registro_.RS232 == 1;
@@ -73,7 +98,9 @@ void ControladorConfiguracion::reglaRS232() {
     habilitacion_.entradaArchivo = on;
 }
 
-void ControladorConfiguracion::reglaImprimirArchivo() { habilitacion_.entradaArchivo = glo_.IMPRIMIRARCHIVO == 1; }
+void ControladorConfiguracion::reglaImprimirArchivo() {
+    habilitacion_.entradaArchivo = glo_.IMPRIMIRARCHIVO == 1;
+}
 
 void ControladorConfiguracion::cambiarUsaProxy(bool usa) {
     glo_.CanUseProxy = usa ? 1 : 0;
@@ -90,16 +117,22 @@ void ControladorConfiguracion::cambiarImprimirArchivo(bool imprimir) {
     reglaImprimirArchivo();
 }
 
-void ControladorConfiguracion::alternarPestanasTecnicas() { pestanasTecnicas_ = !pestanasTecnicas_; }
+void ControladorConfiguracion::alternarPestanasTecnicas() {
+    pestanasTecnicas_ = !pestanasTecnicas_;
+}
 
 void ControladorConfiguracion::elegirImpresora(const QString& nombre) {
     registro_.NOMBREIMPRESORA = nombre;
     glo_.ImpresoraActual = nombre;
 }
 
-void ControladorConfiguracion::elegirCarpetaUsuarios(const QString& carpeta) { usuarios_.direccion = carpeta; }
+void ControladorConfiguracion::elegirCarpetaUsuarios(const QString& carpeta) {
+    usuarios_.direccion = carpeta;
+}
 
-QString ControladorConfiguracion::carpetaInicialUsuarios() { return workfolder::get(); }
+QString ControladorConfiguracion::carpetaInicialUsuarios() {
+    return workfolder::get();
+}
 
 ControladorConfiguracion::Resultado ControladorConfiguracion::guardar() {
     Resultado resultado;
@@ -114,17 +147,17 @@ ControladorConfiguracion::Resultado ControladorConfiguracion::guardar() {
         } else {
             glo_.NoUsarLoginEnVenta = registro_.NOUSARLOGINENVENTAPORTARJETA;
             glo_.VistaPreliminarPin = registro_.VISTAPRELIMINARDELPIN;
-            // The window's fields go onto the record as it is stored now, so that a counter advanced or a
-            // server setting received while the window was open is not turned back.
-            std::optional<storage::Record> actual = tabla.get(LlaveCodigo, {1});
-            if (actual) {
+            // The window's fields go onto the record as it is stored now, in one transaction, so that a
+            // counter advanced or a server setting received while the window was open is not turned back.
+            escrito = storage::Database::inTransaction([&] {
+                std::optional<storage::Record> actual = tabla.get(LlaveCodigo, {1});
+                if (!actual)
+                    return false;
                 const storage::Record mio = registro_.toRecord();
                 for (const QString& campo : camposEditados())
                     actual->set(campo, mio.value(campo));
-                escrito = tabla.put(*actual);
-            } else {
-                escrito = false;
-            }
+                return tabla.put(*actual);
+            });
         }
     }
     if (!escrito) {

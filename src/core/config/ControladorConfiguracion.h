@@ -19,7 +19,7 @@ struct Habilitacion {
     bool grupoSerial = false;     // port, parity, data bits, stop bit: "RS 232"
     bool imprimirArchivo = false; // check box "Imprimir archivo o puerto": "RS 232"
     bool etiquetaArchivo = false; // prompt "Archivo:": "RS 232"
-    bool entradaArchivo = false;  // the "Archivo:" entry: "RS 232", and at opening "Imprimir archivo o puerto" last
+    bool entradaArchivo = false;  // the "Archivo:" entry: "RS 232"; at opening the print-to-file switch last
 };
 
 // The logic of the terminal configuration window ("Configuracion Impresora"): the configuration record 1, the
@@ -31,12 +31,16 @@ struct Habilitacion {
 // record stay in this window's copy until "Guardar".
 class ControladorConfiguracion {
 public:
-    ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar, std::function<bool()> esSupervisor);
+    // esSupervisor: whether the signed-in user may configure the terminal; by default the sign-in kit's
+    // "Menu Supervisor" right of area Main for the current sign-in (ProcessState::APPNUM).
+    ControladorConfiguracion(ProcessState& glo, MostrarMensaje mostrar,
+                             std::function<bool()> esSupervisor = {});
 
     // Opening. Only a supervisor (the "Menu Supervisor" right of the main window) may configure the terminal:
-    // anyone else gets a message and the window does not open. A table that cannot be opened is reported and
-    // the window does not open. When the table has records, record 1 is read ("error: " and the code when that
-    // fails; the window still opens) and will be written back; otherwise "Guardar" adds it.
+    // anyone else gets the kit's "AccessRestricted" message and the window does not open. A table that cannot
+    // be opened is reported and the window does not open. When the table has records, record 1 is read
+    // ("error: " and the code when that fails; the window still opens) and will be written back; otherwise
+    // "Guardar" adds it.
     bool abrir();
 
     storage::Configuracion& registro() { return registro_; }
@@ -63,9 +67,9 @@ public:
     static QString carpetaInicialUsuarios();
     static QString tituloCarpetaUsuarios() { return QStringLiteral("'Folder de usuarios compartidos'"); }
 
-    // "Guardar" (the window has taken its screen values into registro(), glo() and usuarios() first). Adds record
-    // 1 when it is new, otherwise copies the no-login and preview switches into the process and writes the
-    // window's fields onto the stored record. "Error al Grabar" when the write fails; otherwise "Grabado
+    // "Guardar" (the window has taken its screen values into registro(), glo() and usuarios() first). Adds
+    // record 1 when it is new, otherwise copies the no-login and preview switches into the process and writes
+    // the window's fields onto the stored record. "Error al Grabar" when the write fails; otherwise "Grabado
     // Exitosamente" once record 1 reads back. quorest.ini is written in every case. The window then closes.
     struct Resultado {
         bool registroGrabado = false;
@@ -73,8 +77,8 @@ public:
     };
     Resultado guardar();
 
-    // The record fields this window edits; the others (counters, SANAA and FTP settings, the server's version)
-    // are left as the record holds them when it is written back.
+    // The record fields this window edits; the others (counters, SANAA and FTP settings, the server's
+    // version) are left as the record holds them when it is written back.
     static const QStringList& camposEditados();
 
 private:

@@ -33,7 +33,9 @@ QString abrirClave(const QString& guardada) {
 }
 } // namespace
 
-QString rutaQuorest() { return workfolder::resolve(QStringLiteral(".\\quorest.ini")); }
+QString rutaQuorest() {
+    return workfolder::resolve(QStringLiteral(".\\quorest.ini"));
+}
 
 void LeerQuorestPrincipal(ProcessState& glo, const QString& path) {
     const IniFile ini = abrir(path);
@@ -66,7 +68,8 @@ bool EscribirQuorest(const ProcessState& glo, const UsuariosCompartidos& usuario
     QString clave = glo.ProxyPassword.left(AnchoClaveProxy);
     if (!clave.isEmpty()) {
         if (!SecretBox::isSetUp())
-            return fallo(QStringLiteral("No se pudo proteger la clave del proxy; %1 no se modificó.").arg(path));
+            return fallo(
+                QStringLiteral("No se pudo proteger la clave del proxy; %1 no se modificó.").arg(path));
         clave = SecretBox::installation().sealText(clave);
     }
 

@@ -33,7 +33,8 @@ int anchoDe(const char* campo) {
     return 255;
 }
 
-std::optional<QString> elegirImpresoraEnLista(QWidget* padre, const QStringList& impresoras, const QString& actual) {
+std::optional<QString> elegirImpresoraEnLista(QWidget* padre, const QStringList& impresoras,
+                                              const QString& actual) {
     QDialog d(padre);
     d.setWindowTitle(TituloImpresoras);
     auto* lista = new QListWidget(&d);
@@ -56,8 +57,8 @@ std::optional<QString> elegirImpresoraEnLista(QWidget* padre, const QStringList&
 
 wnConfiguracion::wnConfiguracion(ProcessState& glo, EntornoConfiguracion entorno, QWidget* parent)
     : QDialog(parent), glo_(glo), entorno_(std::move(entorno)),
-      controlador_(glo, [this](const QString& t, const QString& c) { avisar(t, c); },
-                   [this] { return entorno_.esSupervisor ? entorno_.esSupervisor() : false; }) {
+      controlador_(
+          glo, [this](const QString& t, const QString& c) { avisar(t, c); }, entorno_.esSupervisor) {
     if (!entorno_.impresoras)
         entorno_.impresoras = [] { return QPrinterInfo::availablePrinterNames(); };
     if (!entorno_.elegirImpresora)
@@ -81,7 +82,8 @@ void wnConfiguracion::avisar(const QString& texto, const QString& titulo) {
     }
     QString lineas = texto;
     lineas.replace(QLatin1Char('|'), QLatin1Char('\n'));
-    QMessageBox caja(QMessageBox::Warning, titulo, lineas, QMessageBox::Ok, isVisible() ? this : parentWidget());
+    QMessageBox caja(QMessageBox::Warning, titulo, lineas, QMessageBox::Ok,
+                     isVisible() ? this : parentWidget());
     caja.exec();
 }
 
@@ -129,8 +131,8 @@ QWidget* wnConfiguracion::textoRegistro(const char* campo, QString storage::Conf
     return e;
 }
 
-QWidget* wnConfiguracion::casilla(const char* nombre, const QString& titulo, qint64* valor, const QString& ayuda,
-                                  std::function<void(bool)> alCambiar) {
+QWidget* wnConfiguracion::casilla(const char* nombre, const QString& titulo, qint64* valor,
+                                  const QString& ayuda, std::function<void(bool)> alCambiar) {
     auto* c = new QCheckBox(titulo);
     c->setObjectName(QString::fromLatin1(nombre));
     if (!ayuda.isEmpty())
@@ -280,9 +282,11 @@ QWidget* wnConfiguracion::construirEPins() {
     fu->addRow(etiqueta("CON:URLINFORMACION", QStringLiteral("URL Informativo")),
                textoRegistro("CON:URLINFORMACION", &C::URLINFORMACION,
                              QStringLiteral("URL de Informacion que aparece en pantalla principal")));
-    fu->addRow(etiqueta("CON:URLVENTAS", QStringLiteral("URL Ventas")), textoRegistro("CON:URLVENTAS", &C::URLVENTAS));
+    fu->addRow(etiqueta("CON:URLVENTAS", QStringLiteral("URL Ventas")),
+               textoRegistro("CON:URLVENTAS", &C::URLVENTAS));
     fu->addRow(etiqueta("CON:URLCONTRATO", QStringLiteral("URL Contrato")),
-               textoRegistro("CON:URLCONTRATO", &C::URLCONTRATO, QStringLiteral("URL de contrato con punto de venta")));
+               textoRegistro("CON:URLCONTRATO", &C::URLCONTRATO,
+                             QStringLiteral("URL de contrato con punto de venta")));
     interna->addTab(urls, QStringLiteral("URLS"));
 
     auto* actualizacion = new QWidget;
@@ -341,7 +345,8 @@ QWidget* wnConfiguracion::construirConexion(const char* ip, const char* puerto, 
     auto* f = new QFormLayout(conexion);
     const bool tres = QByteArray(ip) == "CON:IP3";
     f->addRow(etiqueta(ip, QStringLiteral("IP:")), textoRegistro(ip, tres ? &C::IP3 : &C::IP2));
-    f->addRow(etiqueta(puerto, QStringLiteral("Puerto:")), textoRegistro(puerto, tres ? &C::PUERTO3 : &C::PUERTO2));
+    f->addRow(etiqueta(puerto, QStringLiteral("Puerto:")),
+              textoRegistro(puerto, tres ? &C::PUERTO3 : &C::PUERTO2));
     auto* figura = new QLabel; // the company's picture; none is shipped with the program
     figura->setObjectName(QString::fromLatin1(imagen));
     auto* capa = new QVBoxLayout(tab);
@@ -361,7 +366,8 @@ QWidget* wnConfiguracion::construirImpresora() {
 
     auto* lineaImpresora = new QHBoxLayout;
     lineaImpresora->addWidget(etiqueta("CON:NOMBREIMPRESORA", QStringLiteral("Impresora:")));
-    lineaImpresora->addWidget(textoRegistro("CON:NOMBREIMPRESORA", &C::NOMBREIMPRESORA, QStringLiteral("Nombre de Impresora")));
+    lineaImpresora->addWidget(
+        textoRegistro("CON:NOMBREIMPRESORA", &C::NOMBREIMPRESORA, QStringLiteral("Nombre de Impresora")));
     auto* boton3 = new QPushButton(QStringLiteral("..."));
     boton3->setObjectName("BUTTON3");
     boton3->setAutoDefault(false);
@@ -378,7 +384,8 @@ QWidget* wnConfiguracion::construirImpresora() {
                                    &C::TipoImpresora),
                     fila, 0);
     auto* casillas = new QVBoxLayout;
-    casillas->addWidget(casilla("CON:GATEWAYSWITCH", QStringLiteral("Abrir Cajon de efctivo (Solo para Impresora TM)"),
+    casillas->addWidget(casilla("CON:GATEWAYSWITCH",
+                                QStringLiteral("Abrir Cajon de efctivo (Solo para Impresora TM)"),
                                 &r.GATEWAYSWITCH));
     casillas->addWidget(casilla("CON:RS232", QStringLiteral("RS 232"), &r.RS232, {},
                                 [this](bool on) { controlador_.cambiarRS232(on); }));
@@ -408,23 +415,26 @@ QWidget* wnConfiguracion::construirImpresora() {
                            {"com1", "com2", "com3", "com4", "com5", "Com6", "Com7"},
                            {"com1", "com2", "com3", "com4", "com5", "com6", "com7"}, &C::PuertoSerial));
     fs->addWidget(opciones("CON:Paridad", QStringLiteral("Paridad"), {"N", "Y"}, {"N", "Y"}, &C::Paridad));
-    fs->addWidget(opciones("CON:DataBits", QStringLiteral("Data Bits"), {"8", "7"}, {"8", "7"}, &C::DataBits));
+    fs->addWidget(
+        opciones("CON:DataBits", QStringLiteral("Data Bits"), {"8", "7"}, {"8", "7"}, &C::DataBits));
     fs->addWidget(opciones("CON:StopBit", QStringLiteral("Stop Bit"), {"0", "1"}, {"0", "1"}, &C::StopBit));
     capa->addWidget(serial, fila++, 0, 1, 2);
 
-    capa->addWidget(casilla("CON:NOUSARLOGINENVENTAPORTARJETA", QStringLiteral("No usar LOGIN al vender el PIN"),
-                            &r.NOUSARLOGINENVENTAPORTARJETA,
+    capa->addWidget(casilla("CON:NOUSARLOGINENVENTAPORTARJETA",
+                            QStringLiteral("No usar LOGIN al vender el PIN"), &r.NOUSARLOGINENVENTAPORTARJETA,
                             QStringLiteral("No pedir usuario y clave por venta de tarjeta")),
                     fila++, 0, 1, 2);
-    capa->addWidget(casilla("GLO:IMPRIMIRARCHIVO", QStringLiteral("Imprimir archivo o puerto"), &glo_.IMPRIMIRARCHIVO,
-                            {}, [this](bool on) { controlador_.cambiarImprimirArchivo(on); }),
+    capa->addWidget(casilla("GLO:IMPRIMIRARCHIVO", QStringLiteral("Imprimir archivo o puerto"),
+                            &glo_.IMPRIMIRARCHIVO, {},
+                            [this](bool on) { controlador_.cambiarImprimirArchivo(on); }),
                     fila++, 0, 1, 2);
     auto* lineaArchivo = new QHBoxLayout;
     lineaArchivo->addWidget(etiqueta("GLO:NOMBREARCIVO", QStringLiteral("Archivo:")));
     lineaArchivo->addWidget(texto("GLO:NOMBREARCIVO", &glo_.NOMBREARCIVO, 255));
     capa->addLayout(lineaArchivo, fila++, 0, 1, 2);
-    capa->addWidget(casilla("GLO:MOSTRARSALDO", QStringLiteral("Mostrar Saldo a Operadores"), &glo_.MOSTRARSALDO),
-                    fila++, 0, 1, 2);
+    capa->addWidget(
+        casilla("GLO:MOSTRARSALDO", QStringLiteral("Mostrar Saldo a Operadores"), &glo_.MOSTRARSALDO), fila++,
+        0, 1, 2);
     capa->setRowStretch(fila, 1);
     return tab;
 }
@@ -503,8 +513,9 @@ void wnConfiguracion::elegirImpresora() {
 }
 
 void wnConfiguracion::elegirCarpeta() {
-    const QString carpeta = entorno_.elegirCarpeta(this, config::ControladorConfiguracion::carpetaInicialUsuarios(),
-                                                   config::ControladorConfiguracion::tituloCarpetaUsuarios());
+    const QString carpeta =
+        entorno_.elegirCarpeta(this, config::ControladorConfiguracion::carpetaInicialUsuarios(),
+                               config::ControladorConfiguracion::tituloCarpetaUsuarios());
     if (carpeta.isEmpty())
         return;
     controlador_.elegirCarpetaUsuarios(carpeta);

@@ -38,32 +38,52 @@ void ds_SetDefaultFont(const QString& face, int size, int weight) {
     LoginKit::process().setDefaultFont(FontChoice{face, size, weight});
 }
 
-void ds_CloseTables() { LoginKit::process().closeStore(); }
+void ds_CloseTables() {
+    LoginKit::process().closeStore();
+}
 
 qint64 ds_LoginText(const QString& text, const QString& area, const QString&, int) {
     return LoginKit::process().signIn(text, area);
 }
 
-qint64 ds_Allowed(const QString& area, qint64 handle, int) { return LoginKit::process().allowed(area, handle); }
+qint64 ds_Allowed(const QString& area, qint64 handle, int) {
+    return LoginKit::process().allowed(area, handle);
+}
 
 void ds_SetAccess(const QString& items, const QString& area, qint64 handle) {
     LoginKit::process().setAccess(items, area, handle);
 }
 
-void ds_SecwinMessage(const QString& key) { LoginKit::process().message(key); }
+void ds_SecwinMessage(const QString& key) {
+    LoginKit::process().message(key);
+}
 
-void ds_Logout(qint64 handle) { LoginKit::process().logout(handle); }
+void ds_Logout(qint64 handle) {
+    LoginKit::process().logout(handle);
+}
 
-QString ds_CurrentLogin(qint64 handle) { return LoginKit::process().currentLogin(handle); }
+QString ds_CurrentLogin(qint64 handle) {
+    return LoginKit::process().currentLogin(handle);
+}
 
-QString ds_CurrentName(qint64 handle) { return LoginKit::process().currentName(handle); }
+QString ds_CurrentName(qint64 handle) {
+    return LoginKit::process().currentName(handle);
+}
 
-qint64 ds_CurrentLevel(qint64 handle) { return LoginKit::process().currentLevel(handle); }
+qint64 ds_CurrentLevel(qint64 handle) {
+    return LoginKit::process().currentLevel(handle);
+}
 
-void ds_operatorbrowse(qint64 handle) { LoginKit::process().operatorBrowse(handle); }
+void ds_operatorbrowse(qint64 handle) {
+    LoginKit::process().operatorBrowse(handle);
+}
 
-void ds_changepassword(qint64 handle) { LoginKit::process().changePassword(handle); }
+void ds_changepassword(qint64 handle) {
+    LoginKit::process().changePassword(handle);
+}
 
-bool ds_ChangeLoginEx(qint64 handle, int, int, int, int) { return LoginKit::process().changeLogin(handle); }
+bool ds_ChangeLoginEx(qint64 handle, int, int, int, int) {
+    return LoginKit::process().changeLogin(handle);
+}
 
 } // namespace vexa::login

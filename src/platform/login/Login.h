@@ -11,8 +11,8 @@ constexpr int SetPathFolderOnly = 1;
 // With SetPathFolderOnly in flags1: `folder` is the users' folder ("HERE": the working folder; else a
 // Windows-style path, ".\" being the working folder). With all flags 0: `languageFile` is named in `folder`
 // ("EXEDIR": the program's folder); the kit's texts are built in, so the file is remembered only.
-bool ds_SetPath(const QString& folder, const QString& languageFile = {}, const QString& extra = {}, int flags1 = 0,
-                int flags2 = 0, int flags3 = 0);
+bool ds_SetPath(const QString& folder, const QString& languageFile = {}, const QString& extra = {},
+                int flags1 = 0, int flags2 = 0, int flags3 = 0);
 // Creates or opens the users' store; false (and a message for the clerk) when the folder cannot be used.
 bool ds_CreSec();
 void ds_SetDefaultFont(const QString& face, int size, int weight);

@@ -2,7 +2,8 @@
 
 namespace vexa::login {
 
-LoginAccessTable::LoginAccessTable(LoginKit& kit, const QString& area, const QStringList& items, qint64 handle)
+LoginAccessTable::LoginAccessTable(LoginKit& kit, const QString& area, const QStringList& items,
+                                   qint64 handle)
     : kit_(kit), area_(area.trimmed()), handle_(handle) {
     for (int i = 0; i < items.size() && i < 31; ++i)
         if (!items.at(i).trimmed().isEmpty())

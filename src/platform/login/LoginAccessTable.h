@@ -12,7 +12,7 @@
 namespace vexa::login {
 
 class LoginAccessTable {
-public:
+  public:
     struct Column {
         QString item;
         qint64 bit = 0;
@@ -32,7 +32,7 @@ public:
 
     QString save(); // empty when saved (or nothing changed), else the Spanish message; nothing half-written
 
-private:
+  private:
     LoginKit& kit_;
     QString area_;
     qint64 handle_;

@@ -10,11 +10,12 @@ namespace {
 QAtomicInteger<qint64> gLastHandle;
 
 const QString kWrongCredentials = QStringLiteral("Usuario o clave incorrectos.");
-const QString kAccessRestricted = QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana.");
+const QString kAccessRestricted =
+    QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana.");
 
 // Answers as if every window were cancelled; the program installs its real windows at start-up.
 class NoWindows final : public LoginUi {
-public:
+  public:
     bool askSignIn(const QString&, const Submit<Credentials>&) override { return false; }
     bool askFirstSupervisor(const QString&, const Submit<NewUser>&) override { return false; }
     bool askChangeLogin(const QString&, const Submit<Credentials>&) override { return false; }
@@ -28,12 +29,16 @@ public:
 
 NoWindows gNoWindows;
 
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 LoginKit::LoginKit() : limits_(HashLimits::interactive()) {}
 
-LoginKit::~LoginKit() { closeStore(); }
+LoginKit::~LoginKit() {
+    closeStore();
+}
 
 LoginKit& LoginKit::process() {
     // Never destroyed: shut-down closes the store (ds_CloseTables) while QtSql still exists.
@@ -43,7 +48,9 @@ LoginKit& LoginKit::process() {
 
 // ---------------------------------------------------------------- set-up
 
-void LoginKit::setUsersFolder(const QString& folder) { usersFolder_ = folder.trimmed(); }
+void LoginKit::setUsersFolder(const QString& folder) {
+    usersFolder_ = folder.trimmed();
+}
 
 QString LoginKit::usersFolder() const {
     if (usersFolder_.isEmpty() || sameText(usersFolder_, QStringLiteral("HERE")))
@@ -51,7 +58,9 @@ QString LoginKit::usersFolder() const {
     return workfolder::resolve(usersFolder_);
 }
 
-void LoginKit::setLanguageFile(const QString& path) { languageFile_ = path; }
+void LoginKit::setLanguageFile(const QString& path) {
+    languageFile_ = path;
+}
 
 void LoginKit::setHashLimits(const HashLimits& limits) {
     limits_ = limits;
@@ -67,17 +76,26 @@ bool LoginKit::openStore() {
     return true;
 }
 
-void LoginKit::closeStore() { store_.close(); }
-
-bool LoginKit::ensureOpen() { return store_.isOpen() || openStore(); }
-
-QString LoginKit::storeError() const {
-    return store_.error().isEmpty() ? QStringLiteral("No se puede usar el archivo de usuarios.") : store_.error();
+void LoginKit::closeStore() {
+    store_.close();
 }
 
-void LoginKit::setUi(LoginUi* ui) { ui_ = ui; }
+bool LoginKit::ensureOpen() {
+    return store_.isOpen() || openStore();
+}
 
-LoginUi& LoginKit::ui() { return ui_ ? *ui_ : static_cast<LoginUi&>(gNoWindows); }
+QString LoginKit::storeError() const {
+    return store_.error().isEmpty() ? QStringLiteral("No se puede usar el archivo de usuarios.")
+                                    : store_.error();
+}
+
+void LoginKit::setUi(LoginUi* ui) {
+    ui_ = ui;
+}
+
+LoginUi& LoginKit::ui() {
+    return ui_ ? *ui_ : static_cast<LoginUi&>(gNoWindows);
+}
 
 // ---------------------------------------------------------------- areas
 
@@ -95,7 +113,9 @@ void LoginKit::registerArea(const QString& area, const QStringList& items) {
         areas_.insert(key, items);
 }
 
-QStringList LoginKit::areaItems(const QString& area) const { return areas_.value(area.trimmed().toLower()); }
+QStringList LoginKit::areaItems(const QString& area) const {
+    return areas_.value(area.trimmed().toLower());
+}
 
 qint64 LoginKit::supervisorBit() const {
     const QStringList items = areaItems(QString::fromLatin1(SupervisorArea));
@@ -168,7 +188,8 @@ qint64 LoginKit::signIn(const QString& text, const QString& area) {
     qint64 handle = 0;
     bool taken = false;
     if (*count == 0)
-        taken = ui().askFirstSupervisor(text, [&](const NewUser& u) { return submitFirstSupervisor(u, &handle); });
+        taken = ui().askFirstSupervisor(text,
+                                        [&](const NewUser& u) { return submitFirstSupervisor(u, &handle); });
     else
         taken = ui().askSignIn(text, [&](const Credentials& c) { return submitSignIn(c, &handle); });
     if (!taken && handle != 0) { // a window that took the input and still reports a cancel
@@ -265,7 +286,8 @@ QString LoginKit::submitFirstSupervisor(const NewUser& u, qint64* handle) {
         if (!count)
             return false;
         if (*count != 0) { // another terminal on the shared folder was quicker
-            refused = QStringLiteral("Ya hay usuarios en el archivo de usuarios: cancele e ingrese con su usuario.");
+            refused = QStringLiteral(
+                "Ya hay usuarios en el archivo de usuarios: cancele e ingrese con su usuario.");
             return false;
         }
         return store_.insertUser(user);
@@ -518,7 +540,8 @@ QString LoginKit::removeUser(qint64 byHandle, qint64 id) {
         QMutexLocker lock(&sessionsMutex_);
         for (const Session& s : std::as_const(sessions_))
             if (s.userId == id)
-                return QStringLiteral("El usuario %1 tiene una sesion abierta en esta terminal; no se puede borrar.")
+                return QStringLiteral(
+                           "El usuario %1 tiene una sesion abierta en esta terminal; no se puede borrar.")
                     .arg(s.login);
     }
     QString refused;

@@ -15,15 +15,18 @@
 // The sign-in and access kit: users, passwords, sign-in handles and the right bits of each user per area.
 //
 // - A handle stands for one sign-in; handles are non-zero and never reused in the process.
-// - An area is a window's name ("Main", "wnTeleMas" ...) with its item list ("Access|Reporte Ventas|..."): item i
+// - An area is a window's name ("Main", "wnTeleMas" ...) with its item list ("Access|Reporte Ventas|..."):
+// item i
 //   is right bit 1 << i, so bit value 1 ("Access") opens the window.
-// - A supervisor is a user holding the "Menu Supervisor" right of area Main. Only a supervisor opens the users
+// - A supervisor is a user holding the "Menu Supervisor" right of area Main. Only a supervisor opens the
+// users
 //   window and the rights windows, and the store always keeps one user who can open Main as a supervisor.
 // - The first user, created at the first start, holds every right of every area until a rights window sets
 //   that area for them, so a fresh install can be configured. There is no built-in password.
 //
-// The windows are reached through LoginUi; everything they decide is done here, so tests drive the kit without
-// a screen. All calls on the GUI thread, except currentLogin/currentName/currentLevel, which any thread may read.
+// The windows are reached through LoginUi; everything they decide is done here, so tests drive the kit
+// without a screen. All calls on the GUI thread, except currentLogin/currentName/currentLevel, which any
+// thread may read.
 namespace vexa::login {
 
 struct UserInfo {
@@ -41,7 +44,7 @@ struct FontChoice {
 };
 
 class LoginKit {
-public:
+  public:
     static constexpr int LoginWidth = 12;
     static constexpr int NameWidth = 40;
     static constexpr int PasswordWidth = 64;
@@ -60,8 +63,9 @@ public:
     static LoginKit& process();
 
     // --- set-up and shut-down
-    void setUsersFolder(const QString& folder); // "HERE" or empty: the working folder; else a Windows-style path
-    QString usersFolder() const;                 // resolved
+    void
+    setUsersFolder(const QString& folder); // "HERE" or empty: the working folder; else a Windows-style path
+    QString usersFolder() const;           // resolved
     void setLanguageFile(const QString& path);
     QString languageFile() const { return languageFile_; }
     void setDefaultFont(const FontChoice& font) { font_ = font; }
@@ -97,12 +101,14 @@ public:
     qint64 allowed(const QString& area, qint64 handle); // 0 for an unknown handle or an unreadable store
     bool isSupervisor(qint64 handle);
 
-    bool changeLogin(qint64 handle); // switch-user window; true when the handle now stands for another sign-in
+    bool
+    changeLogin(qint64 handle); // switch-user window; true when the handle now stands for another sign-in
     QString submitChangeLogin(qint64 handle, const Credentials& c);
     bool changePassword(qint64 handle); // the signed-in user's own password
     QString submitChangePassword(qint64 handle, const PasswordChange& change);
-    void operatorBrowse(qint64 handle);                                  // users window, supervisors only
-    void setAccess(const QString& items, const QString& area, qint64 handle); // rights window, supervisors only
+    void operatorBrowse(qint64 handle); // users window, supervisors only
+    void setAccess(const QString& items, const QString& area,
+                   qint64 handle); // rights window, supervisors only
 
     void message(const QString& key); // shows the kit's message for `key`
     static QString messageText(const QString& key);
@@ -111,12 +117,13 @@ public:
     // Each returns an empty text when done, else the Spanish message; nothing is half-written.
     std::optional<QVector<UserInfo>> users(QString* error = nullptr);
     QString addUser(qint64 byHandle, const NewUser& u, qint64* id = nullptr);
-    QString changeUser(qint64 byHandle, qint64 id, const NewUser& u); // both passwords empty: keeps the password
+    QString changeUser(qint64 byHandle, qint64 id,
+                       const NewUser& u); // both passwords empty: keeps the password
     QString removeUser(qint64 byHandle, qint64 id);
     std::optional<qint64> rights(qint64 userId, const QString& area, QString* error = nullptr);
     QString saveRights(qint64 byHandle, const QString& area, const QMap<qint64, qint64>& bitsByUser);
 
-private:
+  private:
     struct Session {
         qint64 userId = 0;
         QString login;

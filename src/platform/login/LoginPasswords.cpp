@@ -34,8 +34,9 @@ QString hashPassword(const QString& password, const HashLimits& limits) {
         return {};
     SecretBytes secret(password);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, secret.bytes.constData(), static_cast<unsigned long long>(secret.bytes.size()),
-                              limits.ops, limits.mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(out, secret.bytes.constData(),
+                              static_cast<unsigned long long>(secret.bytes.size()), limits.ops, limits.mem,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
     return QString::fromLatin1(out);
 }

@@ -3,8 +3,8 @@
 #include <QString>
 #include <cstddef>
 
-// Password hashes of the users' store: Argon2id through libsodium's crypto_pwhash_str. The stored text carries
-// its own salt and parameters; the clear password is never kept.
+// Password hashes of the users' store: Argon2id through libsodium's crypto_pwhash_str. The stored text
+// carries its own salt and parameters; the clear password is never kept.
 namespace vexa::login {
 
 struct HashLimits {

@@ -36,9 +36,13 @@ std::nullopt_t LoginStore::notOpen() {
 LoginStore::LoginStore()
     : connection_(QStringLiteral("vexa-usuarios-%1").arg(gConnections.fetchAndAddRelaxed(1) + 1)) {}
 
-LoginStore::~LoginStore() { close(); }
+LoginStore::~LoginStore() {
+    close();
+}
 
-bool LoginStore::isOpen() const { return open_; }
+bool LoginStore::isOpen() const {
+    return open_;
+}
 
 bool LoginStore::fail(const QString& what, const QString& detail) {
     error_ = detail.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, detail);
@@ -50,16 +54,19 @@ bool LoginStore::open(const QString& folder, int busyTimeoutMs) {
     error_.clear();
     const QFileInfo dir(folder);
     if (folder.isEmpty() || !dir.isDir())
-        return fail(QStringLiteral("La carpeta de usuarios %1 no existe o no es una carpeta.").arg(folder), {});
+        return fail(QStringLiteral("La carpeta de usuarios %1 no existe o no es una carpeta.").arg(folder),
+                    {});
     path_ = QDir(folder).absoluteFilePath(QString::fromLatin1(FileName));
 
     QFile existing(path_);
     if (existing.exists() && existing.size() > 0) {
         if (!existing.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("No se puede leer el archivo de usuarios %1.").arg(path_), existing.errorString());
+            return fail(QStringLiteral("No se puede leer el archivo de usuarios %1.").arg(path_),
+                        existing.errorString());
         const QByteArray head = existing.read(16);
         if (head != QByteArray("SQLite format 3\0", 16))
-            return fail(QStringLiteral("El archivo de usuarios %1 no es valido; no se modifico.").arg(path_), {});
+            return fail(QStringLiteral("El archivo de usuarios %1 no es valido; no se modifico.").arg(path_),
+                        {});
     }
 
     {
@@ -86,10 +93,12 @@ bool LoginStore::open(const QString& folder, int busyTimeoutMs) {
                             q.lastError().text());
             return true;
         };
-        // A shared folder may be a network share: a rollback journal, full syncs, and a wait for other terminals.
+        // A shared folder may be a network share: a rollback journal, full syncs, and a wait for other
+        // terminals.
         ok = pragma(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs)) &&
              pragma(QStringLiteral("PRAGMA journal_mode = DELETE")) &&
-             pragma(QStringLiteral("PRAGMA synchronous = FULL")) && pragma(QStringLiteral("PRAGMA foreign_keys = ON")) &&
+             pragma(QStringLiteral("PRAGMA synchronous = FULL")) &&
+             pragma(QStringLiteral("PRAGMA foreign_keys = ON")) &&
              pragma(QStringLiteral("PRAGMA user_version"));
         qint64 version = 0;
         if (ok && q.next())
@@ -97,7 +106,8 @@ bool LoginStore::open(const QString& folder, int busyTimeoutMs) {
         q.finish();
         if (ok && version > SchemaVersion)
             ok = fail(
-                QStringLiteral("El archivo de usuarios %1 es de una version mas nueva del programa; no se modifico.")
+                QStringLiteral(
+                    "El archivo de usuarios %1 es de una version mas nueva del programa; no se modifico.")
                     .arg(path_),
                 {});
         if (ok && version < SchemaVersion)
@@ -156,9 +166,10 @@ bool LoginStore::inTransaction(const std::function<bool()>& work) {
         return fail(QStringLiteral("El archivo de usuarios no esta abierto."), {});
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(QStringLiteral("El archivo de usuarios %1 esta ocupado o no se puede escribir; intente de nuevo.")
-                        .arg(path_),
-                    q.lastError().text());
+        return fail(
+            QStringLiteral("El archivo de usuarios %1 esta ocupado o no se puede escribir; intente de nuevo.")
+                .arg(path_),
+            q.lastError().text());
     if (!work()) {
         q.exec(QStringLiteral("ROLLBACK"));
         return false;
@@ -229,7 +240,8 @@ std::optional<StoredUser> LoginStore::userByLogin(const QString& login) {
 bool LoginStore::insertUser(StoredUser& user) {
     error_.clear();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("INSERT INTO Usuarios (Login, Nombre, Nivel, Clave, TodasLasAreas) VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO Usuarios (Login, Nombre, Nivel, Clave, TodasLasAreas) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(user.login);
     q.addBindValue(user.name);
     q.addBindValue(user.level);
@@ -244,8 +256,9 @@ bool LoginStore::insertUser(StoredUser& user) {
 bool LoginStore::updateUser(const StoredUser& user) {
     error_.clear();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("UPDATE Usuarios SET Login = ?, Nombre = ?, Nivel = ?, Clave = ?, TodasLasAreas = ? "
-                             "WHERE Id = ?"));
+    q.prepare(
+        QStringLiteral("UPDATE Usuarios SET Login = ?, Nombre = ?, Nivel = ?, Clave = ?, TodasLasAreas = ? "
+                       "WHERE Id = ?"));
     q.addBindValue(user.login);
     q.addBindValue(user.name);
     q.addBindValue(user.level);
@@ -304,7 +317,8 @@ bool LoginStore::setRightsRow(qint64 userId, const QString& area, qint64 bits) {
     q.addBindValue(area);
     q.addBindValue(bits);
     if (!q.exec())
-        return fail(QStringLiteral("No se pudieron guardar los derechos en %1.").arg(path_), q.lastError().text());
+        return fail(QStringLiteral("No se pudieron guardar los derechos en %1.").arg(path_),
+                    q.lastError().text());
     return true;
 }
 

@@ -35,7 +35,7 @@ struct PasswordChange {
 template <class T> using Submit = std::function<QString(const T&)>;
 
 class LoginUi {
-public:
+  public:
     virtual ~LoginUi() = default;
 
     // Each returns true when the clerk's input was taken, false when the window was cancelled.

@@ -60,12 +60,15 @@ void ScriptedLoginUi::showUsers(LoginKit& kit, qint64 handle) {
         onUsers(kit, handle);
 }
 
-void ScriptedLoginUi::showAccess(LoginKit& kit, const QString& area, const QStringList& items, qint64 handle) {
+void ScriptedLoginUi::showAccess(LoginKit& kit, const QString& area, const QStringList& items,
+                                 qint64 handle) {
     accessWindows << area;
     if (onAccess)
         onAccess(kit, area, items, handle);
 }
 
-void ScriptedLoginUi::showMessage(const QString& key, const QString& text) { messages.append({key, text}); }
+void ScriptedLoginUi::showMessage(const QString& key, const QString& text) {
+    messages.append({key, text});
+}
 
 } // namespace vexa::login

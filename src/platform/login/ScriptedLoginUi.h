@@ -7,22 +7,22 @@
 #include <optional>
 
 // A LoginUi that answers from a script instead of windows: for tests of any window that signs in, and for
-// automated runs. Each ask* takes the next answer of its list and gives it to the kit; an answer the kit refuses
-// is recorded in `refusals` and the next answer is tried; std::nullopt, or an empty list, cancels.
+// automated runs. Each ask* takes the next answer of its list and gives it to the kit; an answer the kit
+// refuses is recorded in `refusals` and the next answer is tried; std::nullopt, or an empty list, cancels.
 namespace vexa::login {
 
 class ScriptedLoginUi final : public LoginUi {
-public:
+  public:
     QList<std::optional<Credentials>> signIns;
     QList<std::optional<NewUser>> firstSupervisors;
     QList<std::optional<Credentials>> changeLogins;
     QList<std::optional<PasswordChange>> passwordChanges;
 
-    QStringList titles;                       // titles of the windows asked for, in order
-    QStringList refusals;                     // the kit's answers to refused input
-    QList<QPair<QString, QString>> messages;  // key and text of each message shown
-    int usersWindows = 0;                     // users windows opened
-    QStringList accessWindows;                // areas of the rights windows opened
+    QStringList titles;                      // titles of the windows asked for, in order
+    QStringList refusals;                    // the kit's answers to refused input
+    QList<QPair<QString, QString>> messages; // key and text of each message shown
+    int usersWindows = 0;                    // users windows opened
+    QStringList accessWindows;               // areas of the rights windows opened
 
     // What an opened users or rights window does (nothing by default).
     std::function<void(LoginKit&, qint64)> onUsers;
@@ -41,8 +41,9 @@ public:
     void showAccess(LoginKit& kit, const QString& area, const QStringList& items, qint64 handle) override;
     void showMessage(const QString& key, const QString& text) override;
 
-private:
-    template <class T> bool run(const QString& title, QList<std::optional<T>>& answers, const Submit<T>& submit);
+  private:
+    template <class T>
+    bool run(const QString& title, QList<std::optional<T>>& answers, const Submit<T>& submit);
 };
 
 } // namespace vexa::login

@@ -4,24 +4,24 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 namespace vexa::net {
 
 // One upload: log in, change to a folder, put one local file in binary (TYPE I) under a remote name, quit.
 struct FtpJob {
-    QString host;                // server name or address (no scheme)
+    QString host; // server name or address (no scheme)
     quint16 port = 21;
     QString user;                // blank: "anonymous"
     QString password;            // never logged
     bool passive = true;         // passive mode; false: active mode (the server connects back)
     QString activeAddress = "-"; // active mode: the address to listen on, "-" for the control link's own
-    QString remoteFolder = "/";  // folder to change to; "/" the server's root, a relative name from the login folder
-    QString localFile;           // file to send
-    QString remoteName;          // name on the server (a plain name, no folder); blank: the local file's name
+    QString remoteFolder =
+        "/";            // folder to change to; "/" the server's root, a relative name from the login folder
+    QString localFile;  // file to send
+    QString remoteName; // name on the server (a plain name, no folder); blank: the local file's name
     int connectTimeoutMs = 20000;
-    int idleTimeoutMs = 60000;   // the server gives no answer or the transfer stalls this long
+    int idleTimeoutMs = 60000; // the server gives no answer or the transfer stalls this long
 };
 
 // What became of an upload.
@@ -34,7 +34,7 @@ struct FtpResult {
     };
     Stage stage = Stage::Connect; // the stage that failed, or Put when everything went through
     bool ok = false;
-    QString message;              // Spanish text for the clerk (empty when ok)
+    QString message; // Spanish text for the clerk (empty when ok)
     qint64 bytesSent = 0;
 
     // The kit's command names of the stage: "connect", "login", "changedir", "putfile".
@@ -46,7 +46,7 @@ struct FtpResult {
 // needs, so deleting the client meanwhile is safe (the result is then dropped).
 class FtpClient : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FtpClient(QObject* parent = nullptr);
     ~FtpClient() override;
 
@@ -57,14 +57,18 @@ public:
     // The upload itself, synchronous, on the calling thread (the worker's body; for tools and tests).
     static FtpResult run(const FtpJob& job);
 
-signals:
+  signals:
     void finished(const vexa::net::FtpResult& result);
 
-private:
+  private:
+    struct Relay; // shared with the worker: who gets the result, if anyone still does
+    void deliver(const FtpResult& result);
+
     bool busy_ = false;
-    std::shared_ptr<std::atomic<bool>> alive_;
+    std::shared_ptr<Relay> relay_;
 };
 
 } // namespace vexa::net
 
 Q_DECLARE_METATYPE(vexa::net::FtpResult)
+Q_DECLARE_METATYPE(vexa::net::FtpResult::Stage)

@@ -16,10 +16,11 @@ class QNetworkProxy;
 namespace vexa::net {
 
 // How a request reaches the web: directly or through an HTTP proxy.
-// The terminal fills it from quorest.ini [proxy] (UsaProxy -> use, Usuario -> user, Clave -> password) and the
-// proxy's address from the deployment setting "ProxyServidor" (setAddress). authType 0 is Basic, the only kind
-// the terminal passes. With sendAtOnce the credentials go with the first request (Proxy-Authorization);
-// otherwise they are given when the proxy asks for them (after a 407).
+// The terminal fills it from quorest.ini [proxy] (UsaProxy -> use, Usuario -> user, Clave -> password) and
+// the proxy's address from the deployment setting "ProxyServidor" (setAddress). authType 0 is Basic, the only
+// kind the terminal passes; the user and password travel in Windows-1252. With sendAtOnce the credentials go
+// with the first request (Proxy-Authorization); otherwise they are given when the proxy asks for them (after
+// a 407).
 struct ProxySettings {
     bool use = false;
     QString host;
@@ -49,19 +50,19 @@ struct HttpOptions {
 // Outcome of each get(): exactly one of pageComplete() or failed(), once; progress() may come before.
 class HttpClient : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Error {
         None,
-        Busy,          // a request is still under way
-        BadUrl,        // not an http/https URL
-        ProxyMissing,  // the proxy is switched on but has no usable address
-        OpenTimeout,   // no answer within the open time-out
-        Inactivity,    // the page stopped coming in
-        PageTooLarge,  // the page reached the caller's cap
-        HttpStatus,    // the server answered with a status other than 2xx
-        ProxyAuth,     // the proxy refused the credentials
-        Network,       // refused, unreachable, unknown host, broken connection
-        Aborted        // abort() was called
+        Busy,         // a request is still under way
+        BadUrl,       // not an http/https URL
+        ProxyMissing, // the proxy is switched on but has no usable address
+        OpenTimeout,  // no answer within the open time-out
+        Inactivity,   // the page stopped coming in
+        PageTooLarge, // the page reached the caller's cap
+        HttpStatus,   // the server answered with a status other than 2xx
+        ProxyAuth,    // the proxy refused the credentials
+        Network,      // refused, unreachable, unknown host, broken connection
+        Aborted       // abort() was called
     };
     Q_ENUM(Error)
 
@@ -70,7 +71,7 @@ public:
 
     // Headers. The defaults are "User-Agent: vexa/<version>", "Accept: */*" and, with a proxy in use,
     // "Pragma: No-Cache" and "Cache-Control: No-Cache" (added by get() whenever the proxy is in use).
-    void setDefaultHeaders();                                          // drops every header set since
+    void setDefaultHeaders();                                        // drops every header set since
     void setHeader(const QByteArray& name, const QByteArray& value); // adds or replaces one header
     QList<QPair<QByteArray, QByteArray>> headers() const;
 
@@ -83,7 +84,7 @@ public:
     // Starts a GET of the URL. Returns false (and emits nothing) when a request is under way; every other
     // failure, a bad URL included, is reported through failed() from the event loop.
     bool get(const QUrl& url);
-    bool isBusy() const { return reply_ != nullptr || pendingFailure_; }
+    bool isBusy() const { return reply_ != nullptr || pendingFailure_ != Error::None; }
     // Stops the request under way: failed(Aborted) follows at once; nothing else comes from that request.
     void abort();
 
@@ -92,14 +93,14 @@ public:
     // The Spanish text shown to the clerk for an error kind.
     static QString errorText(Error error);
 
-signals:
+  signals:
     // The whole page has arrived; length is its size in bytes (0 for an empty page).
     void pageComplete(const QByteArray& page, qint64 length);
     // Bytes received so far and the announced total (-1 when unknown).
     void progress(qint64 received, qint64 total);
     void failed(vexa::net::HttpClient::Error error, const QString& text);
 
-private:
+  private:
     void onReadyRead();
     void onFinished();
     void onOpenTimeout();
@@ -117,10 +118,10 @@ private:
     HttpOptions options_;
     QByteArray page_;
     bool gotAnswer_ = false;
-    bool pendingFailure_ = false;
+    Error pendingFailure_ = Error::None; // a failure known at get(), delivered from the event loop
+    quint64 generation_ = 0;             // counts get() calls, so a stale delivery is dropped
     int proxyAuthTries_ = 0;
     int lastStatus_ = 0;
-    QString logTarget_;
 };
 
 } // namespace vexa::net

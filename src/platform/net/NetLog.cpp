@@ -10,8 +10,12 @@ namespace {
 std::atomic<LogLevel> level{LogLevel::None};
 }
 
-void setLogLevel(LogLevel newLevel) { level.store(newLevel); }
-LogLevel logLevel() { return level.load(); }
+void setLogLevel(LogLevel newLevel) {
+    level.store(newLevel);
+}
+LogLevel logLevel() {
+    return level.load();
+}
 
 LogLevel logLevelFromArguments(const QStringList& arguments) {
     bool talk = false;

@@ -27,7 +27,8 @@ TcpClient::Error fromSocketError(QAbstractSocket::SocketError error) {
 } // namespace
 
 TcpClient::TcpClient(QObject* parent)
-    : QObject(parent), socket_(new QTcpSocket(this)), openTimer_(new QTimer(this)), idleTimer_(new QTimer(this)) {
+    : QObject(parent), socket_(new QTcpSocket(this)), openTimer_(new QTimer(this)),
+      idleTimer_(new QTimer(this)) {
     openTimer_->setSingleShot(true);
     idleTimer_->setSingleShot(true);
     connect(socket_, &QTcpSocket::connected, this, &TcpClient::onConnected);
@@ -50,7 +51,9 @@ TcpClient::~TcpClient() {
     socket_->abort();
 }
 
-void TcpClient::setOptions(const TcpOptions& options) { options_ = options; }
+void TcpClient::setOptions(const TcpOptions& options) {
+    options_ = options;
+}
 
 QString TcpClient::errorText(Error error) {
     switch (error) {

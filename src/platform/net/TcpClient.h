@@ -11,8 +11,8 @@ namespace vexa::net {
 
 // Options set before each open (the connection settings of each caller).
 struct TcpOptions {
-    // Inactivity time-out in milliseconds: when nothing is received or sent for this long while the connection
-    // stands, idle() is emitted once (the caller then aborts). 0 means none.
+    // Inactivity time-out in milliseconds: when nothing is received or sent for this long while the
+    // connection stands, idle() is emitted once (the caller then aborts). 0 means none.
     int inactivityTimeoutMs = 0;
     // false: a send on a connection that is not open is dropped without a word (send() returns false);
     // true: it is also reported through error(NotOpen, ...).
@@ -30,7 +30,7 @@ struct TcpOptions {
 // openFailed(Cancelled). Deleting the client drops the connection and emits nothing.
 class TcpClient : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Error {
         None,
         Refused,      // the host refused the connection
@@ -52,23 +52,23 @@ public:
     // Awaited open: starts the connection and waits for its outcome (at most timeoutMs; 0 or less means the
     // default of 15 seconds) in a local event loop, so the answer is known right after the call, like an open
     // flag. Returns true when the connection stands (opened() has been emitted as well); on false,
-    // openFailed() has been emitted and lastError()/lastErrorText() tell why. A connection still standing from
-    // before is aborted first.
-    // Re-entrancy: the local loop runs timers, network events and paint events but no user input (mouse and
-    // keys wait until the open ends), so the clerk cannot press a second button meanwhile; slots of other
-    // objects may still run. Calling openAndWait on the same client from such a slot returns false (Busy).
-    // Deleting the client from such a slot is safe: the call then returns false and touches nothing.
+    // openFailed() has been emitted and lastError()/lastErrorText() tell why. A connection still standing
+    // from before is aborted first. Re-entrancy: the local loop runs timers, network events and paint events
+    // but no user input (mouse and keys wait until the open ends), so the clerk cannot press a second button
+    // meanwhile; slots of other objects may still run. Calling openAndWait on the same client from such a
+    // slot returns false (Busy). Deleting the client from such a slot is safe: the call then returns false
+    // and touches nothing.
     bool openAndWait(const QString& host, quint16 port, int timeoutMs);
 
-    // Asynchronous open: returns at once; opened() or openFailed() follows (after at most timeoutMs; 0 or less
-    // means the default of 15 seconds).
+    // Asynchronous open: returns at once; opened() or openFailed() follows (after at most timeoutMs; 0 or
+    // less means the default of 15 seconds).
     void open(const QString& host, quint16 port, int timeoutMs);
 
     // The open flag: true while the connection stands.
     bool isOpen() const;
 
-    // Sends the bytes in one call (they are queued whole and written as the socket allows). Returns false when
-    // the connection is not open: the bytes are then dropped (see TcpOptions::reportSendOnClosed).
+    // Sends the bytes in one call (they are queued whole and written as the socket allows). Returns false
+    // when the connection is not open: the bytes are then dropped (see TcpOptions::reportSendOnClosed).
     bool send(const QByteArray& bytes);
 
     // Closes the connection after the pending bytes are written. Emits nothing.
@@ -82,7 +82,7 @@ public:
     // The Spanish text shown to the clerk for an error kind.
     static QString errorText(Error error);
 
-signals:
+  signals:
     void opened();
     void openFailed(vexa::net::TcpClient::Error error, const QString& text);
     void data(const QByteArray& bytes);
@@ -90,7 +90,7 @@ signals:
     void closed();
     void error(vexa::net::TcpClient::Error error, const QString& text);
 
-private:
+  private:
     void startOpen(const QString& host, quint16 port, int timeoutMs);
     void finishOpen(bool ok, Error error);
     void onConnected();

@@ -447,8 +447,11 @@ bool checkFile(const QString& path, Error* error) {
         Error e = damaged;
         const QString detail =
             check.lastError().isValid() ? check.lastError().text().trimmed() : check.value(0).toString();
-        if (!detail.isEmpty())
-            e.message += QStringLiteral(" (%1)").arg(detail);
+        // the driver's first finding is enough for support ("Page 2: btreeInitPage() returns error code 11")
+        QStringList findings = detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        findings.removeAll(QStringLiteral("*** in database main ***"));
+        if (!findings.isEmpty())
+            e.message += QStringLiteral(" (%1)").arg(findings.first().trimmed().left(160));
         setError(error, e);
         return false;
     }
@@ -777,7 +780,7 @@ bool Database::open(const QString& folder, Error* error) {
     if (!tableExists(kLayoutTable, &hasLayout, &e))
         return fail(e);
     const QString createLayout =
-        QStringLiteral("CREATE TABLE %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label TEXT PRIMARY KEY, version INTEGER NOT NULL)")
             .arg(q(kLayoutTable));
     if (!hasLayout && !execText(createLayout, QStringLiteral("crear la tabla de versiones"), &e))
         return fail(e);

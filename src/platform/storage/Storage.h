@@ -2,6 +2,13 @@
 
 // The local tables: one SQLite database (vexa.db) in the working folder, one SQL table per table of the
 // dictionary, one connection per thread. See Dictionary.h for the tables, Rows.h for the typed rows.
+//
+// In vexa.db: a table is named by its label (aVentas uses Ventas'), a column by its field without prefix;
+// texts are cut to their width on write (STRING(n) n characters without trailing blanks, CSTRING(n) n-1),
+// DECIMAL is an exact scaled integer, DATE and TIME the day and time numbers of Clock.h, a DIM(n) field one
+// column of n integers, a secret field a sealed BLOB (SecretBox). Keys are SQL indexes named by the key.
+// vexa_layout(label, version) records the layout version of every versioned table; a table opened without
+// an upgrade check has no row there. Never VACUUM the file: row positions (rowId) must stay stable.
 
 #include <QSqlDatabase>
 #include <QString>

@@ -11,8 +11,8 @@
 
 namespace vexa::login {
 
-LoginAccessWindow::LoginAccessWindow(LoginKit& kit, const QString& area, const QStringList& items, qint64 handle,
-                                     QWidget* parent)
+LoginAccessWindow::LoginAccessWindow(LoginKit& kit, const QString& area, const QStringList& items,
+                                     qint64 handle, QWidget* parent)
     : QDialog(parent), table_(kit, area, items, handle) {
     setWindowTitle(QStringLiteral("Derechos de acceso: %1").arg(area.trimmed()));
     setModal(true);
@@ -68,7 +68,9 @@ LoginAccessWindow::LoginAccessWindow(LoginKit& kit, const QString& area, const Q
     resize(640, 360);
 }
 
-QString LoginAccessWindow::message() const { return message_->text(); }
+QString LoginAccessWindow::message() const {
+    return message_->text();
+}
 
 void LoginAccessWindow::itemChanged(QTableWidgetItem* item) {
     table_.set(item->row(), item->column(), item->checkState() == Qt::Checked);

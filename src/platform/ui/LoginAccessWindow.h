@@ -16,14 +16,14 @@ namespace vexa::login {
 // "LoginMessage" and the window stays open.
 class LoginAccessWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     LoginAccessWindow(LoginKit& kit, const QString& area, const QStringList& items, qint64 handle,
                       QWidget* parent = nullptr);
 
     QString message() const;
     const LoginAccessTable& table() const { return table_; }
 
-private:
+  private:
     void itemChanged(QTableWidgetItem* item);
     void save();
 

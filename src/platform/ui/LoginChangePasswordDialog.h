@@ -7,13 +7,13 @@ namespace vexa::login {
 // The signed-in user's own password: "LoginOldPassword", "LoginNewPassword", "LoginNewPassword2".
 class LoginChangePasswordDialog : public LoginDialogBase {
     Q_OBJECT
-public:
+  public:
     LoginChangePasswordDialog(const QString& title, Submit<PasswordChange> submit, QWidget* parent = nullptr);
 
-protected:
+  protected:
     QString submitForm() override;
 
-private:
+  private:
     Submit<PasswordChange> submit_;
     QLineEdit* old_;
     QLineEdit* new_;

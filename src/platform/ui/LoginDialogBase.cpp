@@ -12,6 +12,7 @@ namespace vexa::login {
 LoginDialogBase::LoginDialogBase(const QString& title, QWidget* parent) : QDialog(parent) {
     setWindowTitle(title);
     setModal(true);
+    setMinimumWidth(340);
     layout_ = new QVBoxLayout(this);
     form_ = new QFormLayout;
     layout_->addLayout(form_);
@@ -33,7 +34,9 @@ LoginDialogBase::LoginDialogBase(const QString& title, QWidget* parent) : QDialo
     layout_->addWidget(buttons);
 }
 
-QString LoginDialogBase::message() const { return message_->text(); }
+QString LoginDialogBase::message() const {
+    return message_->text();
+}
 
 void LoginDialogBase::applyKitFont(QWidget* window, const FontChoice& font) {
     if (font.face.isEmpty())
@@ -46,7 +49,8 @@ void LoginDialogBase::applyKitFont(QWidget* window, const FontChoice& font) {
     window->setFont(f);
 }
 
-QLineEdit* LoginDialogBase::addField(const QString& objectName, const QString& label, bool secret, int maxLength) {
+QLineEdit* LoginDialogBase::addField(const QString& objectName, const QString& label, bool secret,
+                                     int maxLength) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(objectName);
     if (maxLength > 0)
@@ -65,7 +69,9 @@ void LoginDialogBase::addNote(const QString& text) {
     layout_->insertWidget(0, note);
 }
 
-void LoginDialogBase::showMessage(const QString& text) { message_->setText(text); }
+void LoginDialogBase::showMessage(const QString& text) {
+    message_->setText(text);
+}
 
 void LoginDialogBase::ok() {
     const QString refused = submitForm();

@@ -17,21 +17,21 @@ namespace vexa::login {
 // with its password fields cleared. The window never decides anything itself.
 class LoginDialogBase : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit LoginDialogBase(const QString& title, QWidget* parent = nullptr);
 
     QString message() const;
     // Applies the font given to the kit at start-up (the platform's choice when none was given).
     static void applyKitFont(QWidget* window, const FontChoice& font);
 
-protected:
+  protected:
     QLineEdit* addField(const QString& objectName, const QString& label, bool secret, int maxLength);
     void addNote(const QString& text);
     void showMessage(const QString& text);
     // The kit's answer to the form: empty when taken.
     virtual QString submitForm() = 0;
 
-private:
+  private:
     void ok();
 
     QVBoxLayout* layout_;

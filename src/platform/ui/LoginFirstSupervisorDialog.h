@@ -8,13 +8,13 @@ namespace vexa::login {
 // "LoginPassword2" (the password typed twice).
 class LoginFirstSupervisorDialog : public LoginDialogBase {
     Q_OBJECT
-public:
+  public:
     LoginFirstSupervisorDialog(const QString& title, Submit<NewUser> submit, QWidget* parent = nullptr);
 
-protected:
+  protected:
     QString submitForm() override;
 
-private:
+  private:
     Submit<NewUser> submit_;
     QLineEdit* user_;
     QLineEdit* name_;

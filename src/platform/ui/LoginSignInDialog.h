@@ -7,13 +7,13 @@ namespace vexa::login {
 // The sign-in window (also the switch-user window): "LoginUser", "LoginPassword".
 class LoginSignInDialog : public LoginDialogBase {
     Q_OBJECT
-public:
+  public:
     LoginSignInDialog(const QString& title, Submit<Credentials> submit, QWidget* parent = nullptr);
 
-protected:
+  protected:
     QString submitForm() override;
 
-private:
+  private:
     Submit<Credentials> submit_;
     QLineEdit* user_;
     QLineEdit* password_;

@@ -29,15 +29,15 @@ LoginUsersWindow::LoginUsersWindow(LoginKit& kit, qint64 handle, QWidget* parent
     setModal(true);
     LoginDialogBase::applyKitFont(this, kit.defaultFont());
     confirm_ = [this](const QString& question) {
-        return QMessageBox::question(this, QStringLiteral("Usuarios"), question, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, QStringLiteral("Usuarios"), question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
 
     auto* layout = new QVBoxLayout(this);
     list_ = new QTableWidget(0, 4, this);
     list_->setObjectName(QStringLiteral("LoginUsersList"));
-    list_->setHorizontalHeaderLabels(
-        {QStringLiteral("Usuario"), QStringLiteral("Nombre"), QStringLiteral("Nivel"), QStringLiteral("Supervisor")});
+    list_->setHorizontalHeaderLabels({QStringLiteral("Usuario"), QStringLiteral("Nombre"),
+                                      QStringLiteral("Nivel"), QStringLiteral("Supervisor")});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -93,13 +93,16 @@ LoginUsersWindow::LoginUsersWindow(LoginKit& kit, qint64 handle, QWidget* parent
     connect(remove, &QPushButton::clicked, this, &LoginUsersWindow::deleteUser);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(list_, &QTableWidget::itemSelectionChanged, this, &LoginUsersWindow::fillForm);
-    connect(list_, &QTableWidget::cellClicked, this, &LoginUsersWindow::fillForm); // also the row already chosen
+    connect(list_, &QTableWidget::cellClicked, this,
+            &LoginUsersWindow::fillForm); // also the row already chosen
 
     resize(560, 420);
     refresh();
 }
 
-QString LoginUsersWindow::message() const { return message_->text(); }
+QString LoginUsersWindow::message() const {
+    return message_->text();
+}
 
 void LoginUsersWindow::say(const QString& text, bool error) {
     message_->setStyleSheet(error ? QStringLiteral("color: #b00000;") : QString());

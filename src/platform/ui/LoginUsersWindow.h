@@ -18,7 +18,7 @@ namespace vexa::login {
 // "LoginChange" with both password fields empty keeps the user's password.
 class LoginUsersWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     LoginUsersWindow(LoginKit& kit, qint64 handle, QWidget* parent = nullptr);
 
     // The question before a user is deleted (a Yes/No box defaulting to No unless replaced).
@@ -26,10 +26,10 @@ public:
     QString message() const;
     qint64 selectedUserId() const;
 
-public slots:
+  public slots:
     void refresh();
 
-private:
+  private:
     void fillForm();
     NewUser form() const;
     void clearPasswords();

@@ -11,7 +11,9 @@
 
 namespace vexa::login {
 namespace {
-QWidget* owner() { return QApplication::activeWindow(); }
+QWidget* owner() {
+    return QApplication::activeWindow();
+}
 
 bool run(LoginDialogBase& dialog, LoginKit* kit) {
     if (kit)
@@ -51,8 +53,8 @@ void LoginWindows::showAccess(LoginKit& kit, const QString& area, const QStringL
 }
 
 void LoginWindows::showMessage(const QString&, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Aviso"), QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')),
-                    QMessageBox::Ok, owner());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Aviso"),
+                    QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')), QMessageBox::Ok, owner());
     box.setObjectName(QStringLiteral("LoginMessageBox"));
     box.exec();
 }

@@ -4,10 +4,10 @@
 
 namespace vexa::login {
 
-// The sign-in kit's real windows: each ask* runs its dialog modally over the active window; the kit's messages
-// are message boxes with the exclamation icon.
+// The sign-in kit's real windows: each ask* runs its dialog modally over the active window; the kit's
+// messages are message boxes with the exclamation icon.
 class LoginWindows : public LoginUi {
-public:
+  public:
     bool askSignIn(const QString& title, const Submit<Credentials>& submit) override;
     bool askFirstSupervisor(const QString& title, const Submit<NewUser>& submit) override;
     bool askChangeLogin(const QString& title, const Submit<Credentials>& submit) override;
@@ -18,11 +18,12 @@ public:
 
     void setKit(LoginKit* kit) { kit_ = kit; } // whose default font the windows take
 
-private:
+  private:
     LoginKit* kit_ = nullptr;
 };
 
-// Gives `kit` (the process's kit by default) the real windows; done once at start-up, before the first sign-in.
+// Gives `kit` (the process's kit by default) the real windows; done once at start-up, before the first
+// sign-in.
 void installLoginWindows(LoginKit& kit = LoginKit::process());
 
 } // namespace vexa::login

@@ -13,7 +13,9 @@ namespace vexa::xml {
 
 namespace {
 
-bool isXmlBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool isXmlBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 bool isBlankText(const char* text) {
     for (const char* p = text; *p; ++p)
@@ -32,7 +34,9 @@ QString trimmedXml(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+QString fromUtf8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // The text of all descendants of an element, joined in document order, ends trimmed.
 QString elementText(pugi::xml_node node) {
@@ -133,7 +137,9 @@ bool splitNumber(const QString& raw, bool* negative, QString* whole, QString* fr
 
 } // namespace
 
-qint64 toInteger(const QString& text) { return toScaled(text, 0); }
+qint64 toInteger(const QString& text) {
+    return toScaled(text, 0);
+}
 
 qint64 toScaled(const QString& text, int decimals) {
     bool negative = false;
@@ -173,7 +179,9 @@ ReplyDocument::~ReplyDocument() = default;
 ReplyDocument::ReplyDocument(ReplyDocument&&) noexcept = default;
 ReplyDocument& ReplyDocument::operator=(ReplyDocument&&) noexcept = default;
 
-bool ReplyDocument::load(const QByteArray& bytes) { return loadText(decodeReply(bytes)); }
+bool ReplyDocument::load(const QByteArray& bytes) {
+    return loadText(decodeReply(bytes));
+}
 
 bool ReplyDocument::loadText(const QString& text) {
     auto fresh = std::make_shared<Impl>();
@@ -186,8 +194,8 @@ bool ReplyDocument::loadText(const QString& text) {
         fresh->document.load_buffer(utf8.constData(), size_t(utf8.size()), options, pugi::encoding_utf8);
     if (!result) {
         error_ = QStringLiteral("XML mal formado: %1 (posición %2)")
-                        .arg(QString::fromUtf8(result.description()))
-                        .arg(result.offset);
+                     .arg(QString::fromUtf8(result.description()))
+                     .arg(result.offset);
         return false;
     }
     int elements = 0;
@@ -221,7 +229,7 @@ bool ReplyDocument::loadText(const QString& text) {
     }
     if (elements != 1) {
         error_ = elements == 0 ? QStringLiteral("Documento sin elemento raíz")
-                                  : QStringLiteral("Más de un elemento raíz");
+                               : QStringLiteral("Más de un elemento raíz");
         return false;
     }
     impl_ = std::move(fresh);
@@ -229,9 +237,15 @@ bool ReplyDocument::loadText(const QString& text) {
     return true;
 }
 
-bool ReplyDocument::isLoaded() const { return impl_ != nullptr; }
-void ReplyDocument::clear() { impl_.reset(); }
-QString ReplyDocument::errorText() const { return error_; }
+bool ReplyDocument::isLoaded() const {
+    return impl_ != nullptr;
+}
+void ReplyDocument::clear() {
+    impl_.reset();
+}
+QString ReplyDocument::errorText() const {
+    return error_;
+}
 
 QString ReplyDocument::rootTag() const {
     if (!impl_)
@@ -250,8 +264,12 @@ QString ReplyDocument::text(const QString& name) const {
     return node ? elementText(node) : QString::fromLatin1(GetPropertyFailed);
 }
 
-qint64 ReplyDocument::integer(const QString& name) const { return toInteger(text(name)); }
-qint64 ReplyDocument::scaled(const QString& name, int decimals) const { return toScaled(text(name), decimals); }
+qint64 ReplyDocument::integer(const QString& name) const {
+    return toInteger(text(name));
+}
+qint64 ReplyDocument::scaled(const QString& name, int decimals) const {
+    return toScaled(text(name), decimals);
+}
 
 QString ReplyDocument::attribute(const QString& name, const QString& attribute) const {
     if (!impl_)
@@ -306,7 +324,9 @@ QVector<RecordReader> ReplyDocument::records(const QString& name) const {
     return readers;
 }
 
-QString RecordReader::tag() const { return node_ ? fromUtf8(pugi::xml_node(node_).name()) : QString(); }
+QString RecordReader::tag() const {
+    return node_ ? fromUtf8(pugi::xml_node(node_).name()) : QString();
+}
 
 bool RecordReader::has(const QString& name) const {
     return node_ && firstDescendant(pugi::xml_node(node_), name);
@@ -319,8 +339,12 @@ QString RecordReader::text(const QString& name) const {
     return node ? elementText(node) : QString::fromLatin1(GetPropertyFailed);
 }
 
-qint64 RecordReader::integer(const QString& name) const { return toInteger(text(name)); }
-qint64 RecordReader::scaled(const QString& name, int decimals) const { return toScaled(text(name), decimals); }
+qint64 RecordReader::integer(const QString& name) const {
+    return toInteger(text(name));
+}
+qint64 RecordReader::scaled(const QString& name, int decimals) const {
+    return toScaled(text(name), decimals);
+}
 
 QString RecordReader::attribute(const QString& attribute) const {
     if (!node_)

@@ -42,7 +42,7 @@ class RecordReader;
 // name anywhere in the document (document order); a name the reply lacks reads "GetPropertyFailed" (and 0 as
 // a number). Names are compared exactly (case matters).
 class ReplyDocument {
-public:
+  public:
     ReplyDocument();
     ~ReplyDocument();
     ReplyDocument(const ReplyDocument&) = delete;
@@ -58,12 +58,13 @@ public:
 
     QString rootTag() const; // the document element's tag name; "GetPropertyFailed" when nothing is loaded
 
-    bool has(const QString& name) const;           // an element of that name exists
-    QString text(const QString& name) const;       // text of the first element of that name
-    qint64 integer(const QString& name) const;     // toInteger(text(name))
+    bool has(const QString& name) const;                    // an element of that name exists
+    QString text(const QString& name) const;                // text of the first element of that name
+    qint64 integer(const QString& name) const;              // toInteger(text(name))
     qint64 scaled(const QString& name, int decimals) const; // toScaled(text(name), decimals)
 
-    // Attribute of the first element of that name; "GetPropertyFailed" when the element or attribute is missing.
+    // Attribute of the first element of that name; "GetPropertyFailed" when the element or attribute is
+    // missing.
     QString attribute(const QString& name, const QString& attribute) const;
 
     int count(const QString& name) const;               // number of elements of that name
@@ -78,7 +79,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::shared_ptr<Impl> impl_;
     QString error_;
 };
@@ -87,19 +88,19 @@ private:
 // descendants of that element, so a record lacking a field reads "GetPropertyFailed" for it and the records
 // after it are not shifted. Keeps the document alive on its own.
 class RecordReader {
-public:
+  public:
     RecordReader() = default;
     bool isValid() const { return node_ != nullptr; }
 
-    QString tag() const;                        // the record element's own name
-    bool has(const QString& name) const;        // the record has a descendant of that name
-    QString text(const QString& name) const;    // first descendant of that name, "GetPropertyFailed" if none
+    QString tag() const;                     // the record element's own name
+    bool has(const QString& name) const;     // the record has a descendant of that name
+    QString text(const QString& name) const; // first descendant of that name, "GetPropertyFailed" if none
     qint64 integer(const QString& name) const;
     qint64 scaled(const QString& name, int decimals) const;
     QString attribute(const QString& attribute) const; // attribute of the record element itself
     QString ownText() const;                           // text of the record element itself
 
-private:
+  private:
     friend class ReplyDocument;
     std::shared_ptr<const ReplyDocument::Impl> doc_;
     pugi::xml_node_struct* node_ = nullptr;

@@ -23,8 +23,9 @@ void readPorts(const DeploymentSettings& d, const char* key, QStringList* pool, 
         quint16 port = 0;
         if (!parsePort(part, &port)) {
             if (problems)
-                problems->append(QStringLiteral("La lista de puertos %1 no es valida: se usan los puertos de siempre")
-                                     .arg(QLatin1String(key)));
+                problems->append(
+                    QStringLiteral("La lista de puertos %1 no es valida: se usan los puertos de siempre")
+                        .arg(QLatin1String(key)));
             return;
         }
         ports.append(QString::number(port));
@@ -86,9 +87,10 @@ void CargarServidoresPorDefecto(ProcessState& ps, const LinkSettings& settings) 
 
     const QString host = settings.ServidorPredeterminado;
     for (QString* global :
-         {&ps.ServidorFullmovil, &ps.ServidorTuyo, &ps.ServidorPines, &ps.ServidorKolbi, &ps.ServidorFullmovilAlterno,
-          &ps.ServidorPinesRespaldo, &ps.ServidorPinesAlterno, &ps.ServidorKolbiAlterno, &ps.ServidorActual,
-          &ps.ServidorIP3, &ps.ServidorReserva1, &ps.ServidorReserva2, &ps.ServidorReserva3, &ps.ServidorReserva4})
+         {&ps.ServidorFullmovil, &ps.ServidorTuyo, &ps.ServidorPines, &ps.ServidorKolbi,
+          &ps.ServidorFullmovilAlterno, &ps.ServidorPinesRespaldo, &ps.ServidorPinesAlterno,
+          &ps.ServidorKolbiAlterno, &ps.ServidorActual, &ps.ServidorIP3, &ps.ServidorReserva1,
+          &ps.ServidorReserva2, &ps.ServidorReserva3, &ps.ServidorReserva4})
         *global = host;
 
     ps.QKP = settings.PuertosKOLBI;
@@ -131,6 +133,8 @@ QString clipped(const QString& text) {
     return text.left(n);
 }
 
-bool sameHost(const QString& a, const QString& b) { return clipped(a) == clipped(b); }
+bool sameHost(const QString& a, const QString& b) {
+    return clipped(a) == clipped(b);
+}
 
 } // namespace vexa::link

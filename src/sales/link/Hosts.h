@@ -38,17 +38,17 @@ struct LinkSettings {
     static QStringList defaultPinesPorts();
 
     // Reads the keys ServidorPredeterminado, ServidorSistema, ServidorWeb, PuertosKOLBI, PuertosPINES,
-    // PuertosFULLMOVIL, PuertosTUYO (comma-separated port numbers, in pool order), PuertoReplyIP and PuertoWeb.
-    // A missing key keeps the default; a list or port that is not made of port numbers (1..65535) is refused:
-    // the default is kept and *problems gets a line saying which key.
+    // PuertosFULLMOVIL, PuertosTUYO (comma-separated port numbers, in pool order), PuertoReplyIP and
+    // PuertoWeb. A missing key keeps the default; a list or port that is not made of port numbers (1..65535)
+    // is refused: the default is kept and *problems gets a line saying which key.
     static LinkSettings fromDeployment(const DeploymentSettings& deployment, QStringList* problems = nullptr);
     // Writes every key above into the deployment (the simulator and tests point a terminal at their doubles).
     void writeTo(DeploymentSettings& deployment) const;
 };
 
-// Writes ServidorPredeterminado into every host global but ServidorIP2, and fills the four pools QKP, QPSP, QFP and
-// QTP with their ports in order (the pools are set, not appended to, so a second call does not double them).
-// Also puts the three built-in hosts and the two fixed ports of the settings into the process state.
+// Writes ServidorPredeterminado into every host global but ServidorIP2, and fills the four pools QKP, QPSP,
+// QFP and QTP with their ports in order (the pools are set, not appended to, so a second call does not double
+// them). Also puts the three built-in hosts and the two fixed ports of the settings into the process state.
 void CargarServidoresPorDefecto(ProcessState& state, const LinkSettings& settings);
 
 // One port of the named service's pool as text, each entry equally likely; drawn anew for every connection
@@ -59,7 +59,8 @@ QString BuscarPuertoServicio(const ProcessState& state, const QString& servicio,
 // The pool of a service name, or nullptr for a name outside the four.
 const QStringList* poolOf(const ProcessState& state, const QString& servicio);
 
-// A port text as the connecting routines read it: the number, or 0 when the text is none ("SERVICIO NO EXITE").
+// A port text as the connecting routines read it: the number, or 0 when the text is none ("SERVICIO NO
+// EXITE").
 quint16 portNumber(const QString& text);
 
 // Host names compare as whole texts without trailing blanks.

@@ -10,7 +10,9 @@ MessageSink& defaultSink() {
 }
 } // namespace
 
-void setDefaultMessageSink(MessageSink sink) { defaultSink() = std::move(sink); }
+void setDefaultMessageSink(MessageSink sink) {
+    defaultSink() = std::move(sink);
+}
 
 void showMessage(const MessageSink& sink, const LinkMessage& message) {
     if (sink)

@@ -32,7 +32,8 @@ void showMessage(const MessageSink& sink, const LinkMessage& message); // sink, 
 // The window title of the server link's own messages.
 inline constexpr const char* TituloMensajes = "VEXA Costa Rica";
 // Shown when neither host of a connecting routine answers.
-inline constexpr const char* MensajeSinConexion = "No se pudo conectar al servidor|Verifique que tenga conexion|a Internet";
+inline constexpr const char* MensajeSinConexion =
+    "No se pudo conectar al servidor|Verifique que tenga conexion|a Internet";
 // A text for windows whose request may have moved money when no reply came in time.
 inline constexpr const char* MensajeResultadoDesconocido =
     "No llego respuesta del servidor a tiempo.|No se sabe si la operacion se hizo: revise la bitacora de "

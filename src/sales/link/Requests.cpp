@@ -43,7 +43,9 @@ QString documento(const QString& detallista, qint64 correlativo) {
     return clipped(detallista) + QLatin1Char('-') + QString::number(correlativo);
 }
 
-QString fechaSolicitud(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+QString fechaSolicitud(const QDate& date) {
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
 
 QString plainAmount(qint64 cents) {
     const bool negative = cents < 0;
@@ -84,9 +86,13 @@ QString element(const QString& name, const QString& value) {
            QLatin1Char('>');
 }
 
-QByteArray urlValue(const QString& value) { return text1252::encode(value).toPercentEncoding(); }
+QByteArray urlValue(const QString& value) {
+    return text1252::encode(value).toPercentEncoding();
+}
 
-QByteArray wire(const QString& text) { return text1252::encode(text); }
+QByteArray wire(const QString& text) {
+    return text1252::encode(text);
+}
 
 TopUpKind topUpKindForMode(const QString& mode) {
     if (mode == QLatin1String("2"))
@@ -166,7 +172,9 @@ QByteArray recarga(const Identity& given, const TopUp& topUp) {
     if (topUp.kind == TopUpKind::Kolbi) {
         // No declaration and no line breaks: every element preceded by two blanks.
         QString t = QStringLiteral("<raiz>");
-        auto add = [&t](const QString& name, const QString& value) { t += QStringLiteral("  ") + element(name, value); };
+        auto add = [&t](const QString& name, const QString& value) {
+            t += QStringLiteral("  ") + element(name, value);
+        };
         add(QStringLiteral("operacion"), QStringLiteral("ta_ice_rec"));
         add(QStringLiteral("valor"), monto);
         add(QStringLiteral("cia"), QStringLiteral("ICETA"));
@@ -222,7 +230,8 @@ QByteArray saldo(const Identity& given) {
     const Identity id = given.clipped();
     QString t = QLatin1String(DeclaracionA) + CRLF + QStringLiteral("<raiz>") + CRLF;
     t += line(QStringLiteral("operacion"), QStringLiteral("saldo"));
-    t += QStringLiteral("  ") + element(QStringLiteral("detallista"), id.detallista) + QStringLiteral("  ") + CRLF;
+    t += QStringLiteral("  ") + element(QStringLiteral("detallista"), id.detallista) + QStringLiteral("  ") +
+         CRLF;
     t += QStringLiteral("</raiz>");
     return wire(t);
 }
@@ -232,7 +241,8 @@ QByteArray actConfig(const Identity& given) {
     QString t = QLatin1String(DeclaracionA) + CRLF + QStringLiteral("<raiz>") + CRLF;
     t += line(QStringLiteral("vexa_version"), QLatin1String(VersionPrograma));
     t += line(QStringLiteral("operacion"), QStringLiteral("act_config"));
-    t += QStringLiteral("  ") + element(QStringLiteral("detallista"), id.detallista) + QStringLiteral("  ") + CRLF;
+    t += QStringLiteral("  ") + element(QStringLiteral("detallista"), id.detallista) + QStringLiteral("  ") +
+         CRLF;
     t += line(QStringLiteral("chksm"), id.chksm);
     t += QStringLiteral("</raiz>");
     return wire(t);

@@ -68,10 +68,10 @@ QString serviceOf(TopUpKind kind);   // "KOLBI", "FULLMOVIL", "TUYO"
 
 struct TopUp {
     TopUpKind kind = TopUpKind::Kolbi;
-    qint64 monto = 0;        // whole colones
-    QString telefono;        // the number as entered
-    QDate fecha;             // today
-    qint64 correlativo = 0;  // the counter, already advanced for this top-up
+    qint64 monto = 0;       // whole colones
+    QString telefono;       // the number as entered
+    QDate fecha;            // today
+    qint64 correlativo = 0; // the counter, already advanced for this top-up
 };
 
 // The requests, as the bytes sent (Windows-1252).
@@ -81,13 +81,15 @@ QByteArray recarga(const Identity& id, const TopUp& topUp); // ta_ice_rec, ta_fm
 QByteArray reconsulta(const Identity& id, qint64 correlativo);
 QByteArray saldo(const Identity& id);
 QByteArray actConfig(const Identity& id);
-// The status queries of a past top-up; the transaction is sent as given, blanks included; idtrans is always 223.
+// The status queries of a past top-up; the transaction is sent as given, blanks included; idtrans is always
+// 223.
 QByteArray consultaRecargaIce(const QString& transaccion);       // ta_ice_con
 QByteArray consultaRecargaFullmovil(const QString& transaccion); // ta_fmovil_con
 QByteArray replyIP(const Identity& id);
 
-// The HTTP form of a top-up: a GET of http://host:port/wmkQVNWS/ProcesoGeneral?operacion=... with the same values
-// as query keys (no IP, no canal), every value percent-encoded. ASCII only, ready for QUrl::fromEncoded.
+// The HTTP form of a top-up: a GET of http://host:port/wmkQVNWS/ProcesoGeneral?operacion=... with the same
+// values as query keys (no IP, no canal), every value percent-encoded. ASCII only, ready for
+// QUrl::fromEncoded.
 QByteArray recargaUrl(const QString& host, quint16 port, const Identity& id, const TopUp& topUp);
 
 } // namespace vexa::link

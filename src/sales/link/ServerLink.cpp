@@ -16,8 +16,8 @@ Route Route::ConectarServidorPinesRecarga() {
     r.service = QString::fromLatin1(ServicioPines);
     r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
     r.failOver = [](ProcessState& s) {
-        s.ServidorActual = sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines
-                                                                              : s.ServidorPinesRespaldo;
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines : s.ServidorPinesRespaldo;
     };
     r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
     return r;
@@ -39,8 +39,8 @@ Route Route::ConectarServidorOperador(TopUpKind kind) {
         break;
     }
     r.failOver = [](ProcessState& s) {
-        s.ServidorActual = sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi
-                                                                              : s.ServidorKolbiAlterno;
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi : s.ServidorKolbiAlterno;
     };
     r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
     return r;
@@ -52,8 +52,8 @@ Route Route::ConectarServidorPinesTarjetas() {
     r.service = QString::fromLatin1(ServicioPines);
     r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
     r.failOver = [](ProcessState& s) {
-        s.ServidorActual = sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines
-                                                                              : s.ServidorPinesAlterno;
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines : s.ServidorPinesAlterno;
     };
     r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
     return r;
@@ -77,8 +77,8 @@ Route Route::ConectarKolbiMain() {
     r.service = QString::fromLatin1(ServicioKolbi);
     r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
     r.failOver = [](ProcessState& s) {
-        s.ServidorActual = sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi
-                                                                              : s.ServidorKolbiAlterno;
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi : s.ServidorKolbiAlterno;
     };
     r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
     return r;
@@ -105,7 +105,8 @@ Route Route::SolicitarReplyIP(const ProcessState& state) {
 
 // ---- The link ----
 
-ServerLink::ServerLink(ProcessState& state, const LinkOptions& options, Dispatcher dispatcher, QObject* parent)
+ServerLink::ServerLink(ProcessState& state, const LinkOptions& options, Dispatcher dispatcher,
+                       QObject* parent)
     : QObject(parent), state_(state), options_(options), dispatcher_(std::move(dispatcher)),
       client_(new net::TcpClient(this)), ticker_(new QTimer(this)) {
     connect(client_, &net::TcpClient::data, this, &ServerLink::onData);
@@ -116,7 +117,9 @@ ServerLink::ServerLink(ProcessState& state, const LinkOptions& options, Dispatch
 
 ServerLink::~ServerLink() = default;
 
-void ServerLink::setOptions(const LinkOptions& options) { options_ = options; }
+void ServerLink::setOptions(const LinkOptions& options) {
+    options_ = options;
+}
 
 void ServerLink::stopWaiting() {
     waiting_ = false;
@@ -171,7 +174,8 @@ bool ServerLink::send(const Route& route, const QByteArray& given) {
         request.chop(1);
     if (request.size() > options_.requestBufferBytes) {
         fail(Failure::RequestTooLarge,
-             QStringLiteral("La solicitud al servidor es demasiado grande (%1 bytes; el maximo es %2).|No se envio.")
+             QStringLiteral(
+                 "La solicitud al servidor es demasiado grande (%1 bytes; el maximo es %2).|No se envio.")
                  .arg(request.size())
                  .arg(options_.requestBufferBytes),
              !route.silent);
@@ -202,14 +206,15 @@ bool ServerLink::send(const Route& route, const QByteArray& given) {
 
 void ServerLink::onData(const QByteArray& bytes) {
     if (!waiting_)
-        return; // nothing is awaited on this connection any more
+        return;                 // nothing is awaited on this connection any more
     accumulated_.append(bytes); // exactly as received: no blanks trimmed at the joins
     if (accumulated_.size() > options_.replyBufferBytes) {
         const int size = int(accumulated_.size());
         client_->abort();
         fail(Failure::ReplyTooLarge,
-             QStringLiteral("La respuesta del servidor excede el espacio para recibirla (%1 bytes o mas; el "
-                            "maximo es %2).|No se pudo leer: revise la bitacora antes de repetir la operacion.")
+             QStringLiteral(
+                 "La respuesta del servidor excede el espacio para recibirla (%1 bytes o mas; el "
+                 "maximo es %2).|No se pudo leer: revise la bitacora antes de repetir la operacion.")
                  .arg(size)
                  .arg(options_.replyBufferBytes),
              true);

@@ -20,24 +20,24 @@ class TcpClient;
 
 namespace vexa::link {
 
-// A connecting routine: the host of the first attempt, how ServidorActual moves when it fails, the host of the
-// one retry, and where the port comes from (a new pick from the service's pool for every attempt, or a fixed
-// port). Host names are used without trailing blanks.
+// A connecting routine: the host of the first attempt, how ServidorActual moves when it fails, the host of
+// the one retry, and where the port comes from (a new pick from the service's pool for every attempt, or a
+// fixed port). Host names are used without trailing blanks.
 struct Route {
-    QString name;        // the routine's name, for the log
-    QString service;     // port pool ("PINES", "KOLBI", "FULLMOVIL", "TUYO"); empty: fixedPort
+    QString name;    // the routine's name, for the log
+    QString service; // port pool ("PINES", "KOLBI", "FULLMOVIL", "TUYO"); empty: fixedPort
     quint16 fixedPort = 0;
     std::function<QString(const ProcessState&)> firstHost;
-    std::function<void(ProcessState&)> failOver;          // null: no retry
+    std::function<void(ProcessState&)> failOver;           // null: no retry
     std::function<QString(const ProcessState&)> retryHost; // read after failOver ran
     bool silent = false; // a failed connection shows nothing (address discovery)
 
     // PINES from ServidorActual; on failure ServidorActual := ServidorPines when it was ServidorPinesAlterno,
     // else ServidorPinesRespaldo; retry on ServidorActual. (Top-up window.)
     static Route ConectarServidorPinesRecarga();
-    // The operator's service (KOLBI, FULLMOVIL or TUYO) from ServidorKolbi / ServidorFullmovil / ServidorTuyo;
-    // on failure ServidorActual := ServidorKolbi when it was ServidorKolbiAlterno, else ServidorKolbiAlterno;
-    // retry on ServidorActual with a port of the operator's own pool. (Top-up window.)
+    // The operator's service (KOLBI, FULLMOVIL or TUYO) from ServidorKolbi / ServidorFullmovil /
+    // ServidorTuyo; on failure ServidorActual := ServidorKolbi when it was ServidorKolbiAlterno, else
+    // ServidorKolbiAlterno; retry on ServidorActual with a port of the operator's own pool. (Top-up window.)
     static Route ConectarServidorOperador(TopUpKind kind);
     // PINES from ServidorActual; on failure ServidorActual := ServidorPines when it was ServidorPinesAlterno,
     // else ServidorPinesAlterno; retry on ServidorActual. (ICE card and internet PIN windows.)
@@ -51,14 +51,15 @@ struct Route {
     static Route ConectarKolbiMain();
     // FULLMOVIL from ServidorFullmovil; ServidorActual unchanged; retry on ServidorFullmovil. (Main window.)
     static Route ConectarFullmovilMain();
-    // Address discovery: ServidorPredeterminado on the fixed port (11014 unless the deployment says otherwise);
-    // no retry; a failure shows nothing.
+    // Address discovery: ServidorPredeterminado on the fixed port (11014 unless the deployment says
+    // otherwise); no retry; a failure shows nothing.
     static Route SolicitarReplyIP(const ProcessState& state);
 };
 
 // The sizes and time-outs of one window's link.
 struct LinkOptions {
-    int replyBufferBytes = 20000;   // the reply accumulation: 20000 in the sale windows, 200000 in the main window
+    int replyBufferBytes =
+        20000; // the reply accumulation: 20000 in the sale windows, 200000 in the main window
     int requestBufferBytes = 16000; // the request text: 16000 (main window: 15000)
     int openTimeoutMs = 8000;       // each connection attempt
     int inactivityTimeoutMs = 0;    // while a connection stands: 0 none
@@ -72,14 +73,14 @@ struct LinkOptions {
 // The server link of one window: one request per connection, the fail-over of its connecting routine, the
 // reply gathered whole and handed to the window's dispatcher once.
 //
-// send() connects by the route (the open is awaited, so it returns once the connection stands or both attempts
-// failed), sends the request in one write, and waits. Received bytes are appended exactly as they came until
-// they load as a well-formed XML document; then the connection is closed and the dispatcher is called once with
-// the document (the dispatcher may send the next request or destroy the window). A reply that outgrows the
-// reply buffer is an error shown to the clerk, never cut silently.
-// Failures the link shows itself (through the message sink): no connection after the retry (the routine's
-// message, title "VEXA Costa Rica", except for silent routines) and a reply too large for the buffer. Every
-// failure is also emitted through failed(), so the window can end its wait; nothing is dispatched after it.
+// send() connects by the route (the open is awaited, so it returns once the connection stands or both
+// attempts failed), sends the request in one write, and waits. Received bytes are appended exactly as they
+// came until they load as a well-formed XML document; then the connection is closed and the dispatcher is
+// called once with the document (the dispatcher may send the next request or destroy the window). A reply
+// that outgrows the reply buffer is an error shown to the clerk, never cut silently. Failures the link shows
+// itself (through the message sink): no connection after the retry (the routine's message, title "VEXA Costa
+// Rica", except for silent routines) and a reply too large for the buffer. Every failure is also emitted
+// through failed(), so the window can end its wait; nothing is dispatched after it.
 class ServerLink : public QObject {
     Q_OBJECT
 public:
@@ -93,7 +94,8 @@ public:
     };
     Q_ENUM(Failure)
 
-    ServerLink(ProcessState& state, const LinkOptions& options, Dispatcher dispatcher, QObject* parent = nullptr);
+    ServerLink(ProcessState& state, const LinkOptions& options, Dispatcher dispatcher,
+               QObject* parent = nullptr);
     ~ServerLink() override;
 
     void setMessageSink(MessageSink sink) { sink_ = std::move(sink); }
@@ -112,7 +114,7 @@ public:
     void tick();
 
     const xml::ReplyDocument& document() const { return document_; } // the last reply dispatched
-    quint16 lastPort() const { return lastPort_; } // port of the last connection attempt
+    quint16 lastPort() const { return lastPort_; }                   // port of the last connection attempt
     int pendingBytes() const { return int(accumulated_.size()); }
 
     // The state of the process this link works on (hosts and pools).

@@ -26,8 +26,21 @@ QByteArray cutReply(const QByteArray& page, const QByteArray& closingTag) {
     return page.mid(start, close + closingTag.size() - start);
 }
 
+net::ProxySettings proxySettings(qint64 canUseProxy, const QString& user, const QString& password,
+                                 const QString& proxyServidor) {
+    net::ProxySettings proxy;
+    proxy.use = canUseProxy == 1;
+    proxy.user = user;
+    proxy.password = password;
+    proxy.authType = 0;
+    proxy.sendAtOnce = true;
+    proxy.setAddress(proxyServidor.trimmed());
+    return proxy;
+}
+
 WebLink::WebLink(const WebOptions& options, Dispatcher dispatcher, QObject* parent)
-    : QObject(parent), options_(options), dispatcher_(std::move(dispatcher)), client_(new net::HttpClient(this)) {
+    : QObject(parent), options_(options), dispatcher_(std::move(dispatcher)),
+      client_(new net::HttpClient(this)) {
     connect(client_, &net::HttpClient::pageComplete, this, &WebLink::onPage);
     connect(client_, &net::HttpClient::failed, this, &WebLink::onFailed);
 }
@@ -62,9 +75,10 @@ void WebLink::onPage(const QByteArray& page, qint64 length) {
         return;
     }
     if (options_.pageBufferBytes > 0 && page.size() >= options_.pageBufferBytes) {
-        report(Failure::PageTooLarge, QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
-                                                     "mas).|No se pudo leer.")
-                                          .arg(options_.pageBufferBytes));
+        report(Failure::PageTooLarge,
+               QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
+                              "mas).|No se pudo leer.")
+                   .arg(options_.pageBufferBytes));
         return;
     }
     const QByteArray cut = cutReply(cleanPage(page), options_.closingTag);
@@ -73,7 +87,8 @@ void WebLink::onPage(const QByteArray& page, qint64 length) {
         return;
     }
     if (!document_.load(cut)) {
-        report(Failure::NotWellFormed, QStringLiteral("La respuesta del servidor no es un documento valido."));
+        report(Failure::NotWellFormed,
+               QStringLiteral("La respuesta del servidor no es un documento valido."));
         return;
     }
     if (dispatcher_) {
@@ -87,9 +102,10 @@ void WebLink::onFailed(net::HttpClient::Error error, const QString& text) {
         return;
     busy_ = false;
     if (error == net::HttpClient::Error::PageTooLarge)
-        report(Failure::PageTooLarge, QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
-                                                     "mas).|No se pudo leer.")
-                                          .arg(options_.pageBufferBytes));
+        report(Failure::PageTooLarge,
+               QStringLiteral("La respuesta del servidor es demasiado grande (%1 bytes o "
+                              "mas).|No se pudo leer.")
+                   .arg(options_.pageBufferBytes));
     else
         report(Failure::Network, text.isEmpty() ? net::HttpClient::errorText(error) : text);
 }

@@ -18,18 +18,25 @@ QByteArray cleanPage(QByteArray page);
 // after it; empty when either is missing.
 QByteArray cutReply(const QByteArray& page, const QByteArray& closingTag);
 
+// The proxy of the HTTP request pattern: switched on by quorest.ini [proxy] UsaProxy = 1, with its Usuario
+// and Clave sent with the first request (authentication kind 0, Basic); the proxy's address is the
+// deployment's "ProxyServidor" (host:port).
+net::ProxySettings proxySettings(qint64 canUseProxy, const QString& user, const QString& password,
+                                 const QString& proxyServidor);
+
 struct WebOptions {
-    qint64 pageBufferBytes = 5000;          // a page of this many bytes or more is refused (top-up: 5000)
-    QByteArray closingTag = "</raiz>";      // "</raiz>" for the top-up, "</respuesta>" for the day detail
-    int openTimeoutMs = 20000;              // 2000 hundredths of a second
-    int inactivityTimeoutMs = 300000;       // 30000 hundredths of a second
-    bool showFailures = true;               // failures also go to the message sink (a request the clerk started)
+    qint64 pageBufferBytes = 5000;     // a page of this many bytes or more is refused (top-up: 5000)
+    QByteArray closingTag = "</raiz>"; // "</raiz>" for the top-up, "</respuesta>" for the day detail
+    int openTimeoutMs = 20000;         // 2000 hundredths of a second
+    int inactivityTimeoutMs = 300000;  // 30000 hundredths of a second
+    bool showFailures = true;          // failures also go to the message sink (a request the clerk started)
 };
 
-// The HTTP request pattern of a window: a GET with the default headers (and the proxy of quorest.ini when it is
-// switched on), then the page cleaned, cut and loaded; a page that loads is handed to the dispatcher once.
-// Every failure (no answer, empty page, no reply in it, not well-formed, too large) is reported through failed()
-// and, unless switched off, shown; it touches nothing else of the window (a top-up's re-query series goes on).
+// The HTTP request pattern of a window: a GET with the default headers (and the proxy of quorest.ini when it
+// is switched on), then the page cleaned, cut and loaded; a page that loads is handed to the dispatcher once.
+// Every failure (no answer, empty page, no reply in it, not well-formed, too large) is reported through
+// failed() and, unless switched off, shown; it touches nothing else of the window (a top-up's re-query series
+// goes on).
 class WebLink : public QObject {
     Q_OBJECT
 public:

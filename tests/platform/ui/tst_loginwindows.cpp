@@ -72,9 +72,13 @@ void type(QWidget* w, const char* name, const QString& text) {
     QTest::keyClicks(e, text);
 }
 
-void press(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
+void press(QWidget* w, const char* name) {
+    child<QPushButton>(w, name)->click();
+}
 
-QString text(QWidget* w, const char* name) { return child<QLabel>(w, name)->text(); }
+QString text(QWidget* w, const char* name) {
+    return child<QLabel>(w, name)->text();
+}
 
 // A click on the row's first cell, as the clerk chooses a user.
 void clickRow(QTableWidget* t, int row) {
@@ -102,7 +106,8 @@ class TestLoginWindows : public QObject {
 
     qint64 addClerk(const QString& login, qint64* id = nullptr) {
         qint64 userId = 0;
-        if (!kit->addUser(sup, NewUser{login, QStringLiteral("Luis Rojas"), 1, "clave1", "clave1"}, &userId).isEmpty())
+        if (!kit->addUser(sup, NewUser{login, QStringLiteral("Luis Rojas"), 1, "clave1", "clave1"}, &userId)
+                 .isEmpty())
             return 0;
         if (id)
             *id = userId;
@@ -111,7 +116,7 @@ class TestLoginWindows : public QObject {
         return h;
     }
 
-private slots:
+  private slots:
     void init() {
         dir = std::make_unique<QTemporaryDir>();
         kit = std::make_unique<LoginKit>();
@@ -153,7 +158,8 @@ private slots:
     }
 
     void aCancelledSignInReturnsZero() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         QString seen;
         whenShown<LoginSignInDialog>(
             [](LoginSignInDialog* d) {
@@ -166,7 +172,8 @@ private slots:
     }
 
     void aWrongPasswordKeepsTheWindowOpen() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         QString refusal, title;
         bool stayedOpen = false;
         whenShown<LoginSignInDialog>([&](LoginSignInDialog* d) {
@@ -189,7 +196,8 @@ private slots:
     }
 
     void theUsersWindowAddsChangesAndDeletes() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         LoginUsersWindow w(*kit, sup);
         w.show();
         auto* list = child<QTableWidget>(&w, "LoginUsersList");
@@ -254,7 +262,8 @@ private slots:
         clickRow(list, rowOf(list, QStringLiteral("luis"), 0));
         press(&w, "LoginDelete");
         QCOMPARE(list->rowCount(), 1);
-        QCOMPARE(kit->submitSignIn(Credentials{"luis", "clave1"}, &h), QStringLiteral("Usuario o clave incorrectos."));
+        QCOMPARE(kit->submitSignIn(Credentials{"luis", "clave1"}, &h),
+                 QStringLiteral("Usuario o clave incorrectos."));
 
         // the supervisor signed in here cannot delete herself
         clickRow(list, 0);
@@ -264,7 +273,8 @@ private slots:
     }
 
     void rightsSetInTheWindowAreReadBack() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         const qint64 luis = addClerk(QStringLiteral("luis"));
         QCOMPARE(kit->allowed(QStringLiteral("Main"), luis), 0);
 
@@ -291,7 +301,8 @@ private slots:
     }
 
     void theRightsWindowKeepsTheLastSupervisor() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         LoginAccessWindow w(*kit, QStringLiteral("Main"), LoginKit::splitItems(kMainItems), sup);
         w.show();
         auto* grid = child<QTableWidget>(&w, "LoginAccessTable");
@@ -305,7 +316,8 @@ private slots:
     }
 
     void aClerkCannotOpenTheRightsOrUsersWindow() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         const qint64 luis = addClerk(QStringLiteral("luis"));
         for (int which = 0; which < 2; ++which) {
             QString seen, shown;
@@ -334,7 +346,8 @@ private slots:
     }
 
     void aSwitchOfUserKeepsTheHandle() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         const qint64 luis = addClerk(QStringLiteral("luis"));
         QString refusal;
         whenShown<LoginSignInDialog>([&](LoginSignInDialog* d) {
@@ -357,7 +370,8 @@ private slots:
     }
 
     void theChangePasswordWindow() {
-        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup), QString());
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
         QString refusal;
         whenShown<LoginChangePasswordDialog>([&](LoginChangePasswordDialog* d) {
             type(d, "LoginOldPassword", QStringLiteral("s3creta!"));
@@ -373,7 +387,8 @@ private slots:
         QVERIFY(kit->changePassword(sup));
         QCOMPARE(refusal, QStringLiteral("Las dos claves nuevas no son iguales."));
         qint64 h = 0;
-        QCOMPARE(kit->submitSignIn(Credentials{"ana", "s3creta!"}, &h), QStringLiteral("Usuario o clave incorrectos."));
+        QCOMPARE(kit->submitSignIn(Credentials{"ana", "s3creta!"}, &h),
+                 QStringLiteral("Usuario o clave incorrectos."));
         QCOMPARE(kit->submitSignIn(Credentials{"ana", "nueva1"}, &h), QString());
     }
 };

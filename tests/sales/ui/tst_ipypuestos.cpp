@@ -44,10 +44,10 @@ private slots:
         const auto* fullmovil = window.findChild<QTreeWidget*>("LIST3");
         const auto* tuyo = window.findChild<QTreeWidget*>("LIST4");
         QVERIFY(kolbi && pines && fullmovil && tuyo);
-        QCOMPARE(shown(kolbi), QStringList({"11050", "11049", "11048", "11047", "11046", "11045", "11044", "11043",
-                                            "11042", "11041"}));
-        QCOMPARE(shown(pines), QStringList({"11000", "11001", "11002", "11003", "11004", "11036", "11037", "11038",
-                                            "11039", "11040"}));
+        QCOMPARE(shown(kolbi), QStringList({"11050", "11049", "11048", "11047", "11046", "11045", "11044",
+                                            "11043", "11042", "11041"}));
+        QCOMPARE(shown(pines), QStringList({"11000", "11001", "11002", "11003", "11004", "11036", "11037",
+                                            "11038", "11039", "11040"}));
         QCOMPARE(shown(fullmovil), QStringList({"11005"}));
         QCOMPARE(shown(tuyo), QStringList({"11006"}));
         QCOMPARE(kolbi->headerItem()->text(0), QString("Puerto"));

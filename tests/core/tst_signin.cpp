@@ -22,7 +22,7 @@ class TestLoginSignIn : public QObject {
     ProcessState state;
     qint64 clerkId = 0;
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         LoginKit& kit = LoginKit::process();
@@ -139,7 +139,8 @@ private slots:
     void theTitleUsesTheApplicationName() {
         state.NombreAplicacion = QStringLiteral("QRCliente   ");
         ui->signInAs(QStringLiteral("ana"), QStringLiteral("s3creta!"));
-        AreaSignIn s = signInToArea(state, QStringLiteral("wnTeleMas"), {}, true, QStringLiteral("wnVentasZun"));
+        AreaSignIn s =
+            signInToArea(state, QStringLiteral("wnTeleMas"), {}, true, QStringLiteral("wnVentasZun"));
         QVERIFY(s.opened);
         QCOMPARE(ui->titles, QStringList{QStringLiteral("QRCliente | wnVentasZun")});
     }
@@ -182,4 +183,4 @@ private slots:
 };
 
 QTEST_MAIN(TestLoginSignIn)
-#include "tst_loginsignin.moc"
+#include "tst_signin.moc"
