@@ -54,6 +54,10 @@ struct ProcessState {
     QString IP_PUBLICA;
     QString ArchivoFTP;
     qint64 TipoAutenticacionProxy = 0;
+    QString ProxyUsername;            // quorest.ini [proxy] Usuario, edited in the configuration window
+    QString ProxyPassword;            // quorest.ini [proxy] Clave (stored sealed); secret: never logged or shown
+    qint64 CanUseProxy = 0;           // quorest.ini [proxy] UsaProxy
+    QString ImpresoraActual;          // the process's current printer, chosen in the configuration window
 
     // Update options (handed to the update windows)
     QString URLActualizacionXML;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QtGlobal>
+
+// Texts the main window shows: the balance, dates of the logs and messages.
+namespace vexa::principal {
+
+// A number as the server sends it ("1234567", "-250.75", " 12 ") read as a whole number, rounded half away
+// from zero; a text that is no number reads 0.
+qint64 numeroEntero(const QString& text);
+
+// A whole number with thousands separators and a leading minus when negative: 1234567 -> "1,234,567".
+QString conSeparadores(qint64 value);
+
+// A balance text as the status bar and the balance message show it: whole, with separators, right-aligned in
+// 15 characters ("      1,234,567").
+QString saldoAlineado(const QString& saldo);
+
+// The text of the balance zone of the status bar: "Saldo: " and the aligned balance.
+QString textoZonaSaldo(const QString& saldo);
+
+// The text of the user zone of the status bar: "Usuario: " and the full name without trailing blanks.
+QString textoZonaUsuario(const QString& nombre);
+
+// Two-digit day, two-digit month, four-digit year: "05/03/2015". Empty for a null date.
+QString fechaDMY(const QDate& date);
+// The short time form of the terminal: hours and minutes, 24 hours ("14:05"). Empty for a null time.
+QString horaCorta(const QTime& time);
+
+// Without trailing blanks (the program's fixed-width texts are compared and sent this way).
+QString sinBlancosFinales(const QString& text);
+
+} // namespace vexa::principal
