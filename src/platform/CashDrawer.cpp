@@ -19,15 +19,19 @@ bool DetachedProcessLauncher::startDetached(const QString& program, const QStrin
                                             QString* error) {
     const QFileInfo info(program);
     if (!info.isFile()) {
-        setError(error, QStringLiteral("No se encontró el programa %1.").arg(QDir::toNativeSeparators(program)));
+        setError(error,
+                 QStringLiteral("No se encontró el programa %1.").arg(QDir::toNativeSeparators(program)));
         return false;
     }
     if (!info.isExecutable()) {
-        setError(error, QStringLiteral("El programa %1 no se puede ejecutar.").arg(QDir::toNativeSeparators(program)));
+        setError(
+            error,
+            QStringLiteral("El programa %1 no se puede ejecutar.").arg(QDir::toNativeSeparators(program)));
         return false;
     }
     if (!QProcess::startDetached(program, arguments)) {
-        setError(error, QStringLiteral("No se pudo iniciar el programa %1.").arg(QDir::toNativeSeparators(program)));
+        setError(error,
+                 QStringLiteral("No se pudo iniciar el programa %1.").arg(QDir::toNativeSeparators(program)));
         return false;
     }
     return true;
@@ -43,7 +47,8 @@ bool RecordingLauncher::startDetached(const QString& program, const QStringList&
 }
 
 CashDrawer::CashDrawer(const QString& program, ProgramLauncher& launcher)
-    : program_(QDir::fromNativeSeparators(program.trimmed())), launcher_(&launcher) {}
+    : program_(QString(program.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'))),
+      launcher_(&launcher) {}
 
 CashDrawer CashDrawer::fromSettings(const DeploymentSettings& settings, ProgramLauncher& launcher) {
     return CashDrawer(settings.value(QString::fromLatin1(SettingKey)), launcher);
@@ -51,13 +56,15 @@ CashDrawer CashDrawer::fromSettings(const DeploymentSettings& settings, ProgramL
 
 bool CashDrawer::open(const QString& printerName, QString* error) const {
     if (program_.isEmpty()) {
-        setError(error, QStringLiteral("No se abrió la gaveta: el programa de la gaveta no está configurado."));
+        setError(error,
+                 QStringLiteral("No se abrió la gaveta: el programa de la gaveta no está configurado."));
         return false;
     }
     if (!QDir::isAbsolutePath(program_)) {
-        setError(error, QStringLiteral("No se abrió la gaveta: el programa de la gaveta debe indicarse con su "
-                                       "ruta completa (%1).")
-                            .arg(program_));
+        setError(error,
+                 QStringLiteral("No se abrió la gaveta: el programa de la gaveta debe indicarse con su "
+                                "ruta completa (%1).")
+                     .arg(program_));
         return false;
     }
     QString why;

@@ -11,7 +11,7 @@ class DeploymentSettings;
 // Starts an outside program without waiting for it: the program's absolute path and an argument list,
 // never a command line through a shell.
 class ProgramLauncher {
-public:
+  public:
     virtual ~ProgramLauncher() = default;
     // True when the program was started; otherwise *error holds a Spanish text for the clerk.
     virtual bool startDetached(const QString& program, const QStringList& arguments, QString* error) = 0;
@@ -19,13 +19,13 @@ public:
 
 // The launcher of the running terminal: QProcess::startDetached.
 class DetachedProcessLauncher final : public ProgramLauncher {
-public:
+  public:
     bool startDetached(const QString& program, const QStringList& arguments, QString* error) override;
 };
 
 // A launcher that only records what it was asked to start (tests, demo).
 class RecordingLauncher final : public ProgramLauncher {
-public:
+  public:
     struct Start {
         QString program;
         QStringList arguments;
@@ -39,7 +39,7 @@ public:
 // The cash drawer attached to the voucher printer. It is opened by the deployment's drawer program
 // (setting "ProgramaGaveta", an absolute path), started with the printer's device name as its one argument.
 class CashDrawer {
-public:
+  public:
     static constexpr const char* SettingKey = "ProgramaGaveta";
 
     CashDrawer(const QString& program, ProgramLauncher& launcher);
@@ -51,7 +51,7 @@ public:
     // is not configured, not an absolute path, or could not be started.
     bool open(const QString& printerName, QString* error = nullptr) const;
 
-private:
+  private:
     QString program_;
     ProgramLauncher* launcher_;
 };

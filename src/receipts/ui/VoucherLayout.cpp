@@ -46,11 +46,14 @@ qint64 roundedWhole(qint64 cents) {
 QString amountWithDecimals(qint64 cents) {
     const bool negative = cents < 0;
     const qint64 a = negative ? -cents : cents;
-    QString s = withSeparators(a / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    QString s = withSeparators(a / 100) + QLatin1Char('.') +
+                QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
     return negative ? QLatin1Char('-') + s : s;
 }
 
-QString rightIn(const QString& s, int width) { return s.rightJustified(width, QLatin1Char(' ')); }
+QString rightIn(const QString& s, int width) {
+    return s.rightJustified(width, QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -90,7 +93,7 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
             return QLocale::system().toString(t, QLocale::ShortFormat);
         // AM/PM in the fixed English form, whatever the locale
         return QLocale::c().toString(t, format == VoucherFormat::TimeHM ? QStringLiteral("hh:mm AP")
-                                                                         : QStringLiteral("hh:mm:ss AP"));
+                                                                        : QStringLiteral("hh:mm:ss AP"));
     }
     }
     return {};
@@ -98,9 +101,15 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
 
 namespace voucher {
 
-VoucherStyle bold(qreal size) { return VoucherStyle{QString(), size, 1}; }
-VoucherStyle regular(qreal size) { return VoucherStyle{QString(), size, 0}; }
-VoucherStyle arialBold(qreal size) { return VoucherStyle{QStringLiteral("Arial"), size, 1}; }
+VoucherStyle bold(qreal size) {
+    return VoucherStyle{QString(), size, 1};
+}
+VoucherStyle regular(qreal size) {
+    return VoucherStyle{QString(), size, 0};
+}
+VoucherStyle arialBold(qreal size) {
+    return VoucherStyle{QStringLiteral("Arial"), size, 1};
+}
 
 VoucherItem text(const QString& literal, VoucherStyle style) {
     VoucherItem i;
@@ -119,7 +128,9 @@ VoucherItem field(const QString& key, VoucherStyle style, VoucherFormat format) 
     return i;
 }
 
-VoucherItem field(const QString& key, VoucherFormat format, VoucherStyle style) { return field(key, style, format); }
+VoucherItem field(const QString& key, VoucherFormat format, VoucherStyle style) {
+    return field(key, style, format);
+}
 
 VoucherItem atRight(VoucherItem item) {
     item.right = true;
@@ -132,12 +143,18 @@ VoucherItem ruleItem() {
     return i;
 }
 
-VoucherRow row(std::initializer_list<VoucherItem> items) { return VoucherRow{QVector<VoucherItem>(items), false, 0}; }
-VoucherRow row(const QVector<VoucherItem>& items) { return VoucherRow{items, false, 0}; }
+VoucherRow row(std::initializer_list<VoucherItem> items) {
+    return VoucherRow{QVector<VoucherItem>(items), false, 0};
+}
+VoucherRow row(const QVector<VoucherItem>& items) {
+    return VoucherRow{items, false, 0};
+}
 VoucherRow centred(std::initializer_list<VoucherItem> items) {
     return VoucherRow{QVector<VoucherItem>(items), true, 0};
 }
-VoucherRow rule() { return row({ruleItem()}); }
+VoucherRow rule() {
+    return row({ruleItem()});
+}
 
 VoucherRow picture(const QString& file, qreal height) {
     VoucherItem i;

@@ -23,51 +23,51 @@ struct VoucherStyle {
 
 // How a field's value is shown.
 enum class VoucherFormat {
-    Text,        // the text without trailing blanks
-    Text20,      // the first 20 characters, without trailing blanks
-    First12,     // the first 12 characters, without trailing blanks
-    Number,      // a whole number without separators
-    Digits2,     // a whole number right-aligned in 2 positions
-    Digits3,     // a whole number right-aligned in 3 positions
-    Amount10,    // cents shown as a whole amount with thousands separators, right-aligned in 10 positions
-    Amount10Dec2,// cents shown with two decimals and thousands separators, right-aligned in 10 positions
-    Right14,     // a whole number without separators, right-aligned in 14 positions
-    Date,        // a day number as dd/mm/yyyy
-    TimeHM,      // a time number as hh:mm AM/PM
-    TimeHMS,     // a time number as hh:mm:ss AM/PM
-    TimeShort,   // a time number in the short time form of the system
+    Text,         // the text without trailing blanks
+    Text20,       // the first 20 characters, without trailing blanks
+    First12,      // the first 12 characters, without trailing blanks
+    Number,       // a whole number without separators
+    Digits2,      // a whole number right-aligned in 2 positions
+    Digits3,      // a whole number right-aligned in 3 positions
+    Amount10,     // cents shown as a whole amount with thousands separators, right-aligned in 10 positions
+    Amount10Dec2, // cents shown with two decimals and thousands separators, right-aligned in 10 positions
+    Right14,      // a whole number without separators, right-aligned in 14 positions
+    Date,         // a day number as dd/mm/yyyy
+    TimeHM,       // a time number as hh:mm AM/PM
+    TimeHMS,      // a time number as hh:mm:ss AM/PM
+    TimeShort,    // a time number in the short time form of the system
 };
 
 struct VoucherItem {
     enum class Kind { Text, Field, Picture, Rule };
     Kind kind = Kind::Text;
-    QString text;                // Text: the literal; Field: the value's key; Picture: the image's file name
+    QString text; // Text: the literal; Field: the value's key; Picture: the image's file name
     VoucherFormat format = VoucherFormat::Text;
     VoucherStyle style;
-    bool right = false;          // packed at the right end of the row
-    qreal height = 0;            // Picture: its height in layout units
+    bool right = false; // packed at the right end of the row
+    qreal height = 0;   // Picture: its height in layout units
 };
 
 struct VoucherRow {
     QVector<VoucherItem> items;
-    bool centred = false;        // the left-packed items centred in the column
-    qreal cellWidth = 0;         // > 0: a grid row, each item centred in a framed cell of this width
+    bool centred = false; // the left-packed items centred in the column
+    qreal cellWidth = 0;  // > 0: a grid row, each item centred in a framed cell of this width
 };
 
 struct VoucherColumn {
-    qreal x = 0;                 // from the band's left edge
+    qreal x = 0; // from the band's left edge
     qreal width = 0;
     QVector<VoucherRow> rows;
 };
 
 struct VoucherLayout {
-    QString name;                // the member's name
+    QString name; // the member's name
     VoucherUnit unit = VoucherUnit::MilliInch;
-    QSizeF paper;                // in inches; empty: Letter
-    QSizeF band;                 // width x height
+    QSizeF paper; // in inches; empty: Letter
+    QSizeF band;  // width x height
     VoucherStyle bandFont{QStringLiteral("Times New Roman"), 11, 0};
     QVector<VoucherColumn> columns;
-    QVector<VoucherRow> foot;    // rows across the foot of the band
+    QVector<VoucherRow> foot; // rows across the foot of the band
     bool opensDrawer = false;
 
     qreal unitsPerInch() const { return unit == VoucherUnit::MilliInch ? 1000.0 : 25.4; }

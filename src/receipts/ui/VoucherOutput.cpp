@@ -6,13 +6,16 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <memory>
+
 namespace vexa::receipts {
 
 namespace {
 
 QString printFailure(const QString& printerName) {
-    return QStringLiteral("No se pudo imprimir el comprobante en la impresora \"%1\". Revise que esté encendida "
-                          "y con papel; puede re-imprimirlo desde Re-Imprimir Recibos.")
+    return QStringLiteral(
+               "No se pudo imprimir el comprobante en la impresora \"%1\". Revise que esté encendida "
+               "y con papel; puede re-imprimirlo desde Re-Imprimir Recibos.")
         .arg(printerName);
 }
 
@@ -76,16 +79,17 @@ VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherD
             refused = true;
     });
     if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
-        // 100 % once the page is laid out
-        QObject::connect(view, &QPrintPreviewWidget::previewChanged, view, [view] {
-            if (view->zoomMode() != QPrintPreviewWidget::CustomZoom || view->zoomFactor() != 1.0) {
-                view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-                view->setZoomFactor(1.0);
-            }
+        // 100 % once the page is laid out; the clerk may change it afterwards
+        auto applied = std::make_shared<bool>(false);
+        QObject::connect(view, &QPrintPreviewWidget::previewChanged, view, [view, applied] {
+            if (*applied)
+                return;
+            *applied = true;
+            view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            view->setZoomFactor(1.0);
         });
     }
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    refused = false;
     const int answer = dialog.exec();
     if (answer != QDialog::Accepted)
         return {VoucherResult::Status::Closed, {}};
@@ -109,7 +113,8 @@ VoucherResult PdfVoucherOutput::preview(const QString& printerName, const Vouche
     return write(Mode::Preview, printerName, document);
 }
 
-VoucherResult PdfVoucherOutput::write(Mode mode, const QString& printerName, const VoucherDocument& document) {
+VoucherResult PdfVoucherOutput::write(Mode mode, const QString& printerName,
+                                      const VoucherDocument& document) {
     calls.append({mode, printerName, document.layout.name});
     if (onOutput)
         onOutput(mode);

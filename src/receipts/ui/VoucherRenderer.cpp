@@ -13,9 +13,9 @@ namespace vexa::receipts {
 namespace {
 
 constexpr qreal RuleHeightInches = 0.07;
-constexpr qreal GapInches = 0.07;       // between the items of a row
-constexpr qreal RuleMinInches = 0.25;   // an inline rule is never shorter
-constexpr qreal CellPadInches = 0.02;   // above and below a grid cell's text
+constexpr qreal GapInches = 0.07;     // between the items of a row
+constexpr qreal RuleMinInches = 0.25; // an inline rule is never shorter
+constexpr qreal CellPadInches = 0.02; // above and below a grid cell's text
 
 QFont fontOf(const VoucherStyle& band, const VoucherStyle& own) {
     QFont f(own.family.isEmpty() ? band.family : own.family);
@@ -24,7 +24,7 @@ QFont fontOf(const VoucherStyle& band, const VoucherStyle& own) {
     f.setBold(b == 1);
     f.setStyleStrategy(QFont::PreferNoShaping); // no ligatures: the printed text stays letter by letter
     f.setStyleHint(f.family().contains(QLatin1String("Arial"), Qt::CaseInsensitive) ? QFont::SansSerif
-                                                                                        : QFont::Serif);
+                                                                                    : QFont::Serif);
     return f;
 }
 
@@ -42,12 +42,12 @@ struct MeasuredRow {
     const VoucherRow* row = nullptr;
     QVector<Piece> pieces;
     qreal height = 0;
-    qreal ascent = 0;     // common baseline from the row's top
-    qreal width = 0;      // natural width including gaps
+    qreal ascent = 0; // common baseline from the row's top
+    qreal width = 0;  // natural width including gaps
 };
 
 class Renderer {
-public:
+  public:
     Renderer(QPainter& p, const VoucherLayout& layout, const VoucherValues& values)
         : p_(p), layout_(layout), values_(values) {
         dpiX_ = p.device()->logicalDpiX();
@@ -88,7 +88,7 @@ public:
         return trace_;
     }
 
-private:
+  private:
     MeasuredRow measure(const VoucherRow& r, qreal columnWidth) {
         MeasuredRow m;
         m.row = &r;
@@ -195,8 +195,9 @@ private:
         qreal x = r.row->centred && rightCount == 0 ? std::max<qreal>(0, (w - leftWidth) / 2) : 0;
         qreal xr = w - rightWidth;
         // An inline rule takes the room the texts leave.
-        const int rules = std::count_if(r.pieces.begin(), r.pieces.end(),
-                                        [](const Piece& q) { return q.item->kind == VoucherItem::Kind::Rule; });
+        const int rules = std::count_if(r.pieces.begin(), r.pieces.end(), [](const Piece& q) {
+            return q.item->kind == VoucherItem::Kind::Rule;
+        });
         const qreal slack = std::max<qreal>(0, w - leftWidth - rightWidth - (rightCount ? gap : 0));
         for (const Piece& piece : r.pieces) {
             qreal pw = piece.width;
@@ -283,18 +284,21 @@ VoucherTrace renderVoucher(QPainter& painter, const VoucherLayout& layout, const
 
 QPageLayout voucherPageLayout(const VoucherLayout& layout) {
     const QSizeF paper = layout.paperInches();
-    const QPageSize size = layout.paper.isEmpty() ? QPageSize(QPageSize::Letter)
-                                                  : QPageSize(paper, QPageSize::Inch, layout.name,
-                                                              QPageSize::ExactMatch);
+    const QPageSize size = layout.paper.isEmpty()
+                               ? QPageSize(QPageSize::Letter)
+                               : QPageSize(paper, QPageSize::Inch, layout.name, QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
 }
 
-QImage voucherPicture(const QString& file) { return QImage(QStringLiteral(":/vouchers/") + file); }
+QImage voucherPicture(const QString& file) {
+    return QImage(QStringLiteral(":/vouchers/") + file);
+}
 
 bool writeVoucherPdf(const QString& path, const VoucherLayout& layout, const VoucherValues& values,
                      VoucherTrace* trace, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
             *error = QStringLiteral("No se pudo crear el archivo %1: %2").arg(path, file.errorString());
         return false;

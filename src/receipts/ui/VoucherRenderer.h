@@ -14,8 +14,8 @@ namespace vexa::receipts {
 // corner is the painter's origin).
 struct VoucherTraceItem {
     VoucherItem::Kind kind = VoucherItem::Kind::Text;
-    QString key;     // Field: its key; Picture: its file
-    QString text;    // the text drawn (Text and Field)
+    QString key;  // Field: its key; Picture: its file
+    QString text; // the text drawn (Text and Field)
     QRectF rect;
     bool pictureFound = false;
 };

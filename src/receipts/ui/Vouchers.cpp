@@ -63,10 +63,13 @@ bool isViajera(VoucherMember m) {
 }
 
 bool isPinType(VoucherMember m) {
-    return m == VoucherMember::repConsultaLegal || m == VoucherMember::repMudis || m == VoucherMember::repZunMusic;
+    return m == VoucherMember::repConsultaLegal || m == VoucherMember::repMudis ||
+           m == VoucherMember::repZunMusic;
 }
 
-bool isBingo(VoucherMember m) { return m == VoucherMember::PrintTCWindows || m == VoucherMember::PrintTCWindowsLS2; }
+bool isBingo(VoucherMember m) {
+    return m == VoucherMember::PrintTCWindows || m == VoucherMember::PrintTCWindowsLS2;
+}
 
 void putBingo(VoucherValues& v, const storage::TicoBingoLocal& b) {
     v[QStringLiteral("TICOL:FECHA")] = b.FECHA;
@@ -115,7 +118,9 @@ const QVector<VoucherMember>& allVoucherMembers() {
     return all;
 }
 
-QString voucherMemberName(VoucherMember member) { return QString::fromLatin1(info(member).name); }
+QString voucherMemberName(VoucherMember member) {
+    return QString::fromLatin1(info(member).name);
+}
 
 std::optional<VoucherMember> voucherMemberNamed(const QString& name) {
     for (const MemberInfo& i : Members)
@@ -124,7 +129,9 @@ std::optional<VoucherMember> voucherMemberNamed(const QString& name) {
     return std::nullopt;
 }
 
-bool voucherOpensDrawer(VoucherMember member) { return info(member).drawer; }
+bool voucherOpensDrawer(VoucherMember member) {
+    return info(member).drawer;
+}
 
 VoucherWebAddresses VoucherWebAddresses::fromSettings(const DeploymentSettings& s) {
     VoucherWebAddresses w;
@@ -201,11 +208,13 @@ VoucherValues voucherValues(VoucherMember member, const VoucherSale& sale, const
     } else {
         // The stored PIN is scrambled; the scramble is its own inverse.
         const QString pin = scrambler.apply(s.PinSecreto.left(20));
-        v[QStringLiteral("LOC:PinSecreto")] = member == VoucherMember::PrintTelemas ? pinConNumeral(pin) : pin;
+        v[QStringLiteral("LOC:PinSecreto")] =
+            member == VoucherMember::PrintTelemas ? pinConNumeral(pin) : pin;
     }
 
     if (isViajera(member)) {
-        v[QStringLiteral("LOC:Moneda")] = s.ValorDolar != 0 ? QStringLiteral("VALOR: $") : QStringLiteral("VALOR: ¢");
+        v[QStringLiteral("LOC:Moneda")] =
+            s.ValorDolar != 0 ? QStringLiteral("VALOR: $") : QStringLiteral("VALOR: ¢");
         if (s.ValorDolar != 0)
             v[QStringLiteral("VENT:ValorTarjeta")] = s.ValorDolar;
     }
@@ -249,8 +258,9 @@ struct VoucherPrinter::Owned {
     DetachedProcessLauncher launcher;
 };
 
-VoucherPrinter::VoucherPrinter(const ProcessState& glo, const Scrambler& scrambler, const VoucherWebAddresses& web,
-                               VoucherOutput& output, const CashDrawer& drawer)
+VoucherPrinter::VoucherPrinter(const ProcessState& glo, const Scrambler& scrambler,
+                               const VoucherWebAddresses& web, VoucherOutput& output,
+                               const CashDrawer& drawer)
     : glo_(glo), scrambler_(scrambler), web_(web), output_(&output), drawer_(drawer) {
     report = [](const QString& message) {
         QMessageBox::warning(nullptr, QStringLiteral("Comprobante"), message);
@@ -270,21 +280,25 @@ VoucherPrinter::VoucherPrinter(const ProcessState& glo, const DeploymentSettings
 VoucherPrinter::~VoucherPrinter() = default;
 
 VoucherResult VoucherPrinter::print(VoucherMember member, const VoucherSale& sale) {
-    return printDocument({voucherLayout(member), voucherValues(member, sale, glo_, scrambler_, web_)}, sale.config);
+    return printDocument({voucherLayout(member), voucherValues(member, sale, glo_, scrambler_, web_)},
+                         sale.config);
 }
 
-VoucherResult VoucherPrinter::printDocument(const VoucherDocument& document, const storage::Configuracion& config) {
+VoucherResult VoucherPrinter::printDocument(const VoucherDocument& document,
+                                            const storage::Configuracion& config) {
     const QString printer = clipRight(config.NOMBREIMPRESORA);
     if (printer.isEmpty()) {
-        const QString why = QStringLiteral("No se imprimió el comprobante: no hay una impresora de comprobantes en "
-                                           "la configuración de la terminal.");
+        const QString why =
+            QStringLiteral("No se imprimió el comprobante: no hay una impresora de comprobantes en "
+                           "la configuración de la terminal.");
         tell(report, why);
         return {VoucherResult::Status::Failed, why};
     }
     if (!output_->printerExists(printer)) {
-        const QString why = QStringLiteral("No se imprimió el comprobante: no se encontró la impresora \"%1\". "
-                                           "Revise el nombre de la impresora en la configuración de la terminal.")
-                                .arg(printer);
+        const QString why =
+            QStringLiteral("No se imprimió el comprobante: no se encontró la impresora \"%1\". "
+                           "Revise el nombre de la impresora en la configuración de la terminal.")
+                .arg(printer);
         tell(report, why);
         return {VoucherResult::Status::Failed, why};
     }
@@ -293,8 +307,8 @@ VoucherResult VoucherPrinter::printDocument(const VoucherDocument& document, con
         if (!drawer_.open(printer, &why))
             tell(report, why);
     }
-    const VoucherResult result =
-        glo_.VistaPreliminarPin == 1 ? output_->print(printer, document) : output_->preview(printer, document);
+    const VoucherResult result = glo_.VistaPreliminarPin == 1 ? output_->print(printer, document)
+                                                              : output_->preview(printer, document);
     if (result.status == VoucherResult::Status::Failed)
         tell(report, result.error);
     return result;

@@ -71,8 +71,8 @@ struct VoucherSale {
     storage::Ventas venta;
     storage::Configuracion config;
     QString nombreVendedor;
-    std::optional<storage::TipoPin> tipoPin;          // repConsultaLegal, repMudis, repZunMusic
-    std::optional<storage::TicoBingoLocal> bingo;     // PrintTCWindows, PrintTCWindowsLS2
+    std::optional<storage::TipoPin> tipoPin;      // repConsultaLegal, repMudis, repZunMusic
+    std::optional<storage::TicoBingoLocal> bingo; // PrintTCWindows, PrintTCWindowsLS2
 };
 
 // The parts of a top-up's card serial: the telephone before the first "-", the server's transaction after it.
@@ -91,11 +91,12 @@ QString pinConNumeral(const QString& clearPin);
 VoucherValues voucherValues(VoucherMember member, const VoucherSale& sale, const ProcessState& glo,
                             const Scrambler& scrambler, const VoucherWebAddresses& web);
 
-// Prints the sale vouchers: checks the printer of the configuration row, opens the cash drawer for the members
-// that do (CON:GATEWAYSWITCH = 1), then prints straight away (GLO:VistaPreliminarPin = 1) or shows the preview.
-// A missing printer, a failed print and a drawer that could not be started are reported to the clerk.
+// Prints the sale vouchers: checks the printer of the configuration row, opens the cash drawer for the
+// members that do (CON:GATEWAYSWITCH = 1), then prints straight away (GLO:VistaPreliminarPin = 1) or shows
+// the preview. A missing printer, a failed print and a drawer that could not be started are reported to the
+// clerk.
 class VoucherPrinter {
-public:
+  public:
     VoucherPrinter(const ProcessState& glo, const Scrambler& scrambler, const VoucherWebAddresses& web,
                    VoucherOutput& output, const CashDrawer& drawer);
     // The terminal's own: its printers and the drawer program of the deployment settings.
@@ -108,27 +109,49 @@ public:
     VoucherResult print(VoucherMember member, const VoucherSale& sale);
 
     VoucherResult PrintTigoWindows(const VoucherSale& s) { return print(VoucherMember::PrintTigoWindows, s); }
-    VoucherResult PrintTigoWindowsLS(const VoucherSale& s) { return print(VoucherMember::PrintTigoWindowsLS, s); }
+    VoucherResult PrintTigoWindowsLS(const VoucherSale& s) {
+        return print(VoucherMember::PrintTigoWindowsLS, s);
+    }
     VoucherResult PrintColWindows(const VoucherSale& s) { return print(VoucherMember::PrintColWindows, s); }
-    VoucherResult PrintColWindowsLS(const VoucherSale& s) { return print(VoucherMember::PrintColWindowsLS, s); }
+    VoucherResult PrintColWindowsLS(const VoucherSale& s) {
+        return print(VoucherMember::PrintColWindowsLS, s);
+    }
     VoucherResult PrintMFWindow(const VoucherSale& s) { return print(VoucherMember::PrintMFWindow, s); }
     VoucherResult PrintMFWindowLS(const VoucherSale& s) { return print(VoucherMember::PrintMFWindowLS, s); }
     VoucherResult PrintTCWindows(const VoucherSale& s) { return print(VoucherMember::PrintTCWindows, s); }
-    VoucherResult PrintTCWindowsLS2(const VoucherSale& s) { return print(VoucherMember::PrintTCWindowsLS2, s); }
-    VoucherResult PrintMacrotelWindow(const VoucherSale& s) { return print(VoucherMember::PrintMacrotelWindow, s); }
+    VoucherResult PrintTCWindowsLS2(const VoucherSale& s) {
+        return print(VoucherMember::PrintTCWindowsLS2, s);
+    }
+    VoucherResult PrintMacrotelWindow(const VoucherSale& s) {
+        return print(VoucherMember::PrintMacrotelWindow, s);
+    }
     VoucherResult PrintMacrotelWindowLS(const VoucherSale& s) {
         return print(VoucherMember::PrintMacrotelWindowLS, s);
     }
     VoucherResult PrintTelemas(const VoucherSale& s) { return print(VoucherMember::PrintTelemas, s); }
     VoucherResult PrintViaWindows(const VoucherSale& s) { return print(VoucherMember::PrintViaWindows, s); }
-    VoucherResult PrintViaWindowsLS(const VoucherSale& s) { return print(VoucherMember::PrintViaWindowsLS, s); }
-    VoucherResult PrintViaWindows_E(const VoucherSale& s) { return print(VoucherMember::PrintViaWindows_E, s); }
-    VoucherResult PrintViaWindowsLS_E(const VoucherSale& s) { return print(VoucherMember::PrintViaWindowsLS_E, s); }
-    VoucherResult printICEMovilWindows(const VoucherSale& s) { return print(VoucherMember::printICEMovilWindows, s); }
+    VoucherResult PrintViaWindowsLS(const VoucherSale& s) {
+        return print(VoucherMember::PrintViaWindowsLS, s);
+    }
+    VoucherResult PrintViaWindows_E(const VoucherSale& s) {
+        return print(VoucherMember::PrintViaWindows_E, s);
+    }
+    VoucherResult PrintViaWindowsLS_E(const VoucherSale& s) {
+        return print(VoucherMember::PrintViaWindowsLS_E, s);
+    }
+    VoucherResult printICEMovilWindows(const VoucherSale& s) {
+        return print(VoucherMember::printICEMovilWindows, s);
+    }
     VoucherResult PrintICEMovilLS(const VoucherSale& s) { return print(VoucherMember::PrintICEMovilLS, s); }
-    VoucherResult PrintGamexWindows(const VoucherSale& s) { return print(VoucherMember::PrintGamexWindows, s); }
-    VoucherResult PrintGamexWindowsLS(const VoucherSale& s) { return print(VoucherMember::PrintGamexWindowsLS, s); }
-    VoucherResult printRecaTuyoWindows(const VoucherSale& s) { return print(VoucherMember::printRecaTuyoWindows, s); }
+    VoucherResult PrintGamexWindows(const VoucherSale& s) {
+        return print(VoucherMember::PrintGamexWindows, s);
+    }
+    VoucherResult PrintGamexWindowsLS(const VoucherSale& s) {
+        return print(VoucherMember::PrintGamexWindowsLS, s);
+    }
+    VoucherResult printRecaTuyoWindows(const VoucherSale& s) {
+        return print(VoucherMember::printRecaTuyoWindows, s);
+    }
     VoucherResult printRecaFullMovilRep(const VoucherSale& s) {
         return print(VoucherMember::printRecaFullMovilRep, s);
     }
@@ -138,12 +161,14 @@ public:
     VoucherResult repConsultaLegal(const VoucherSale& s) { return print(VoucherMember::repConsultaLegal, s); }
     VoucherResult repMudis(const VoucherSale& s) { return print(VoucherMember::repMudis, s); }
     VoucherResult repZunMusic(const VoucherSale& s) { return print(VoucherMember::repZunMusic, s); }
-    VoucherResult printRecaCOCOWindows(const VoucherSale& s) { return print(VoucherMember::printRecaCOCOWindows, s); }
+    VoucherResult printRecaCOCOWindows(const VoucherSale& s) {
+        return print(VoucherMember::printRecaCOCOWindows, s);
+    }
 
     // Any layout built on the same mechanics (service vouchers): printer check, drawer, preview rule.
     VoucherResult printDocument(const VoucherDocument& document, const storage::Configuracion& config);
 
-private:
+  private:
     struct Owned;
     std::unique_ptr<Owned> owned_; // the terminal's own output and launcher, when constructed from settings
     const ProcessState& glo_;

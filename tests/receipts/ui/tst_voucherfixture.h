@@ -41,7 +41,9 @@ inline VoucherWebAddresses webAddresses() {
 }
 
 // Card numbers that appear nowhere else on the voucher: column c, row r holds "c" then a letter for r.
-inline QString bingoNumber(int column, int row) { return QString::number(column) + QChar(char16_t(u'a' + row - 1)); }
+inline QString bingoNumber(int column, int row) {
+    return QString::number(column) + QChar(char16_t(u'a' + row - 1));
+}
 
 inline storage::TicoBingoLocal bingoCard() {
     storage::TicoBingoLocal b;
@@ -140,7 +142,9 @@ inline QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}); }
+inline QString pdfText(const QString& pdf) {
+    return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+}
 
 inline int pdfPages(const QString& pdf) {
     const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
@@ -155,10 +159,11 @@ struct Word {
 
 // The words of the first page with their boxes, as pdftotext finds them.
 inline QVector<Word> pdfWords(const QString& pdf) {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QVector<Word> words;
-    const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"(-?[\\d.]+)\" yMin=\"(-?[\\d.]+)\" xMax=\"(-?[\\d.]+)\" yMax=\"(-?[\\d.]+)\">([^<]*)</word>"));
+    const QRegularExpression re(QStringLiteral("<word xMin=\"(-?[\\d.]+)\" yMin=\"(-?[\\d.]+)\" "
+                                               "xMax=\"(-?[\\d.]+)\" yMax=\"(-?[\\d.]+)\">([^<]*)</word>"));
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         QString t = m.captured(5);
@@ -167,7 +172,8 @@ inline QVector<Word> pdfWords(const QString& pdf) {
             .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
             .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
         const qreal x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        words.append({t, QRectF(QPointF(x0, y0), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        words.append(
+            {t, QRectF(QPointF(x0, y0), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
     }
     return words;
 }
@@ -177,11 +183,14 @@ inline QString pdfTextIn(const QString& pdf, const QRectF& r) {
     const QRect px = r.toAlignedRect();
     return run(QStringLiteral("pdftotext"),
                {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-x"), QString::number(px.x()),
-                QStringLiteral("-y"), QString::number(px.y()), QStringLiteral("-W"), QString::number(px.width()),
-                QStringLiteral("-H"), QString::number(px.height()), pdf, QStringLiteral("-")});
+                QStringLiteral("-y"), QString::number(px.y()), QStringLiteral("-W"),
+                QString::number(px.width()), QStringLiteral("-H"), QString::number(px.height()), pdf,
+                QStringLiteral("-")});
 }
 
 // The words joined by single blanks, for finding phrases whatever the line breaks.
-inline QString joined(const QString& text) { return text.simplified(); }
+inline QString joined(const QString& text) {
+    return text.simplified();
+}
 
 } // namespace voucherfixture

@@ -32,8 +32,9 @@ class TstVoucherLayouts : public QObject {
         if (d.layout.columns.size() > 1) {
             const qreal k = 72.0 / d.layout.unitsPerInch();
             for (const VoucherColumn& c : d.layout.columns)
-                d.text += QStringLiteral(" | ") +
-                          joined(pdfTextIn(d.pdf, QRectF(c.x * k, 0, c.width * k, d.layout.band.height() * k)));
+                d.text +=
+                    QStringLiteral(" | ") +
+                    joined(pdfTextIn(d.pdf, QRectF(c.x * k, 0, c.width * k, d.layout.band.height() * k)));
         }
         if (!qEnvironmentVariableIsEmpty("VEXA_KEEP_VOUCHERS"))
             QFile::copy(d.pdf, qEnvironmentVariable("VEXA_KEEP_VOUCHERS") + QLatin1Char('/') +
@@ -41,7 +42,7 @@ class TstVoucherLayouts : public QObject {
         return d;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(vexa);
         QVERIFY(dir_.isValid());
@@ -53,13 +54,19 @@ private slots:
         QTest::addColumn<QString>("pinOrPhone");
         using M = VoucherMember;
         const QString pin = ClearPin;
-        QTest::newRow("PrintTigoWindows") << M::PrintTigoWindows << "TIGO/CELCARD" << "*777 " + pin;
-        QTest::newRow("PrintTigoWindowsLS") << M::PrintTigoWindowsLS << "TIGO/CELCARD" << "*777 " + pin;
+        QTest::newRow("PrintTigoWindows") << M::PrintTigoWindows << "TIGO/CELCARD"
+                                          << "*777 " + pin;
+        QTest::newRow("PrintTigoWindowsLS") << M::PrintTigoWindowsLS << "TIGO/CELCARD"
+                                            << "*777 " + pin;
         QTest::newRow("PrintColWindows") << M::PrintColWindows << "ICE COLIBRI 197" << pin;
-        QTest::newRow("PrintColWindowsLS") << M::PrintColWindowsLS << "ICE COLIBRI 197" << "Número de PIN: " + pin;
-        QTest::newRow("PrintMFWindow") << M::PrintMFWindow << "MULTIFON" << "PIN: " + pin;
-        QTest::newRow("PrintMFWindowLS") << M::PrintMFWindowLS << "MULTIFON" << "PIN: " + pin;
-        QTest::newRow("PrintTCWindows") << M::PrintTCWindows << "CRUZ ROJA TICO BINGO" << "Numero Carton: C-5512";
+        QTest::newRow("PrintColWindowsLS") << M::PrintColWindowsLS << "ICE COLIBRI 197"
+                                           << "Número de PIN: " + pin;
+        QTest::newRow("PrintMFWindow") << M::PrintMFWindow << "MULTIFON"
+                                       << "PIN: " + pin;
+        QTest::newRow("PrintMFWindowLS") << M::PrintMFWindowLS << "MULTIFON"
+                                         << "PIN: " + pin;
+        QTest::newRow("PrintTCWindows") << M::PrintTCWindows << "CRUZ ROJA TICO BINGO"
+                                        << "Numero Carton: C-5512";
         QTest::newRow("PrintTCWindowsLS2") << M::PrintTCWindowsLS2 << "CRUZ ROJA TICO BINGO"
                                            << "Numero Carton: C-5512";
         QTest::newRow("PrintMacrotelWindow") << M::PrintMacrotelWindow << "Internet Prepago RACSA" << pin;
@@ -67,12 +74,15 @@ private slots:
                                                << "LOGIN: " + pin;
         QTest::newRow("PrintTelemas") << M::PrintTelemas << "TELE +" << pin + "#";
         QTest::newRow("PrintViaWindows") << M::PrintViaWindows << "ICE VIAJERA 1199" << pin;
-        QTest::newRow("PrintViaWindowsLS") << M::PrintViaWindowsLS << "ICE VIAJERA 1199" << "Numero de PIN: " + pin;
+        QTest::newRow("PrintViaWindowsLS") << M::PrintViaWindowsLS << "ICE VIAJERA 1199"
+                                           << "Numero de PIN: " + pin;
         QTest::newRow("PrintViaWindows_E") << M::PrintViaWindows_E << "ICE VIAJERA 199" << pin;
-        QTest::newRow("PrintViaWindowsLS_E") << M::PrintViaWindowsLS_E << "TELEPHONE ELECTRONIC PIN ICE VIAJERA 199"
-                                             << "Pin Number: " + pin;
+        QTest::newRow("PrintViaWindowsLS_E")
+            << M::PrintViaWindowsLS_E << "TELEPHONE ELECTRONIC PIN ICE VIAJERA 199"
+            << "Pin Number: " + pin;
         QTest::newRow("printICEMovilWindows") << M::printICEMovilWindows << "ICE PREPAGO MOVIL 1150" << pin;
-        QTest::newRow("PrintICEMovilLS") << M::PrintICEMovilLS << "ICE PREPAGO MOVIL 1150" << "PIN: " + pin;
+        QTest::newRow("PrintICEMovilLS") << M::PrintICEMovilLS << "ICE PREPAGO MOVIL 1150"
+                                         << "PIN: " + pin;
         QTest::newRow("PrintGamexWindows") << M::PrintGamexWindows << "RACSA GAMEX" << pin;
         QTest::newRow("PrintGamexWindowsLS") << M::PrintGamexWindowsLS << "RACSA GAMEX" << pin;
         QTest::newRow("printRecaTuyoWindows") << M::printRecaTuyoWindows << "TUYO Movil"
@@ -83,9 +93,12 @@ private slots:
                                                   << "Numero Recargado: (506) 8888-7777";
         QTest::newRow("repConsultaLegal") << M::repConsultaLegal << "Tipo Consulta: Paquete Dorado"
                                           << "Numero de PIN: " + pin;
-        QTest::newRow("repMudis") << M::repMudis << "MUDIS" << "Numero de PIN: " + pin;
-        QTest::newRow("repZunMusic") << M::repZunMusic << "TITI ONLINE" << "Codigo de Activacion: " + pin;
-        QTest::newRow("printRecaCOCOWindows") << M::printRecaCOCOWindows << "TelePlus" << "Nombre: Maria Rojas";
+        QTest::newRow("repMudis") << M::repMudis << "MUDIS"
+                                  << "Numero de PIN: " + pin;
+        QTest::newRow("repZunMusic") << M::repZunMusic << "TITI ONLINE"
+                                     << "Codigo de Activacion: " + pin;
+        QTest::newRow("printRecaCOCOWindows") << M::printRecaCOCOWindows << "TelePlus"
+                                              << "Nombre: Maria Rojas";
     }
 
     // One page; every word the PDF holds lies inside the band; the title and the PIN or telephone are there.
@@ -165,7 +178,8 @@ private slots:
     }
 
     void topUpTransactionRightAlignedInTen() {
-        for (VoucherMember m : {VoucherMember::printRecaTuyoWindows, VoucherMember::printRecaICEMovilWindows}) {
+        for (VoucherMember m :
+             {VoucherMember::printRecaTuyoWindows, VoucherMember::printRecaICEMovilWindows}) {
             const VoucherSale s = sale(m);
             const VoucherValues v = values(m, s);
             QCOMPARE(v.value("LOC:NumeroTelefono").toString(), QStringLiteral("(506) 8888-7777"));
@@ -174,16 +188,20 @@ private slots:
             QVERIFY2(d.text.contains(QStringLiteral("Numero Transaccion: 123456")), qPrintable(d.text));
         }
         // Full Movil prints the transaction as received.
-        const VoucherValues fm = values(VoucherMember::printRecaFullMovilRep, sale(VoucherMember::printRecaFullMovilRep));
+        const VoucherValues fm =
+            values(VoucherMember::printRecaFullMovilRep, sale(VoucherMember::printRecaFullMovilRep));
         QCOMPARE(fm.value("LOC:IdTransIce").toString(), QStringLiteral("FM5521"));
     }
 
     void telemasNumeralSign_data() {
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("ten digits") << "1234567890" << "1234567890#";
-        QTest::newRow("twenty characters") << "12345678901234567890" << "12345678901234567890";
-        QTest::newRow("nineteen") << "1234567890123456789" << "1234567890123456789#";
+        QTest::newRow("ten digits") << "1234567890"
+                                    << "1234567890#";
+        QTest::newRow("twenty characters") << "12345678901234567890"
+                                           << "12345678901234567890";
+        QTest::newRow("nineteen") << "1234567890123456789"
+                                  << "1234567890123456789#";
     }
 
     void telemasNumeralSign() {
@@ -201,7 +219,8 @@ private slots:
     void multifonSerialWidths() {
         VoucherSale s = sale(VoucherMember::PrintMFWindow);
         s.venta.NumeroSerieTarjeta = "ABCDEFGHIJKLMNOPQRST";
-        QVERIFY(draw(VoucherMember::PrintMFWindow, s).text.contains(QStringLiteral("Tarjeta #: ABCDEFGHIJKLMNOPQRST")));
+        QVERIFY(draw(VoucherMember::PrintMFWindow, s)
+                    .text.contains(QStringLiteral("Tarjeta #: ABCDEFGHIJKLMNOPQRST")));
         const QString wide = draw(VoucherMember::PrintMFWindowLS, s).text;
         QVERIFY2(wide.contains(QStringLiteral("Tarjeta #: ABCDEFGHIJKL ")), qPrintable(wide));
         QVERIFY(!wide.contains(QStringLiteral("ABCDEFGHIJKLM")));
@@ -232,9 +251,10 @@ private slots:
 
     void sharedHeaderFormats() {
         const Drawn d = draw(VoucherMember::PrintColWindows, sale(VoucherMember::PrintColWindows));
-        QVERIFY2(d.text.contains(QStringLiteral("VALOR: ¢ 5,500 1020304 Pulperia Esquina Fecha: 05/03/2024 Hora: "
-                                                "02:07 PM Por: Luis Vargas Correlativo: 4711")),
-                 qPrintable(d.text));
+        QVERIFY2(
+            d.text.contains(QStringLiteral("VALOR: ¢ 5,500 1020304 Pulperia Esquina Fecha: 05/03/2024 Hora: "
+                                           "02:07 PM Por: Luis Vargas Correlativo: 4711")),
+            qPrintable(d.text));
         QVERIFY(d.text.contains(QStringLiteral("Gracias por su compra Vuelva pronto")));
         QVERIFY(d.text.contains(QStringLiteral("www.redzun.example")));
         const Drawn g = draw(VoucherMember::PrintGamexWindows, sale(VoucherMember::PrintGamexWindows));
@@ -248,7 +268,8 @@ private slots:
     // A PIN-type voucher whose type row is missing, or belongs to another code, prints the name blank.
     void pinTypeRowMissingPrintsBlank() {
         VoucherSale s = sale(VoucherMember::repMudis);
-        QVERIFY(draw(VoucherMember::repMudis, s).text.contains(QStringLiteral("Valido Mudis para: Paquete Dorado")));
+        QVERIFY(draw(VoucherMember::repMudis, s)
+                    .text.contains(QStringLiteral("Valido Mudis para: Paquete Dorado")));
         s.tipoPin.reset();
         const Drawn missing = draw(VoucherMember::repMudis, s);
         QVERIFY(!missing.text.contains(QStringLiteral("Paquete Dorado")));
@@ -306,7 +327,8 @@ private slots:
         QVERIFY(find(bingoNumber(5, 1)).first().box.top() > find(bingoNumber(1, 5)).first().box.bottom());
         // The header takes its date from the card on the narrow form and from the sale on the wide one.
         if (member == VoucherMember::PrintTCWindows)
-            QVERIFY2(d.text.contains(QStringLiteral("Fecha: 04/03/2024 Hora: 09:08:07 AM")), qPrintable(d.text));
+            QVERIFY2(d.text.contains(QStringLiteral("Fecha: 04/03/2024 Hora: 09:08:07 AM")),
+                     qPrintable(d.text));
         else
             QVERIFY2(d.text.contains(QStringLiteral("Fecha: 05/03/2024 Hora: 02:07 PM")), qPrintable(d.text));
         QVERIFY(d.text.contains(QStringLiteral("10/03/2024")));
