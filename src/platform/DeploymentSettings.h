@@ -21,8 +21,9 @@ namespace vexa {
 //   ProgramaGaveta                                        absolute path of the cash-drawer program
 //   ProxyServidor                                         proxy address host:port
 //   VelocidadSerial, com1 .. com7                         serial speed and device paths
-//   PuertosKOLBI, PuertosPINES, PuertosFULLMOVIL, PuertosTUYO   the service port pools, comma-separated in pool order
-//                                                         (defaults: the server's published ports)
+//   PuertosKOLBI, PuertosPINES, PuertosFULLMOVIL, PuertosTUYO
+//                                                         the service port pools, comma-separated in pool
+//                                                         order (defaults: the server's published ports)
 //   PuertoReplyIP                                         address discovery port on ServidorPredeterminado (11014)
 //   PuertoWeb                                             HTTP top-up port on ServidorWeb (7774)
 // Section [Configuracion]: first values of the configuration record, by field name (CON: prefix dropped).
