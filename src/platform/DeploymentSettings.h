@@ -24,7 +24,7 @@ namespace vexa {
 //   PuertosKOLBI, PuertosPINES, PuertosFULLMOVIL, PuertosTUYO
 //                                                         the service port pools, comma-separated in pool
 //                                                         order (defaults: the server's published ports)
-//   PuertoReplyIP                                         address discovery port on ServidorPredeterminado (11014)
+//   PuertoReplyIP                                         address discovery port (11014)
 //   PuertoWeb                                             HTTP top-up port on ServidorWeb (7774)
 // Section [Configuracion]: first values of the configuration record, by field name (CON: prefix dropped).
 // Other modules add their keys to the same file and list them here.
