@@ -3,6 +3,7 @@
 #include "core/Inicio.h"
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
+#include "core/config/ConfiguracionInicial.h"
 #include "platform/ui/LoginWindows.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int run(int argc, char** argv) {
     login::installLoginWindows();
     Inicio inicio(glo);
     inicio.setLoginHooks(signInKitHooks());
+    inicio.setProvisionConfig(&config::ProvisionarConfiguracion);
     QString error;
     if (!inicio.iniciar(QDir::currentPath(), QApplication::arguments().mid(1), &error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"), error);

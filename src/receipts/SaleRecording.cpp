@@ -32,12 +32,6 @@ bool isTextPrinter(const SaleContext& ctx) {
 } // namespace
 
 bool TableVentasStore::add(storage::Ventas& row, storage::Error* error) {
-    // A text never set is a null string, which the table layer would write as SQL NULL into its NOT NULL
-    // columns: a blank field must never cost a confirmed sale its row.
-    for (QString* text :
-         {&row.PinSecreto, &row.NumeroSerieTarjeta, &row.CodigoVendedor, &row.CodigoCompania, &row.RacZip})
-        if (text->isNull())
-            *text = QStringLiteral("");
     if (!table_.open() || !table_.add(row)) {
         if (error)
             *error = table_.error();
