@@ -1,0 +1,51 @@
+#pragma once
+
+#include "receipts/SaleRecording.h"
+#include "sales/telemas/TeleMasController.h"
+
+#include <functional>
+
+// The receipt operations of the top-up and mobile PIN window: the sale result is filled from the server's
+// reply and the window's values, and handed to the product's receipt operation (ICE mobile PIN, or the
+// operator's top-up).
+namespace vexa::receipts {
+
+// The sale result of a top-up reply (operacion "ta_ice_rec", "ta_fmovil_rec" or "ta_tuyo_rec"). A missing
+// element is blank or 0, never the reader's marker.
+ResultadoVenta resultadoRecarga(const QString& operacion, const xml::ReplyDocument& respuesta,
+                                const telemas::DatosVenta& datos);
+// The sale result of a PIN reply ("respuesta"), with the PIN already unscrambled.
+ResultadoVenta resultadoPin(const xml::ReplyDocument& respuesta, const QString& pinClaro,
+                            const telemas::DatosVenta& datos);
+
+// What the receipts need from the terminal, as the window gives it. The configuration record is asked for at
+// every sale (the window reads it again before each top-up).
+struct PartesRecibo {
+    std::function<const storage::Configuracion&()> configuracion;
+    const ProcessState& glo;
+    const DeploymentSettings& deployment;
+    std::function<QString()> loginVendedor;
+    std::function<QString()> nombreVendedor;
+    const Scrambler& scrambler;
+    VentasStore& ventas;
+    ReceiptPrinter& printer;
+    MessageSink& messages;
+    YesNoQuestion& question;
+    VoucherSink& vouchers;
+};
+
+class RecibosTeleMas : public telemas::TeleMasRecibos {
+  public:
+    explicit RecibosTeleMas(PartesRecibo partes) : p_(std::move(partes)) {}
+
+    void ImprimirReciboICEMovil(const xml::ReplyDocument& respuesta, const QString& pinClaro,
+                                const telemas::DatosVenta& datos) override;
+    void ImprimirReciboRecarga(const QString& operacion, const xml::ReplyDocument& respuesta,
+                               const telemas::DatosVenta& datos, telemas::VentanaRecarga& ventana) override;
+
+  private:
+    SaleContext contexto();
+    PartesRecibo p_;
+};
+
+} // namespace vexa::receipts

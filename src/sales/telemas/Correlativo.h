@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/storage/Rows.h"
+
+#include <QString>
+
+// The terminal's document counter (CON:CORRELATIVOACTUAL of configuration record 1). Every new sale request
+// that carries documento / idtrans gets a number of its own: the counter is advanced and saved before the
+// request goes out, and a re-query reuses its sale's number.
+namespace vexa::telemas {
+
+// Configuration record 1, or false when it is missing or cannot be read.
+bool LeerConfiguracion(storage::Configuracion* config);
+
+// Adds 1 to CON:CORRELATIVOACTUAL of record 1 and writes it back, in one transaction. On success *config
+// holds the saved record (its counter is the new sale's number). False, with a Spanish text for the clerk,
+// when the record is missing or the write fails: the sale must not go out then.
+bool AvanzarCorrelativo(storage::Configuracion* config, QString* error);
+
+} // namespace vexa::telemas

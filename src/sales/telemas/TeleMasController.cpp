@@ -1,0 +1,529 @@
+#include "sales/telemas/TeleMasController.h"
+
+#include "platform/WorkFolder.h"
+#include "platform/login/Login.h"
+#include "platform/net/NetLog.h"
+#include "sales/link/Hosts.h"
+#include "sales/link/Replies.h"
+#include "sales/telemas/Correlativo.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace vexa::telemas {
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+
+QString clipped(const QString& text) {
+    return link::clipped(text);
+}
+
+// The pieces of GLO:ExistenciaMov: bit i is the hidden state of value button i.
+qint64 bitsOcultos(const std::array<bool, NumeroBotones>& ocultos) {
+    qint64 bits = 0;
+    for (int i = 0; i < NumeroBotones; ++i)
+        if (ocultos[i])
+            bits |= qint64(1) << i;
+    return bits;
+}
+} // namespace
+
+const std::array<BotonValor, NumeroBotones>& botonesValor() {
+    static const std::array<BotonValor, NumeroBotones> botones = {{
+        {"BTNTELEMAS60", "F2 =  \u00a2 2,500", 2500, "mov2500"},
+        {"BTNTELEMAS100", "F3 =  \u00a2 5,000", 5000, "mov5000"},
+        {"BTNTELEMAS200", "F4 =  \u00a2 10,000", 10000, "mov10000"},
+        {"BUTTON11", "F5 = \u00a2 2,000", 2000, "mov2000"},
+        {"BUTTON10", "F6 = \u00a2 1,500", 1500, "mov1500"},
+        {"BUTTON9", "F7 = \u00a2 1,000", 1000, "mov1000"},
+        {"BUTTON8", "F8 = \u00a2 500 ", 500, "mov500"},
+    }};
+    return botones;
+}
+
+QString telefonoConfirmacion(const QString& numero) {
+    bool ok = false;
+    const qint64 n = clipped(numero).trimmed().toLongLong(&ok);
+    const QString digits =
+        QString::number(ok && n > 0 ? n % 100000000 : 0).rightJustified(8, QLatin1Char('0'));
+    return digits.left(4) + QLatin1Char('-') + digits.mid(4);
+}
+
+TeleMasController::TeleMasController(const QString& modo, ProcessState& glo,
+                                     const DeploymentSettings& deployment, EntornoTeleMas entorno,
+                                     QObject* parent)
+    : QObject(parent), modo_(modo), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)),
+      scrambler_(link::deploymentScrambler(deployment)), tipo_(link::topUpKindForMode(modo)) {
+    if (!entorno_.loginVendedor)
+        entorno_.loginVendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
+    if (!entorno_.nombreVendedor)
+        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
+    if (!entorno_.hoy)
+        entorno_.hoy = [] { return QDate::currentDate(); };
+    chksm_ = link::terminalChecksum(workfolder::get(), deployment_);
+
+    link::LinkOptions options; // the sale windows: 20000 bytes of reply, no inactivity time-out
+    options.openTimeoutMs = entorno_.openTimeoutMs;
+    options.timeoutTicks = 0; // the window keeps its own series
+    link_ = new link::ServerLink(
+        glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
+    link_->setMessageSink(entorno_.mostrar);
+    connect(link_, &link::ServerLink::failed, this,
+            [this](link::ServerLink::Failure f, const QString&) { onLinkFailed(f); });
+
+    link::WebOptions web; // the top-up page: 5000 bytes, cut through "</raiz>"
+    web_ = new link::WebLink(
+        web, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
+    web_->setMessageSink(entorno_.mostrar);
+    web_->setProxy(link::proxySettings(glo_.CanUseProxy, glo_.ProxyUsername, glo_.ProxyPassword,
+                                       deployment_.value(QStringLiteral("ProxyServidor"))));
+
+    switch (tipo_) {
+    case link::TopUpKind::FullMovil:
+        vista_.imagen4 = QStringLiteral("~virtualis1.jpg");
+        break;
+    case link::TopUpKind::Tuyo:
+        vista_.imagen4 = QStringLiteral("~tuyo_grande.jpg");
+        break;
+    case link::TopUpKind::Kolbi:
+        vista_.imagen4 = QStringLiteral("kolbi");
+        break;
+    }
+}
+
+TeleMasController::~TeleMasController() {
+    cerrada_ = true;
+}
+
+void TeleMasController::mostrar(const QString& texto, const QString& titulo, link::LinkMessage::Icon icono) {
+    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, icono});
+}
+
+link::Identity TeleMasController::identidad() const {
+    link::Identity id;
+    id.vendedor = entorno_.loginVendedor();
+    id.nombre = entorno_.nombreVendedor();
+    id.detallista = config_.NUMERODETALLISTA;
+    id.chksm = chksm_;
+    id.IP = glo_.IP_PUBLICA;
+    return id.clipped();
+}
+
+DatosVenta TeleMasController::datos() const {
+    DatosVenta d;
+    d.CiaPedida = ciaPedida_;
+    d.NombreFavorito = favoritoEnviado_;
+    d.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
+    d.RecargarDeNuevo = vista_.recargarDeNuevo ? 1 : 0;
+    d.MontoVenta = glo_.MontoVenta;
+    return d;
+}
+
+// ---- Opening ----
+
+void TeleMasController::abrir() {
+    if (!LeerConfiguracion(&config_))
+        mostrar(QStringLiteral("Archivo de configuracion esta vacio!"), QStringLiteral("Error"));
+    vista_.nombreSelect.clear();
+    if (modo_ != QLatin1String("0")) {
+        vista_.tabVisible[int(Tab::TAB3)] = true;
+        vista_.tabVisible[int(Tab::TAB5)] = true;
+        vista_.tabVisible[int(Tab::TAB4)] = false;
+    }
+    const bool pines = modo_ == QLatin1String("0");
+    vista_.tabVisible[int(Tab::TAB1)] = pines;
+    vista_.tabVisible[int(Tab::TAB2)] = !pines;
+    emit cambio();
+    if (pines) {
+        if (glo_.ExistenciaEnCache == 1) {
+            for (int i = 0; i < NumeroBotones; ++i)
+                vista_.botonOculto[i] = (glo_.ExistenciaMov >> i) & 1;
+            emit cambio();
+        } else {
+            EnviarExistencia();
+        }
+    }
+}
+
+void TeleMasController::EnviarExistencia() {
+    link_->send(link::Route::ConectarServidorPinesRecarga(),
+                link::existencia(identidad(), QStringLiteral("MOV")));
+}
+
+// ---- Entries ----
+
+void TeleMasController::setNumero(const QString& numero) {
+    vista_.numero = numero.left(15);
+}
+
+void TeleMasController::setMontoTA(qint64 monto) {
+    vista_.montoTA = monto;
+}
+
+void TeleMasController::setRecargarDeNuevo(bool on) {
+    vista_.recargarDeNuevo = on;
+}
+
+void TeleMasController::setImprimirEnIngles(bool on) {
+    vista_.imprimirEnIngles = on;
+}
+
+// ---- PIN sale ----
+
+bool TeleMasController::ConfirmarVenta() {
+    Confirmacion c;
+    c.recarga = false;
+    c.TIPOTARJETA = QStringLiteral("PREPAGO MOVIL");
+    c.MONEDA = QStringLiteral("COLONES");
+    c.VALORPIN = montoVenta_;
+    c.MONTO = montoVenta_;
+    return entorno_.confirmar ? entorno_.confirmar(c) : false;
+}
+
+void TeleMasController::venderPin(int boton) {
+    if (boton < 0 || boton >= NumeroBotones || cerrada_)
+        return;
+    // One sale at a time: the buttons are disabled from the send until its reply or its time-out.
+    if (!vista_.botonHabilitado[boton] || vista_.botonOculto[boton] || pinPendiente_ || vista_.espera > 0 ||
+        atendiendo_)
+        return;
+    glo_.MontoVenta = botonesValor()[boton].monto * 100;
+    montoVenta_ = glo_.MontoVenta;
+    if (!ConfirmarVenta()) {
+        mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
+        return;
+    }
+    vista_.botonHabilitado.fill(false);
+    vista_.recargarHabilitado = false;
+    ciaPedida_ = QStringLiteral("MOV");
+    pinPendiente_ = true;
+    ticksPin_ = 0;
+    emit cambio();
+    QPointer<TeleMasController> alive(this);
+    const bool sent = link_->send(link::Route::ConectarServidorPinesRecarga(),
+                                  link::vender(identidad(), glo_.MontoVenta, ciaPedida_));
+    if (!alive)
+        return;
+    if (!sent) {
+        // Nothing went out: no sale is in doubt. The buttons stay disabled; the clerk closes the window.
+        pinPendiente_ = false;
+        emit cambio();
+    }
+}
+
+// ---- Top-up ----
+
+bool TeleMasController::ConfirmarRecarga() {
+    Confirmacion c;
+    c.recarga = true;
+    switch (tipo_) {
+    case link::TopUpKind::FullMovil:
+        c.TIPOTARJETA = QStringLiteral("fullmovil Tiempo Aire");
+        break;
+    case link::TopUpKind::Tuyo:
+        c.TIPOTARJETA = QStringLiteral("TUYO MOVIL Tiempo Aire");
+        break;
+    case link::TopUpKind::Kolbi:
+        c.TIPOTARJETA = QStringLiteral("KOLBI TIEMPO AIRE");
+        break;
+    }
+    c.VALORPIN = montoVenta_;
+    c.MONEDA = telefonoConfirmacion(vista_.numero);
+    return entorno_.confirmar ? entorno_.confirmar(c) : false;
+}
+
+void TeleMasController::recargar() {
+    if (cerrada_ || !vista_.recargarHabilitado || vista_.espera > 0 || pinPendiente_ || atendiendo_)
+        return;
+    const QString numero = clipped(vista_.numero);
+    bool digitos = numero.size() == 8;
+    for (const QChar c : numero)
+        digitos = digitos && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digitos) {
+        mostrar(QStringLiteral("EL NUMERO DE TELEFONO TIENE QUE SER DE 8 DIGITOS"),
+                QStringLiteral("Validacion"));
+        return;
+    }
+    if (vista_.montoTA <= 0) {
+        mostrar(QStringLiteral("El monto debe ser mayor que cero"), QStringLiteral("Validacion"));
+        return;
+    }
+    montoVenta_ = vista_.montoTA * 100;
+    if (!ConfirmarRecarga()) {
+        mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
+        return;
+    }
+    vista_.recargarHabilitado = false;
+    vista_.ocupado = true;
+    emit cambio();
+    EnviarRecarga();
+}
+
+void TeleMasController::EnviarRecarga() {
+    // The document counter is advanced and saved before the request: each top-up has a number of its own.
+    QString error;
+    if (!AvanzarCorrelativo(&config_, &error)) {
+        vista_.recargarHabilitado = true;
+        vista_.ocupado = false;
+        emit cambio();
+        mostrar(error, QStringLiteral("Error"));
+        return;
+    }
+    correlativo_ = config_.CORRELATIVOACTUAL;
+    vista_.botonHabilitado.fill(false);
+    ciaPedida_ = link::companyOf(tipo_);
+    favoritoEnviado_ = vista_.nombreSelect;
+
+    link::TopUp topUp;
+    topUp.kind = tipo_;
+    topUp.monto = vista_.montoTA;
+    topUp.telefono = clipped(vista_.numero);
+    topUp.fecha = entorno_.hoy();
+    topUp.correlativo = correlativo_;
+    const link::Identity id = identidad();
+
+    if (glo_.USAUSAURLVENTA != 0) {
+        const QByteArray url = link::recargaUrl(glo_.ServidorWeb, quint16(glo_.PuertoWeb), id, topUp);
+        net::logTalk(QStringLiteral("wnTeleMas: recarga por HTTP, documento %1")
+                         .arg(link::documento(id.detallista, correlativo_)));
+        vista_.espera = 1;
+        emit cambio();
+        web_->fetch(QUrl::fromEncoded(url));
+        return;
+    }
+    link_->close();
+    vista_.espera = 1;
+    emit cambio();
+    link_->send(link::Route::ConectarServidorOperador(tipo_), link::recarga(id, topUp));
+}
+
+void TeleMasController::EnviarReconsulta() {
+    // The same documento and idtrans as the sale; an HTTP top-up is re-queried over TCP as well. A re-query
+    // that cannot connect shows nothing of its own: the series goes on and ends in the time-out message.
+    link::Route route = link::Route::ConectarServidorOperador(tipo_);
+    route.silent = true;
+    link_->send(route, link::reconsulta(identidad(), correlativo_));
+}
+
+void TeleMasController::terminarEspera() {
+    vista_.espera = 0;
+    vista_.ocupado = false;
+}
+
+void TeleMasController::esperaEnCero() {
+    vista_.espera = 0;
+    emit cambio();
+}
+
+// ---- Other controls ----
+
+void TeleMasController::limpiar() {
+    vista_.numero.clear();
+    vista_.nombreSelect.clear();
+    vista_.montoTA = 0;
+    // While a top-up waits for its reply "&Recargar" stays disabled.
+    if (vista_.espera == 0 && !pinPendiente_)
+        vista_.recargarHabilitado = true;
+    emit cambio();
+}
+
+void TeleMasController::regresarAPines() {
+    vista_.tabVisible[int(Tab::TAB1)] = true;
+    vista_.tabVisible[int(Tab::TAB2)] = false;
+    emit cambio();
+    // The stock is asked again whatever the cache holds, but never over a sale that waits for its reply.
+    if (vista_.espera == 0 && !pinPendiente_)
+        EnviarExistencia();
+    emit seleccionarTab(Tab::TAB1);
+}
+
+void TeleMasController::seleccionarFavorito(const storage::NumeroFavorito& favorito) {
+    vista_.numero = favorito.NUMERO.left(15);
+    vista_.nombreSelect = favorito.NOMBRE.left(30);
+    emit cambio();
+    emit seleccionarTab(Tab::TAB3);
+    emit enfocarMonto();
+}
+
+// ---- Timer ----
+
+void TeleMasController::avanzarTicker(qint64 ahora) {
+    if (ticker_.avanzar(ahora)) {
+        vista_.ticker = ticker_.mostrado();
+        emit cambio();
+    }
+}
+
+void TeleMasController::tick() {
+    if (cerrada_)
+        return;
+    QPointer<TeleMasController> alive(this);
+    if (vista_.espera > 0) {
+        const qint64 n = ++vista_.espera;
+        emit cambio();
+        if (std::find(TicksReconsulta.begin(), TicksReconsulta.end(), n) != TicksReconsulta.end()) {
+            EnviarReconsulta();
+            if (!alive)
+                return;
+        } else if (n >= TickAbandono) {
+            terminarEspera();
+            link_->close();
+            web_->abort();
+            emit cambio();
+            mostrar(QString::fromLatin1(MensajeTimeout));
+            if (!alive)
+                return;
+            emit cerrar();
+            return;
+        }
+    }
+    if (pinPendiente_ && ++ticksPin_ >= TicksVentaPin) {
+        // No reply to the PIN sale in time: whether the PIN was sold is unknown.
+        pinPendiente_ = false;
+        link_->close();
+        emit cambio();
+        mostrar(QString::fromLatin1(link::MensajeResultadoDesconocido), QStringLiteral("Aviso"));
+        if (!alive)
+            return;
+        emit cerrar();
+    }
+}
+
+bool TeleMasController::puedeCerrar() const {
+    return vista_.espera == 0 && !pinPendiente_ && !atendiendo_;
+}
+
+void TeleMasController::cerrando() {
+    cerrada_ = true;
+    link_->close();
+    web_->abort();
+}
+
+void TeleMasController::onLinkFailed(link::ServerLink::Failure failure) {
+    if (!pinPendiente_)
+        return; // a top-up's wait goes on: its re-queries and its time-out follow
+    if (failure == link::ServerLink::Failure::ConnectFailed ||
+        failure == link::ServerLink::Failure::RequestTooLarge)
+        return; // nothing went out (venderPin ends the wait when send returns)
+    // The request went out and no reply will come on this connection: the PIN's fate is unknown.
+    pinPendiente_ = false;
+    emit cambio();
+    QPointer<TeleMasController> alive(this);
+    mostrar(QString::fromLatin1(link::MensajeResultadoDesconocido), QStringLiteral("Aviso"));
+    if (alive)
+        emit cerrar();
+}
+
+// ---- Replies ----
+
+void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
+    if (cerrada_)
+        return;
+    QPointer<TeleMasController> alive(this);
+    vista_.ocupado = false;
+    link_->close();
+    const QString op = link::operacion(r);
+    atendiendo_ = true;
+    if (op == QLatin1String("socket_abajo")) {
+        // The server's sale service is down: nothing is waited for any more.
+        terminarEspera();
+        pinPendiente_ = false;
+        web_->abort();
+        emit cambio();
+        mostrar(QStringLiteral("Servicio de venta de PINES esta caido"));
+        if (!alive)
+            return;
+        emit cerrar();
+    } else if (op == QLatin1String("xta_disp")) {
+        vista_.tiempoAire = r.integer(QStringLiteral("tiempoaire"));
+        const bool disponible = vista_.tiempoAire == 1;
+        if (!disponible)
+            vista_.mensajeTA = link::storedText(r, QStringLiteral("mensajeta")).left(5000);
+        vista_.tabVisible[int(Tab::TAB3)] = disponible;
+        vista_.tabVisible[int(Tab::TAB5)] = disponible;
+        vista_.tabVisible[int(Tab::TAB4)] = !disponible;
+    } else if (op == QLatin1String("ta_ice_rec") || op == QLatin1String("ta_tuyo_rec") ||
+               op == QLatin1String("ta_fmovil_rec")) {
+        respuestaRecarga(op, r);
+    } else if (op == QLatin1String("respuesta")) {
+        respuestaPin(r);
+    } else if (op == QLatin1String("existencia")) {
+        respuestaExistencia(r);
+    } else if (op == QLatin1String("saldo")) {
+        vista_.saldo = r.scaled(QStringLiteral("saldo"), 2);
+        vista_.saldoFecha = link::replyDay(r);
+        vista_.saldoHora = link::replyTime(r);
+    }
+    if (!alive)
+        return;
+    atendiendo_ = false;
+    emit cambio();
+}
+
+void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocument& r) {
+    if (vista_.espera == 0)
+        return; // no top-up waits: a late or repeated reply is not taken
+    terminarEspera();
+    web_->abort();
+    emit cambio();
+    const QString linea =
+        QStringLiteral("Tiempo Aire ") + clipped(link::storedText(r, QStringLiteral("telefono"))) +
+        QStringLiteral(" Monto: ") + link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +
+        QStringLiteral(" Expira: ") + QString::number(r.integer(QStringLiteral("dias_exp"))) +
+        QStringLiteral(" dias") + CRLF;
+    glo_.MENSAJESERVIDOR.prepend(linea);
+    if (entorno_.recibos)
+        entorno_.recibos->ImprimirReciboRecarga(op, r, datos(), *this);
+}
+
+void TeleMasController::respuestaPin(const xml::ReplyDocument& r) {
+    if (!pinPendiente_)
+        return; // no PIN sale waits for it
+    pinPendiente_ = false;
+    QPointer<TeleMasController> alive(this);
+    if (r.has(QStringLiteral("msg")))
+        glo_.MENSAJESERVIDOR.prepend(clipped(r.text(QStringLiteral("msg"))) + CRLF);
+    glo_.MSG1 = clipped(link::storedText(r, QStringLiteral("pinmsg1")).left(40));
+    glo_.MSG2 = clipped(link::storedText(r, QStringLiteral("pinmsg2")).left(40));
+    emit cambio();
+
+    const QString pin =
+        r.has(QStringLiteral("pin")) ? clipped(scrambler_.apply(r.text(QStringLiteral("pin")))) : QString();
+    if (pin.isEmpty()) {
+        // A reply without its PIN is never printed as a sale: the clerk checks before selling again.
+        const QString correlativo = clipped(link::storedText(r, QStringLiteral("correlativo")));
+        mostrar(QStringLiteral("La respuesta del servidor no trae el PIN.%1|No se imprimio nada: revise la "
+                               "bitacora o consulte al CALL CENTER antes de vender otro.")
+                    .arg(correlativo.isEmpty() ? QString() : QStringLiteral("|Transaccion: ") + correlativo),
+                QStringLiteral("Error"));
+    } else if (pin == QLatin1String("NO HAY")) {
+        mostrar(QStringLiteral("No hay Pines de ") + link::plainAmount(glo_.MontoVenta) +
+                    QStringLiteral(" disponibles"),
+                QStringLiteral("informacion"), link::LinkMessage::Icon::Information);
+    } else if (pin == QLatin1String("NO SALDO")) {
+        mostrar(QStringLiteral("No tiene suficiente en prepago para vender este pin."),
+                QStringLiteral("informacion"), link::LinkMessage::Icon::Information);
+    } else if (pin == QLatin1String("NO CODIGO")) {
+        mostrar(QStringLiteral("El Codigo de detallista no se enceuntra en el servidor."),
+                QStringLiteral("informacion"), link::LinkMessage::Icon::Information);
+        if (alive && r.integer(QStringLiteral("saldobajo")) != 0)
+            mostrar(
+                QStringLiteral("El Saldo de su cuenta esta BAJO\r\nDeposite a su cuenta prepago\r\nPara que "
+                               "poder seguir brindandoles a \r\nsus clientes Tarjetas de Prepago!"),
+                QStringLiteral("Mensaje"));
+    } else if (entorno_.recibos) {
+        entorno_.recibos->ImprimirReciboICEMovil(r, pin, datos());
+    }
+    if (alive)
+        emit cerrar();
+}
+
+void TeleMasController::respuestaExistencia(const xml::ReplyDocument& r) {
+    for (int i = 0; i < NumeroBotones; ++i)
+        vista_.botonOculto[i] = r.integer(QString::fromLatin1(botonesValor()[i].elemento)) != 0;
+    glo_.ExistenciaEnCache = 1;
+    glo_.ExistenciaMov = bitsOcultos(vista_.botonOculto);
+}
+
+} // namespace vexa::telemas
