@@ -32,7 +32,7 @@ bool AvanzarCorrelativo(storage::Configuracion* config, QString* error) {
             }
             const auto current = table.get(kLlave, {1});
             if (!current) {
-                missing = !table.error();
+                missing = !table.error() || table.error().code == storage::code::RecordNotFound;
                 failure = table.error();
                 return false;
             }
