@@ -124,8 +124,10 @@ class TestReciboICEMovil : public QObject {
         QTest::addColumn<bool>("ingles");
         QTest::addColumn<qint64>("dias");
         QTest::addColumn<QByteArray>("linea");
-        QTest::newRow("Spanish 5") << false << qint64(5) << QByteArray("este PIN es consumible en 05 dias      \n");
-        QTest::newRow("Spanish 30") << false << qint64(30) << QByteArray("este PIN es consumible en 30 dias      \n");
+        QTest::newRow("Spanish 5") << false << qint64(5)
+                                   << QByteArray("este PIN es consumible en 05 dias      \n");
+        QTest::newRow("Spanish 30") << false << qint64(30)
+                                    << QByteArray("este PIN es consumible en 30 dias      \n");
         QTest::newRow("English 30") << true << qint64(30) << QByteArray("within30 days from activation \n");
         QTest::newRow("English 5") << true << qint64(5) << QByteArray("within5 days from activation \n");
     }

@@ -36,7 +36,8 @@ class TestTeleMasController : public QObject {
     Q_OBJECT
 
     // A top-up of 88887777 for 1000 colones in the mode given, up to the send.
-    void recargar(TeleMasController& c, const QString& numero = QStringLiteral("88887777"), qint64 monto = 1000) {
+    void recargar(TeleMasController& c, const QString& numero = QStringLiteral("88887777"),
+                  qint64 monto = 1000) {
         c.setNumero(numero);
         c.setMontoTA(monto);
         c.recargar();
@@ -76,8 +77,12 @@ class TestTeleMasController : public QObject {
         QTest::addColumn<QString>("golden");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<int>("pool");
-        QTest::newRow("Full Movil") << "2" << "ta_fmovil_rec_816.xml" << "fullmovil Tiempo Aire" << 2;
-        QTest::newRow("Tuyo") << "3" << "ta_tuyo_rec_816.xml" << "TUYO MOVIL Tiempo Aire" << 3;
+        QTest::newRow("Full Movil") << "2"
+                                    << "ta_fmovil_rec_816.xml"
+                                    << "fullmovil Tiempo Aire" << 2;
+        QTest::newRow("Tuyo") << "3"
+                              << "ta_tuyo_rec_816.xml"
+                              << "TUYO MOVIL Tiempo Aire" << 3;
     }
     void topUpLayoutsByMode() {
         QFETCH(QString, modo);
@@ -111,7 +116,8 @@ class TestTeleMasController : public QObject {
                                   << "Validacion";
         QTest::newRow("negative") << "88887777" << qint64(-500) << true << "El monto debe ser mayor que cero"
                                   << "Validacion";
-        QTest::newRow("cancelled") << "88887777" << qint64(1000) << false << "Operacion cancelada" << "Mensaje";
+        QTest::newRow("cancelled") << "88887777" << qint64(1000) << false << "Operacion cancelada"
+                                   << "Mensaje";
     }
     void refusedEntriesSendNothing() {
         QFETCH(QString, numero);
@@ -340,8 +346,9 @@ class TestTeleMasController : public QObject {
                  qPrintable(q.lastError().text()));
         recargar(c);
         QCOMPARE(t.mensajes.size(), 1);
-        QVERIFY2(t.mensajes[0].text.startsWith("No se pudo guardar el numero de documento en la configuracion"),
-                 qPrintable(t.mensajes[0].text));
+        QVERIFY2(
+            t.mensajes[0].text.startsWith("No se pudo guardar el numero de documento en la configuracion"),
+            qPrintable(t.mensajes[0].text));
         QVERIFY(t.mensajes[0].text.endsWith("No se envio la venta."));
         QCOMPARE(t.correlativo(), CorrelativoInicial);
         QCOMPARE(c.vista().espera, qint64(0));
@@ -422,7 +429,8 @@ class TestTeleMasController : public QObject {
         Terminal t;
         TeleMasController c("1", t.glo, t.deployment, t.entorno());
         c.abrir();
-        c.ProcesarRespuesta(documento(replyOf("xta_disp", {{"tiempoaire", "0"}, {"mensajeta", "Sin servicio"}})));
+        c.ProcesarRespuesta(
+            documento(replyOf("xta_disp", {{"tiempoaire", "0"}, {"mensajeta", "Sin servicio"}})));
         QCOMPARE(c.vista().mensajeTA, QString("Sin servicio"));
         QVERIFY(!c.vista().tabVisible[int(Tab::TAB3)]);
         QVERIFY(!c.vista().tabVisible[int(Tab::TAB5)]);
@@ -464,14 +472,13 @@ class TestTeleMasController : public QObject {
 
     void stockIsAskedOncePerProcess() {
         Terminal t;
-        t.server.setReply("existencia",
-                          ScriptedReply::whole(replyOf("existencia", {{"mov2500", "0"},
-                                                                      {"mov5000", "1"},
-                                                                      {"mov10000", "0"},
-                                                                      {"mov2000", "0"},
-                                                                      {"mov1500", "0"},
-                                                                      {"mov1000", "0"},
-                                                                      {"mov500", "3"}})));
+        t.server.setReply("existencia", ScriptedReply::whole(replyOf("existencia", {{"mov2500", "0"},
+                                                                                    {"mov5000", "1"},
+                                                                                    {"mov10000", "0"},
+                                                                                    {"mov2000", "0"},
+                                                                                    {"mov1500", "0"},
+                                                                                    {"mov1000", "0"},
+                                                                                    {"mov500", "3"}})));
         std::array<bool, NumeroBotones> esperado = {false, true, false, false, false, false, true};
         {
             TeleMasController c("0", t.glo, t.deployment, t.entorno());
@@ -533,18 +540,23 @@ class TestTeleMasController : public QObject {
         QTest::addColumn<QString>("saldobajo");
         QTest::addColumn<QStringList>("mensajes");
         QTest::addColumn<QStringList>("titulos");
-        QTest::newRow("NO HAY") << "NO HAY" << "0" << QStringList{"No hay Pines de 2500 disponibles"}
+        QTest::newRow("NO HAY") << "NO HAY"
+                                << "0" << QStringList{"No hay Pines de 2500 disponibles"}
                                 << QStringList{"informacion"};
-        QTest::newRow("NO SALDO") << "NO SALDO" << "1"
+        QTest::newRow("NO SALDO") << "NO SALDO"
+                                  << "1"
                                   << QStringList{"No tiene suficiente en prepago para vender este pin."}
                                   << QStringList{"informacion"};
-        QTest::newRow("NO CODIGO") << "NO CODIGO" << "0"
+        QTest::newRow("NO CODIGO") << "NO CODIGO"
+                                   << "0"
                                    << QStringList{"El Codigo de detallista no se enceuntra en el servidor."}
                                    << QStringList{"informacion"};
         QTest::newRow("NO CODIGO, low balance")
-            << "NO CODIGO" << "1"
+            << "NO CODIGO"
+            << "1"
             << QStringList{"El Codigo de detallista no se enceuntra en el servidor.",
-                           "El Saldo de su cuenta esta BAJO\r\nDeposite a su cuenta prepago\r\nPara que poder "
+                           "El Saldo de su cuenta esta BAJO\r\nDeposite a su cuenta prepago\r\nPara que "
+                           "poder "
                            "seguir brindandoles a \r\nsus clientes Tarjetas de Prepago!"}
             << QStringList{"informacion", "Mensaje"};
     }
@@ -570,8 +582,8 @@ class TestTeleMasController : public QObject {
     void pinReplyWithoutPinIsAnErrorNotASale() {
         Terminal t;
         t.glo.ExistenciaEnCache = 1;
-        t.server.setReply("vender",
-                          ScriptedReply::whole(replyOf("respuesta", {{"correlativo", "900555"}, {"valor", "2500"}})));
+        t.server.setReply("vender", ScriptedReply::whole(replyOf(
+                                        "respuesta", {{"correlativo", "900555"}, {"valor", "2500"}})));
         TeleMasController c("0", t.glo, t.deployment, t.entorno());
         QSignalSpy cerrar(&c, &TeleMasController::cerrar);
         c.abrir();
@@ -579,7 +591,8 @@ class TestTeleMasController : public QObject {
         QTRY_COMPARE(cerrar.count(), 1);
         QVERIFY(t.recibos.llamadas.isEmpty());
         QCOMPARE(t.mensajes.size(), 1);
-        QVERIFY(t.mensajes[0].text.startsWith("La respuesta del servidor no trae el PIN.|Transaccion: 900555"));
+        QVERIFY(
+            t.mensajes[0].text.startsWith("La respuesta del servidor no trae el PIN.|Transaccion: 900555"));
         QVERIFY(!t.mensajes[0].text.contains("GetPropertyFailed"));
         QVERIFY(t.glo.MSG1.isEmpty()); // a missing footer line is blank, never the marker
     }
@@ -672,9 +685,12 @@ class TestTeleMasController : public QObject {
     void confirmationTelephone_data() {
         QTest::addColumn<QString>("numero");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("plain") << "88887777" << "8888-7777";
-        QTest::newRow("leading zeros") << "00001234" << "0000-1234";
-        QTest::newRow("trailing blanks") << "22223333   " << "2222-3333";
+        QTest::newRow("plain") << "88887777"
+                               << "8888-7777";
+        QTest::newRow("leading zeros") << "00001234"
+                                       << "0000-1234";
+        QTest::newRow("trailing blanks") << "22223333   "
+                                         << "2222-3333";
     }
     void confirmationTelephone() {
         QFETCH(QString, numero);

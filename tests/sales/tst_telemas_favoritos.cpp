@@ -24,7 +24,8 @@ QStringList numeros(const QVector<storage::NumeroFavorito>& filas) {
 }
 
 void tresFavoritos() {
-    for (auto f : {fav("88887777", "MARIA PEREZ"), fav("22223333", "ANA MORA"), fav("60001111", "JOSE LOPEZ")}) {
+    for (auto f :
+         {fav("88887777", "MARIA PEREZ"), fav("22223333", "ANA MORA"), fav("60001111", "JOSE LOPEZ")}) {
         QString error;
         QVERIFY2(agregarFavorito(&f, &error), qPrintable(error));
     }
@@ -48,12 +49,18 @@ class TestFavoritos : public QObject {
         QTest::addColumn<int>("orden");
         QTest::addColumn<QString>("tecleado");
         QTest::addColumn<QString>("numero");
-        QTest::newRow("name prefix") << int(OrdenFavoritos::PorNombre) << "mar" << "88887777";
-        QTest::newRow("name between") << int(OrdenFavoritos::PorNombre) << "B" << "60001111";
-        QTest::newRow("name past the end") << int(OrdenFavoritos::PorNombre) << "ZZ" << "88887777";
-        QTest::newRow("empty") << int(OrdenFavoritos::PorNombre) << "" << "22223333";
-        QTest::newRow("number prefix") << int(OrdenFavoritos::PorNumero) << "600" << "60001111";
-        QTest::newRow("number between") << int(OrdenFavoritos::PorNumero) << "7" << "88887777";
+        QTest::newRow("name prefix") << int(OrdenFavoritos::PorNombre) << "mar"
+                                     << "88887777";
+        QTest::newRow("name between") << int(OrdenFavoritos::PorNombre) << "B"
+                                      << "60001111";
+        QTest::newRow("name past the end") << int(OrdenFavoritos::PorNombre) << "ZZ"
+                                           << "88887777";
+        QTest::newRow("empty") << int(OrdenFavoritos::PorNombre) << ""
+                               << "22223333";
+        QTest::newRow("number prefix") << int(OrdenFavoritos::PorNumero) << "600"
+                                       << "60001111";
+        QTest::newRow("number between") << int(OrdenFavoritos::PorNumero) << "7"
+                                        << "88887777";
     }
     void locator() {
         QFETCH(int, orden);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A terminal for the top-up window's tests: a fresh vexa.db in a temporary working folder with configuration
-// record 1 (retailer 1234567, counter 815), the authorisation server double on one loopback port per pool, the
-// HTTP double for the top-up by HTTP, the process state with the hosts and pools pointing at them, and a
+// record 1 (retailer 1234567, counter 815), the authorisation server double on one loopback port per pool,
+// the HTTP double for the top-up by HTTP, the process state with the hosts and pools pointing at them, and a
 // deployment with the test scramble key. Replies are built the way the server writes them.
 
 #include "core/ProcessState.h"
@@ -196,36 +196,38 @@ struct Terminal {
 inline QByteArray respuestaRecarga(const QString& operacion, const QString& telefono,
                                    const QString& errorcode = QStringLiteral("00"),
                                    const QString& transid = QStringLiteral("12345678")) {
-    return AuthServerDouble::replyXml({{"operacion", operacion},
-                                       {"correlativo", "700123"},
-                                       {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
-                                       {"hora", QString::number(storage::clock::timeNumber(QTime(14, 5)))},
-                                       {"saldobajo", "0"},
-                                       {"dias_exp", "30"},
-                                       {"ice_transid", transid},
-                                       {"telefono", telefono},
-                                       {"valor", "1000"},
-                                       {"errorcode", errorcode},
-                                       {"errordes", errorcode == "00" ? "Recarga exitosa" : "Numero no valido"},
-                                       {"estadorecarga", "1"},
-                                       {"detallerecarga", "Aplicada"}});
+    return AuthServerDouble::replyXml(
+        {{"operacion", operacion},
+         {"correlativo", "700123"},
+         {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
+         {"hora", QString::number(storage::clock::timeNumber(QTime(14, 5)))},
+         {"saldobajo", "0"},
+         {"dias_exp", "30"},
+         {"ice_transid", transid},
+         {"telefono", telefono},
+         {"valor", "1000"},
+         {"errorcode", errorcode},
+         {"errordes", errorcode == "00" ? "Recarga exitosa" : "Numero no valido"},
+         {"estadorecarga", "1"},
+         {"detallerecarga", "Aplicada"}});
 }
 
 // A PIN reply as the server writes it: the PIN scrambled with the test key.
 inline QByteArray respuestaPin(const AuthServerDouble& server, const QString& pinClaro,
                                const QString& saldobajo = QStringLiteral("0")) {
-    return AuthServerDouble::replyXml({{"operacion", "respuesta"},
-                                       {"pin", server.scramble(pinClaro)},
-                                       {"valor", "2500"},
-                                       {"correlativo", "900555"},
-                                       {"num_serie", "SN0011223344"},
-                                       {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
-                                       {"hora", QString::number(storage::clock::timeNumber(QTime(9, 30)))},
-                                       {"saldobajo", saldobajo},
-                                       {"dias_exp", "5"},
-                                       {"msg", "PIN vendido   "},
-                                       {"pinmsg1", "Marque *888# para consultar"},
-                                       {"pinmsg2", "Gracias por su compra"}});
+    return AuthServerDouble::replyXml(
+        {{"operacion", "respuesta"},
+         {"pin", server.scramble(pinClaro)},
+         {"valor", "2500"},
+         {"correlativo", "900555"},
+         {"num_serie", "SN0011223344"},
+         {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
+         {"hora", QString::number(storage::clock::timeNumber(QTime(9, 30)))},
+         {"saldobajo", saldobajo},
+         {"dias_exp", "5"},
+         {"msg", "PIN vendido   "},
+         {"pinmsg1", "Marque *888# para consultar"},
+         {"pinmsg2", "Gracias por su compra"}});
 }
 
 } // namespace vexa::telemas::testing
