@@ -15,13 +15,13 @@ namespace vexa {
 // the port picker for a service name. Needs no sign-in. Open it modally (exec()).
 class wnIPyPuestos : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit wnIPyPuestos(const ProcessState& state, QWidget* parent = nullptr);
 
     // Where the picked port is shown (a message box without title unless set; tests collect the texts).
     void setMessageSink(link::MessageSink sink) { sink_ = std::move(sink); }
 
-  private:
+private:
     void probarServicio(); // BUTTON1
 
     const ProcessState& state_;
