@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,9 @@ void MainWindow::construir() {
     statusBar()->addWidget(zona1_);
     statusBar()->addWidget(zona2_);
 
+    // F10 is the caption key of "F10 = Salir"; Ctrl+F8 opens the rights window.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] { trigger(QString::fromLatin1(control::Salir)); });
     auto* ctrlF8 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
     ctrlF8->setObjectName(QStringLiteral("CtrlF8"));
     connect(ctrlF8, &QShortcut::activated, this, [this] { trigger(QStringLiteral("CtrlF8")); });
@@ -283,16 +287,7 @@ QWidget* MainWindow::construirNavegador() {
         if (!url.isEmpty())
             browser_->navigate(url);
     });
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* complete = new QShortcut(QKeySequence(Qt::CTRL | key), address_);
-        complete->setContext(Qt::WidgetShortcut);
-        connect(complete, &QShortcut::activated, this, [this] {
-            const QString full = BrowserPane::completeAddress(address_->text());
-            address_->setText(full);
-            address_->selectAll();
-            browser_->navigate(QUrl(full));
-        });
-    }
+    address_->installEventFilter(this); // Ctrl+Enter
     connect(browser_, &BrowserPane::urlChanged, this, [this](const QUrl& url) {
         address_->setText(url.isLocalFile() ? url.toLocalFile() : url.toString());
     });
@@ -309,8 +304,6 @@ QWidget* MainWindow::construirPie() {
         auto* button = new QPushButton(c.caption, foot);
         button->setObjectName(c.name);
         button->setAutoDefault(false);
-        if (!c.shortcut.isEmpty())
-            button->setShortcut(QKeySequence(c.shortcut));
         const QString name = c.name;
         connect(button, &QPushButton::clicked, this, [this, name] { trigger(name); });
         buttons_.insert(c.name, button);
@@ -484,7 +477,8 @@ void MainWindow::terminar() {
     if (tray_)
         tray_->hide();
     browser_->windowClosing();
-    close();
+    if (!enCierre_)
+        close();
     QPointer<MainWindow> alive(this);
     emit terminado();
     if (alive && entorno_.alTerminar)
@@ -493,11 +487,26 @@ void MainWindow::terminar() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!terminada_) {
-        event->ignore();
-        terminar(); // closing the main window ends the program
-        return;
+        enCierre_ = true; // this close is the window's closing: terminar() need not ask for another
+        terminar();       // closing the main window ends the program
+        enCierre_ = false;
     }
     event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == address_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            const QString full = BrowserPane::completeAddress(address_->text());
+            address_->setText(full);
+            address_->selectAll();
+            browser_->navigate(QUrl(full));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

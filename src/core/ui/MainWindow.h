@@ -99,6 +99,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void construir();
@@ -137,6 +138,7 @@ private:
     QTimer* trayRetry_ = nullptr;
     bool abierta_ = false;
     bool terminada_ = false;
+    bool enCierre_ = false;
     int modales_ = 0;
 };
 
