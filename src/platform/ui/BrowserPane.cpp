@@ -10,7 +10,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -189,8 +191,20 @@ void LightBrowserPane::showError(const QUrl& url, const QString& reason) {
 }
 
 void LightBrowserPane::showHtml(const QString& html) {
+    // No script ever runs here; its text is not shown either.
+    static const QRegularExpression scripts(QStringLiteral("<script\\b[^>]*>.*?</script\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
     html_ = html;
-    view_->setHtml(html);
+    html_.remove(scripts);
+    view_->setHtml(html_);
+    // The page's pictures are asked for at once (not only when the pane lays them out).
+    for (QTextBlock block = view_->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                imageFor(QUrl(format.toImageFormat().name()));
+        }
     fetchNextImage();
 }
 
