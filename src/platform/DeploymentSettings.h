@@ -25,6 +25,8 @@ namespace vexa {
 //                                                         (defaults: the server's published ports)
 //   PuertoReplyIP                                         address discovery port on ServidorPredeterminado (11014)
 //   PuertoWeb                                             HTTP top-up port on ServidorWeb (7774)
+//   PaginaRedZun, PaginaCallCenter                        http/https pages of the main window's two hyperlinks
+//                                                         ("Pagina WEB Red ZUN", "Llama Gratis Call Center")
 // Section [Configuracion]: first values of the configuration record, by field name (CON: prefix dropped).
 //   Read once, by a fresh install with no configuration record 1 (config::CrearConfiguracionInicial); an absent key
 //   takes its default (TipoImpresora 0, PuertoSerial com1, Paridad N, DataBits 8, StopBit 1, else empty or 0):

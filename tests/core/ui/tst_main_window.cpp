@@ -330,6 +330,8 @@ private slots:
         QVERIFY(!child<QAbstractButton>("BUTTON34")->isVisible());
         const QImage picture = w.grab().toImage();
         QVERIFY(!picture.isNull() && picture.width() > 200 && picture.height() > 200);
+        if (qEnvironmentVariableIsSet("VEXA_GRAB")) // to look at it as a person would
+            picture.save(qEnvironmentVariable("VEXA_GRAB"));
     }
 
     // The opening's requests reach the server byte for byte, and their replies update the configuration
