@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(vexa::principal::Refresh)
 class TestMainControls : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyControl_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
@@ -27,21 +27,21 @@ private slots:
 
         using O = Opening;
         using R = Refresh;
-        auto row = [](const char* name, const char* caption, const char* menu, qint64 rights, const char* action,
-                      const char* parameter, O opening, R refresh) {
+        auto row = [](const char* name, const char* caption, const char* menu, qint64 rights,
+                      const char* action, const char* parameter, O opening, R refresh) {
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption)
                                 << QString::fromLatin1(menu) << rights << QString::fromLatin1(action)
                                 << QString::fromLatin1(parameter) << opening << refresh;
         };
         row("SUPERVISOR", "Supervisor", "", 4, "", "", O::None, R::None);
         row("SUPERVISORAGREGARUSUARIOS", "Agregar Usuarios", "SUPERVISOR", 4, "", "", O::None, R::None);
-        row("SUPERVISORIMPORTARUSUARIOS", "Importar Usuarios", "SUPERVISOR", 4, "ImportarUsuarios", "", O::Modal,
-            R::None);
+        row("SUPERVISORIMPORTARUSUARIOS", "Importar Usuarios", "SUPERVISOR", 4, "ImportarUsuarios", "",
+            O::Modal, R::None);
         row("SUPERVISORCONFIG", "Impresora", "SUPERVISOR", 4, "wnConfiguracion", "", O::Modal, R::None);
         row("REPORTES", "&Acciones", "", 0, "", "", O::None, R::None);
         row("ACCIONESTIGORECARGA", "Tigo Recarga", "REPORTES", 0, "wnTigoRecarga", "", O::Modal, R::LocalLog);
-        row("SUPERVISORREIMPRIMIRULTIMOBOLETO", "Reimprimir de boletos", "REPORTES", 16, "wnReimprimirUltimoBoleto",
-            "0", O::Modal, R::LocalLog);
+        row("SUPERVISORREIMPRIMIRULTIMOBOLETO", "Reimprimir de boletos", "REPORTES", 16,
+            "wnReimprimirUltimoBoleto", "0", O::Modal, R::LocalLog);
         row("SUPERVISORCAMBIARCLAVE", "Cambiar Clave", "REPORTES", 0, "", "", O::None, R::None);
         row("ACCIONESCAMBIARDEUSUARIO", "Cambiar de Usuario", "REPORTES", 0, "", "", O::None, R::None);
         row("SUPERVISORVENTASPORTARJETA", "Ventas por Tarjeta", "REPORTES", 0, "wnVentasPorTarjeta", "",
@@ -50,9 +50,10 @@ private slots:
         row("ACCIONESVENTASDIARIALOCAL", "Ventas Diaria ", "REPORTES", 2, "rptVentasDiarias", "", O::Separate,
             R::None);
         row("SUPERVISORCONSULTARSALDO", "Consultar Saldo", "REPORTES", 0, "", "", O::None, R::None);
-        row("ACCIONESACTUALIZARPROGRAMA", "Actualizar Programa", "REPORTES", 0, "SafeDownload", "", O::Separate,
+        row("ACCIONESACTUALIZARPROGRAMA", "Actualizar Programa", "REPORTES", 0, "SafeDownload", "",
+            O::Separate, R::None);
+        row("ACCIONESLLAMAGRATISCALLCENTER", "Llama Gratis Call Center", "REPORTES", 0, "", "", O::None,
             R::None);
-        row("ACCIONESLLAMAGRATISCALLCENTER", "Llama Gratis Call Center", "REPORTES", 0, "", "", O::None, R::None);
         row("ACCIONESACERCADE", "Acerca de...", "REPORTES", 0, "AcercaDe", "", O::Modal, R::None);
         row("SERVICIOSPUBLICOS", "Servicios Publicos", "", 0, "", "", O::None, R::None);
         row("SERVICIOSPUBLICOSICETELEFONIA", "ICE Telefonia", "SERVICIOSPUBLICOS", 0, "wn_IceTelefonia", "",
@@ -64,7 +65,8 @@ private slots:
         row("BTNACTIVARFM", "Recargas y activaciones de fullmovil", "", 0, "wnFullMovil", "", O::Modal,
             R::BothLogs);
         row("BTNVENTAMULTIFON", "PINES", "", 0, "wnVenderPines", "0", O::Modal, R::BothLogs);
-        row("BTNVENTATELECARD", "Activaciones Kolbi", "", 0, "wnActivacionesKolbi", "", O::Modal, R::BothLogs);
+        row("BTNVENTATELECARD", "Activaciones Kolbi", "", 0, "wnActivacionesKolbi", "", O::Modal,
+            R::BothLogs);
         row("BTNWEBREDZUN", "Pagina WEB Red ZUN", "", 0, "", "", O::None, R::None);
         row("BUTTON36", "Vender ofertas Yuplon", "", 0, "wnYuplon", "", O::Modal, R::LocalLog);
         row("BUTTON40", "tele-plus", "", 0, "wnTeleplus", "", O::Modal, R::BothLogs);
@@ -113,35 +115,48 @@ private slots:
     void itemListOfTheRightsWindow() {
         QVERIFY(itemsMain().startsWith("Access|Reporte Ventas|Menu Supervisor||Re-Impresion |"));
         const QStringList items = itemsMain().split('|');
-        QCOMPARE(items.indexOf("Access"), 0);           // bit 1
-        QCOMPARE(items.indexOf("Reporte Ventas"), 1);   // bit 2
-        QCOMPARE(items.indexOf("Menu Supervisor"), 2);  // bit 4
-        QCOMPARE(items.indexOf("Re-Impresion "), 4);    // bit 16
+        QCOMPARE(items.indexOf("Access"), 0);          // bit 1
+        QCOMPARE(items.indexOf("Reporte Ventas"), 1);  // bit 2
+        QCOMPARE(items.indexOf("Menu Supervisor"), 2); // bit 4
+        QCOMPARE(items.indexOf("Re-Impresion "), 4);   // bit 16
     }
 
     void actionsToRegister() {
-        QCOMPARE(actionNames(), (QStringList{"AcercaDe", "ImportarUsuarios", "SafeDownload", "rptVentasDiarias",
-                                             "wnActivacionesKolbi", "wnConfiguracion", "wnFullMovil",
-                                             "wnIPyPuestos", "wnJPS", "wnMacrotel", "wnPagoSANAA",
-                                             "wnReimprimirUltimoBoleto", "wnTeleMas", "wnTeleplus",
-                                             "wnTigoRecarga", "wnVenderPines", "wnVentasPorTarjeta", "wnVentasZun",
-                                             "wnYuplon", "wn_IceTelefonia"}));
+        QCOMPARE(actionNames(),
+                 (QStringList{"AcercaDe",         "ImportarUsuarios",    "SafeDownload",
+                              "rptVentasDiarias", "wnActivacionesKolbi", "wnConfiguracion",
+                              "wnFullMovil",      "wnIPyPuestos",        "wnJPS",
+                              "wnMacrotel",       "wnPagoSANAA",         "wnReimprimirUltimoBoleto",
+                              "wnTeleMas",        "wnTeleplus",          "wnTigoRecarga",
+                              "wnVenderPines",    "wnVentasPorTarjeta",  "wnVentasZun",
+                              "wnYuplon",         "wn_IceTelefonia"}));
     }
 
     void balanceTexts_data() {
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("zone");
-        QTest::newRow("millions") << "1234567" << "Saldo:       1,234,567";
-        QTest::newRow("small") << "999" << "Saldo:             999";
-        QTest::newRow("thousand") << "1000" << "Saldo:           1,000";
-        QTest::newRow("negative") << "-1234" << "Saldo:          -1,234";
-        QTest::newRow("decimals round half away from zero") << "2500.50" << "Saldo:           2,501";
-        QTest::newRow("negative decimals") << "-0.5" << "Saldo:              -1";
-        QTest::newRow("blanks around") << "  42  " << "Saldo:              42";
-        QTest::newRow("empty reads 0") << "" << "Saldo:               0";
-        QTest::newRow("junk reads 0") << "12abc" << "Saldo:               0";
-        QTest::newRow("missing element text reads 0") << "GetPropertyFailed" << "Saldo:               0";
-        QTest::newRow("fifteen characters") << "-123456789012" << "Saldo: -123,456,789,012";
+        QTest::newRow("millions") << "1234567"
+                                  << "Saldo:       1,234,567";
+        QTest::newRow("small") << "999"
+                               << "Saldo:             999";
+        QTest::newRow("thousand") << "1000"
+                                  << "Saldo:           1,000";
+        QTest::newRow("negative") << "-1234"
+                                  << "Saldo:          -1,234";
+        QTest::newRow("decimals round half away from zero") << "2500.50"
+                                                            << "Saldo:           2,501";
+        QTest::newRow("negative decimals") << "-0.5"
+                                           << "Saldo:              -1";
+        QTest::newRow("blanks around") << "  42  "
+                                       << "Saldo:              42";
+        QTest::newRow("empty reads 0") << ""
+                                       << "Saldo:               0";
+        QTest::newRow("junk reads 0") << "12abc"
+                                      << "Saldo:               0";
+        QTest::newRow("missing element text reads 0") << "GetPropertyFailed"
+                                                      << "Saldo:               0";
+        QTest::newRow("fifteen characters") << "-123456789012"
+                                            << "Saldo: -123,456,789,012";
     }
     void balanceTexts() {
         QFETCH(QString, saldo);

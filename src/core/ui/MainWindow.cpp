@@ -20,8 +20,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -39,11 +39,11 @@
 
 namespace vexa::ui {
 
-using principal::MainControl;
-using principal::sinBlancosFinales;
 using principal::ControlKind;
+using principal::MainControl;
 using principal::Opening;
 using principal::Refresh;
+using principal::sinBlancosFinales;
 namespace control = principal::control;
 namespace accion = principal::accion;
 
@@ -83,9 +83,9 @@ const BrowserCommand kBrowserCommands[] = {
 };
 
 void mensajeEnCaja(QWidget* parent, const link::LinkMessage& m) {
-    QMessageBox box(m.icon == link::LinkMessage::Icon::Information ? QMessageBox::Information
-                                                                    : QMessageBox::Warning,
-                    m.title, QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')), QMessageBox::Ok, parent);
+    QMessageBox box(
+        m.icon == link::LinkMessage::Icon::Information ? QMessageBox::Information : QMessageBox::Warning,
+        m.title, QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')), QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -93,13 +93,17 @@ void mensajeEnCaja(QWidget* parent, const link::LinkMessage& m) {
 
 MainWindow::MainWindow(ProcessState& glo, const DeploymentSettings& deployment, EntornoPrincipal entorno,
                        QWidget* parent)
-    : QMainWindow(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)), controller_(glo) {
+    : QMainWindow(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)),
+      controller_(glo) {
     if (!entorno_.mostrar)
-        entorno_.mostrar = [this](const link::LinkMessage& m) { mensajeEnCaja(isVisible() ? this : nullptr, m); };
+        entorno_.mostrar = [this](const link::LinkMessage& m) {
+            mensajeEnCaja(isVisible() ? this : nullptr, m);
+        };
     if (!entorno_.alTerminar)
         entorno_.alTerminar = [] { QCoreApplication::quit(); };
     if (!entorno_.elegirArchivo)
-        entorno_.elegirArchivo = [](QWidget* p, const QString& title, const QString& folder, const QString& filter) {
+        entorno_.elegirArchivo = [](QWidget* p, const QString& title, const QString& folder,
+                                    const QString& filter) {
             return QFileDialog::getOpenFileName(p, title, folder, filter);
         };
     if (!entorno_.abrirEnlace)
@@ -191,7 +195,7 @@ void MainWindow::construir() {
     setCentralWidget(central);
 
     // Status bar: the user (200 units) and the balance (150 units).
-    const int unit = qMax(1, fontMetrics().averageCharWidth()) ;
+    const int unit = qMax(1, fontMetrics().averageCharWidth());
     zona1_ = new QLabel(this);
     zona1_->setObjectName(QStringLiteral("StatusZona1"));
     zona1_->setMinimumWidth(unit * 200 / 4);
@@ -320,20 +324,21 @@ void MainWindow::registrarPropias() {
     setAction(QString::fromLatin1(accion::AcercaDe), [this](QWidget* parent, const QString&) -> QWidget* {
         return new AcercaDe(AcercaDe::leer(glo_), parent);
     });
-    setAction(QString::fromLatin1(accion::Configuracion), [this](QWidget* parent, const QString&) -> QWidget* {
-        EntornoConfiguracion e;
-        e.mostrar = [this](const QString& texto, const QString& titulo) { mostrar(titulo, texto); };
-        e.esSupervisor = [this] {
-            controller_.VerificarAccesoMain();
-            return controller_.esSupervisor();
-        };
-        auto* w = new wnConfiguracion(glo_, e, parent);
-        if (!w->abrir()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
+    setAction(QString::fromLatin1(accion::Configuracion),
+              [this](QWidget* parent, const QString&) -> QWidget* {
+                  EntornoConfiguracion e;
+                  e.mostrar = [this](const QString& texto, const QString& titulo) { mostrar(titulo, texto); };
+                  e.esSupervisor = [this] {
+                      controller_.VerificarAccesoMain();
+                      return controller_.esSupervisor();
+                  };
+                  auto* w = new wnConfiguracion(glo_, e, parent);
+                  if (!w->abrir()) {
+                      delete w;
+                      return nullptr;
+                  }
+                  return w;
+              });
 }
 
 void MainWindow::setAction(const QString& name, WindowFactory make) {
@@ -344,7 +349,9 @@ void MainWindow::setAction(const QString& name, WindowFactory make) {
     aplicarDerechos();
 }
 
-bool MainWindow::hasAction(const QString& name) const { return actions_.contains(name); }
+bool MainWindow::hasAction(const QString& name) const {
+    return actions_.contains(name);
+}
 
 QUrl MainWindow::enlace(const char* key) const {
     const QUrl url(deployment_.value(QString::fromLatin1(key)).trimmed());

@@ -31,7 +31,7 @@ class TestMainAbout : public QObject {
         return l ? l->text() : QStringLiteral("<no label>");
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
@@ -71,7 +71,8 @@ private slots:
         ui::AcercaDe about(ui::AcercaDe::leer(glo));
         about.show();
         QCOMPARE(label(about, "CON:NUMERODETALLISTA"), QString("7654321"));
-        QCOMPARE(label(about, "CON:NOMBREDETALLISTA"), QString("Abastecedor El Buen")); // 20 characters, blanks dropped
+        QCOMPARE(label(about, "CON:NOMBREDETALLISTA"),
+                 QString("Abastecedor El Buen")); // 20 characters, blanks dropped
         QCOMPARE(label(about, "GLO:NUMEROBNCR"), QString("100200300"));
         QCOMPARE(label(about, "GLO:IP_PUBLICA"), QString("201.200.10.7"));
         auto* cerrar = about.findChild<QAbstractButton*>("BUTTON1");

@@ -41,14 +41,15 @@ class TestMainBrowser : public QObject {
         return n;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(web_.listen() != 0);
-        web_.route("/pagina", HttpResponse::ok("<html><body><h1>Hola</h1><img src=\"/logo.png\">"
-                                               "<script>document.write('EJECUTADO')</script>"
-                                               "<a href=\"/otra\">otra</a> <a href=\"file:///etc/hostname\">f</a>"
-                                               "</body></html>",
-                                               "text/html"));
+        web_.route("/pagina",
+                   HttpResponse::ok("<html><body><h1>Hola</h1><img src=\"/logo.png\">"
+                                    "<script>document.write('EJECUTADO')</script>"
+                                    "<a href=\"/otra\">otra</a> <a href=\"file:///etc/hostname\">f</a>"
+                                    "</body></html>",
+                                    "text/html"));
         web_.route("/logo.png", HttpResponse::ok(png(), "image/png"));
         web_.route("/otra", HttpResponse::ok("<p>Segunda pagina</p>", "text/html"));
         web_.route("/grande", HttpResponse::oversize(5000));
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(!pane_->pageText().contains("document.write"));
         QTRY_COMPARE(requestsFor("/logo.png"), 1);
         auto picture = [this] {
-            return pane_->view()->document()->resource(QTextDocument::ImageResource, QUrl(web_.url("/logo.png")));
+            return pane_->view()->document()->resource(QTextDocument::ImageResource,
+                                                       QUrl(web_.url("/logo.png")));
         };
         QTRY_VERIFY(picture().isValid());
         QCOMPARE(picture().value<QImage>().size(), QSize(4, 3));
@@ -188,10 +190,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("completed");
         QTest::addColumn<QString>("url");
-        QTest::newRow("one word") << "vexa" << "http://www.vexa.com/" << "http://vexa";
-        QTest::newRow("host with a dot") << "vexa.cr/x" << "http://vexa.cr/x" << "http://vexa.cr/x";
-        QTest::newRow("whole address") << "https://vexa.cr" << "https://vexa.cr" << "https://vexa.cr";
-        QTest::newRow("blanks") << "  vexa.cr  " << "http://vexa.cr/" << "http://vexa.cr";
+        QTest::newRow("one word") << "vexa"
+                                  << "http://www.vexa.com/"
+                                  << "http://vexa";
+        QTest::newRow("host with a dot") << "vexa.cr/x"
+                                         << "http://vexa.cr/x"
+                                         << "http://vexa.cr/x";
+        QTest::newRow("whole address") << "https://vexa.cr"
+                                       << "https://vexa.cr"
+                                       << "https://vexa.cr";
+        QTest::newRow("blanks") << "  vexa.cr  "
+                                << "http://vexa.cr/"
+                                << "http://vexa.cr";
     }
     void typedAddresses() {
         QFETCH(QString, typed);

@@ -27,7 +27,7 @@ class TestMainSim : public QObject {
     QTemporaryDir dir_;
     QProcess sim_;
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QVERIFY(QFile::exists(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
