@@ -4,6 +4,7 @@
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
+#include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int run(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
 
     ProcessState glo;
+    clerk::MessageBoxSink messageBoxes;
+    clerk::setDefaultSink(&messageBoxes);
     login::installLoginWindows();
     Inicio inicio(glo);
     inicio.setLoginHooks(signInKitHooks());
