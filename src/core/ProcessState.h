@@ -82,7 +82,7 @@ struct ProcessState {
 
     // Port pools, filled once at start; each entry is a port number as text
     QStringList QKP, QPSP, QFP, QTP;
-    qint64 PuertoReplyIP = 11014; // fixed port of the address discovery on ServidorPredeterminado (deployment)
+    qint64 PuertoReplyIP = 11014; // port of the address discovery on ServidorPredeterminado (deployment)
     qint64 PuertoWeb = 7774;      // port of the HTTP top-up service on ServidorWeb (deployment)
 
     // The value of the PIN being sold, written by the value buttons of the sale windows

@@ -21,9 +21,10 @@ namespace vexa {
 //   ProgramaGaveta                                        absolute path of the cash-drawer program
 //   ProxyServidor                                         proxy address host:port
 //   VelocidadSerial, com1 .. com7                         serial speed and device paths
-//   PuertosKOLBI, PuertosPINES, PuertosFULLMOVIL, PuertosTUYO   the service port pools, comma-separated in pool order
-//                                                         (defaults: the server's published ports)
-//   PuertoReplyIP                                         address discovery port on ServidorPredeterminado (11014)
+//   PuertosKOLBI, PuertosPINES, PuertosFULLMOVIL, PuertosTUYO
+//                                                         the service port pools, comma-separated in pool
+//                                                         order (defaults: the server's published ports)
+//   PuertoReplyIP                                         address discovery port (11014)
 //   PuertoWeb                                             HTTP top-up port on ServidorWeb (7774)
 //   PaginaRedZun, PaginaCallCenter                        http/https pages of the main window's two hyperlinks
 //                                                         ("Pagina WEB Red ZUN", "Llama Gratis Call Center")

@@ -1,5 +1,6 @@
 // A fresh install: the configuration record 1 made from the deployment settings' first values.
 #include "core/Inicio.h"
+#include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
 #include "core/config/ControladorConfiguracion.h"
 #include "platform/DeploymentSettings.h"
@@ -210,11 +211,7 @@ private slots:
         QString error;
         {
             Inicio inicio(glo);
-            inicio.setLoginHooks({[](const QString& carpeta, QString*) {
-                                      return login::ds_SetPath(carpeta, {}, {}, login::SetPathFolderOnly);
-                                  },
-                                  [](QString*) { return login::ds_CreSec(); },
-                                  [] { login::ds_CloseTables(); }});
+            inicio.setLoginHooks(signInKitHooks()); // as the application starts
             inicio.setProvisionConfig(&ProvisionarConfiguracion);
             QVERIFY2(inicio.iniciar(vacia.path(), {}, &error), qPrintable(error));
             QCOMPARE(inicio.pasos().last(), QString("configuracion"));
