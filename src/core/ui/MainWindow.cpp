@@ -5,6 +5,7 @@
 #include "core/ui/AcercaDe.h"
 #include "core/ui/ImportarUsuarios.h"
 #include "core/ui/wnConfiguracion.h"
+#include "platform/Clerk.h"
 #include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
 #include "platform/ui/BrowserPane.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -82,12 +82,6 @@ const BrowserCommand kBrowserCommands[] = {
     {"HTMLDELETEBUTTON", "Borrar", &BrowserPane::deleteSelection},
 };
 
-void mensajeEnCaja(QWidget* parent, const link::LinkMessage& m) {
-    QMessageBox box(
-        m.icon == link::LinkMessage::Icon::Information ? QMessageBox::Information : QMessageBox::Warning,
-        m.title, QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')), QMessageBox::Ok, parent);
-    box.exec();
-}
 
 } // namespace
 
@@ -96,9 +90,7 @@ MainWindow::MainWindow(ProcessState& glo, const DeploymentSettings& deployment, 
     : QMainWindow(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)),
       controller_(glo) {
     if (!entorno_.mostrar)
-        entorno_.mostrar = [this](const link::LinkMessage& m) {
-            mensajeEnCaja(isVisible() ? this : nullptr, m);
-        };
+        entorno_.mostrar = [](const link::LinkMessage& m) { clerk::defaultSink().show(m); };
     if (!entorno_.alTerminar)
         entorno_.alTerminar = [] { QCoreApplication::quit(); };
     if (!entorno_.elegirArchivo)

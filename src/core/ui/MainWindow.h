@@ -30,7 +30,8 @@ class LightBrowserPane;
 
 // What the main window needs from the program around it. Every member has a working default.
 struct EntornoPrincipal {
-    // Messages to the clerk; a "|" starts a new line (default: message boxes).
+    // Messages to the clerk; a "|" starts a new line (default: the clerk's default sink, the application's
+    // message boxes).
     link::MessageSink mostrar;
     // Called once when the program must end, after the window has closed itself in order
     // (default: the application's event loop quits).
