@@ -82,7 +82,6 @@ const BrowserCommand kBrowserCommands[] = {
     {"HTMLDELETEBUTTON", "Borrar", &BrowserPane::deleteSelection},
 };
 
-
 } // namespace
 
 MainWindow::MainWindow(ProcessState& glo, const DeploymentSettings& deployment, EntornoPrincipal entorno,
@@ -427,27 +426,28 @@ bool MainWindow::abrir() {
     const link::LinkSettings servidores = link::LinkSettings::fromDeployment(deployment_);
     glo_.ServidorPredeterminado = servidores.ServidorPredeterminado;
     glo_.PuertoReplyIP = servidores.PuertoReplyIP;
-    QPointer<MainWindow> alive(this);
-    requests_->SolicitarReplyIP();
-    if (!alive || terminada_)
-        return false;
-
     if (!controller_.releerConfiguracion()) {
         mostrar(QStringLiteral("Error"), QStringLiteral("Error con archivo de configuracion!"));
         terminar();
         return false;
     }
     link::CargarServidoresPorDefecto(glo_, servidores);
-    requests_->EnviarActConfig();
-    if (!alive || terminada_)
-        return false;
-
     mostrarPagina(controller_.configuracion().URLINFORMACION);
     aplicarEstado();
-    // The silent balance query, pressed by the program once the window runs.
+
+    // The server requests go once the window shows and runs (each connection is awaited): the address
+    // discovery, the server's settings, then the silent balance query the program presses itself.
     QTimer::singleShot(0, this, [this] {
-        if (!terminada_)
-            requests_->EnviarConsultaSaldo(true);
+        QPointer<MainWindow> alive(this);
+        if (terminada_)
+            return;
+        requests_->SolicitarReplyIP();
+        if (!alive || terminada_)
+            return;
+        requests_->EnviarActConfig();
+        if (!alive || terminada_)
+            return;
+        requests_->EnviarConsultaSaldo(true);
     });
     return true;
 }
