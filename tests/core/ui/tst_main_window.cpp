@@ -293,6 +293,8 @@ class TestMainWindow : public QObject {
     void openedWindowShowsItsParts() {
         ui::MainWindow& w = openAndSettle("ana");
         QCOMPARE(w.windowTitle(), QString("Trovenza v1.28.8"));
+        QVERIFY(!QPixmap(":/main/zun48.png").isNull()); // the program's own pictures are built in
+        QVERIFY(!w.windowIcon().pixmap(48).isNull());
         QVERIFY(w.isVisible());
         const QStringList menus = {"SUPERVISOR", "REPORTES", "SERVICIOSPUBLICOS"};
         QStringList titles;
