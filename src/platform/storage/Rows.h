@@ -3,7 +3,7 @@
 // One struct per table, named by its label, with one member per field named as the field without its
 // prefix. Texts are QString; BYTE, SHORT, LONG, DATE (day number) and TIME (time number) are qint64;
 // DECIMAL(d,p) is qint64 scaled by 10^p; a DIM(n) field is a QVector of n values.
-// Generated from the dictionary (Dictionary.cpp); keep both in step.
+// They mirror the dictionary (Dictionary.cpp) field for field; the storage tests check that both agree.
 
 #include "platform/storage/Storage.h"
 

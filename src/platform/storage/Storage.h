@@ -2,6 +2,13 @@
 
 // The local tables: one SQLite database (vexa.db) in the working folder, one SQL table per table of the
 // dictionary, one connection per thread. See Dictionary.h for the tables, Rows.h for the typed rows.
+//
+// In vexa.db: a table is named by its label (aVentas uses Ventas'), a column by its field without prefix;
+// texts are cut to their width on write (STRING(n) n characters without trailing blanks, CSTRING(n) n-1),
+// DECIMAL is an exact scaled integer, DATE and TIME the day and time numbers of Clock.h, a DIM(n) field one
+// column of n integers, a secret field a sealed BLOB (SecretBox). Keys are SQL indexes named by the key.
+// vexa_layout(label, version) records the layout version of every versioned table; a table opened without
+// an upgrade check has no row there. Never VACUUM the file: row positions (rowId) must stay stable.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,11 +20,30 @@
 
 namespace vexa::storage {
 
-// An error of the table layer: a code and the Spanish text the clerk sees (it names the table and,
-// for a key, the key's description). code 0 means no error.
+// The error codes of the table layer (numbered as the runtime's file errors where one fits).
+namespace code {
+constexpr int FileNotFound = 2;     // an unknown table label
+constexpr int PathNotFound = 3;     // the working folder does not exist
+constexpr int AccessDenied = 5;     // vexa.db cannot be read or written
+constexpr int RecordNotFound = 35;  // no row for the key, or the row to put/remove is gone
+constexpr int InvalidDataFile = 36; // vexa.db is not a database of this program or is damaged
+constexpr int FileNotOpen = 37;     // no connection on this thread and no folder known
+constexpr int DuplicateKey = 40;    // a unique key already holds the value
+constexpr int InvalidKey = 45;      // an unknown key name or the wrong number of key values
+constexpr int NewerLayout = 47;     // a table written by a newer layout than this program knows
+constexpr int FileSystemError = 90; // any other failure of the database (the driver's text is added)
+constexpr int RestrictDelete = 101; // a parent with children cannot be deleted
+constexpr int RestrictUpdate = 102; // a parent with children cannot change its linking fields
+constexpr int FieldNotInList = 103; // a field validation of the table refused the value
+constexpr int SecretKey = 104;      // the installation key is missing or does not open a sealed value
+} // namespace code
+
+// An error of the table layer: a code, the title of the message box and the Spanish text the clerk sees
+// (it names the table and, for a key, the key's description). code 0 means no error.
 struct Error {
     int code = 0;
     QString message;
+    QString title; // "Error en Valor" for a field validation, "Error de archivo" otherwise
     explicit operator bool() const { return code != 0; }
 };
 
@@ -37,14 +63,16 @@ struct Record {
 // The calling thread's connection to vexa.db (AbrirTablas / CerrarTablas).
 class Database {
 public:
-    // Opens vexa.db in `folder` for the calling thread (WAL, synchronous=FULL, busy time-out). Creates the file
-    // when it does not exist. A file that is not a database, is damaged, or was written by a newer layout than
-    // this program knows is left untouched and reported.
+    // Opens vexa.db in `folder` for the calling thread (WAL, synchronous=FULL, busy time-out). Creates the
+    // file when it does not exist. A file that is not a database, is damaged, or was written by a newer
+    // layout than this program knows is left untouched and reported.
     static bool open(const QString& folder, Error* error = nullptr);
     static void close(); // this thread's connection
     static bool isOpen();
     static QSqlDatabase connection(); // this thread's connection (invalid when not open)
     static QString path();            // the file opened by this thread
+    // Copies the committed rows of the write-ahead log into vexa.db (tests, shut-down).
+    static bool checkpoint(Error* error = nullptr);
 
     // Runs `work` inside one transaction of this thread's connection; rolled back when it returns false.
     template <class F> static bool inTransaction(F&& work, Error* error = nullptr) {
@@ -65,11 +93,14 @@ enum class Order { Ascending, Descending };
 
 // Access to one table on the calling thread. The table is created when first opened and upgraded there
 // (in one transaction) when it carries an older layout version.
+// Every operation works on the calling thread's connection; a thread that has none opens its own on the
+// vexa.db the process opened last. Operations clear error() and set it when they fail.
 class Table {
 public:
-    explicit Table(const QString& label); // a label of the dictionary; "aVentas" reads and writes Ventas' rows
+    // A label of the dictionary; "aVentas" reads and writes Ventas' rows.
+    explicit Table(const QString& label);
 
-    bool open();   // creates / upgrades when needed; false with error()
+    bool open(); // creates / upgrades when needed; false with error()
     const QString& label() const { return label_; }
 
     // Adds a row: texts cut to their width, automatic numbering filled in (and written back into r),
@@ -87,8 +118,8 @@ public:
     // The first row whose key fields equal `values` (all fields of the key, in the key's order).
     std::optional<Record> get(const QString& keyName, const QVariantList& values);
     // Rows in the order of the key; `prefix` restricts the first key fields; limit 0 means all.
-    QVector<Record> list(const QString& keyName, const QVariantList& prefix = {}, Order order = Order::Ascending,
-                         int limit = 0);
+    QVector<Record> list(const QString& keyName, const QVariantList& prefix = {},
+                         Order order = Order::Ascending, int limit = 0);
     // Rows in file order (the order they were added).
     QVector<Record> all();
     qint64 count();
@@ -96,9 +127,15 @@ public:
     const Error& error() const { return error_; }
 
 private:
+    bool ready();
     QString label_;
     Error error_;
 };
+
+// The per-thread opening and closing of the tables: AbrirTablas opens this thread's connection to
+// vexa.db in `folder`; CerrarTablas closes it (a thread's connection is also closed when the thread ends).
+bool AbrirTablas(const QString& folder, Error* error = nullptr);
+void CerrarTablas();
 
 // Typed access for the row structs of Rows.h: Row has Label, toRecord(), fromRecord() and rowId.
 template <class Row> class TypedTable {

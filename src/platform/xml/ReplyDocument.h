@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+} // namespace pugi
+
+namespace vexa::xml {
+
+// The text every read gives for an element, item or attribute the reply does not have.
+inline constexpr const char* GetPropertyFailed = "GetPropertyFailed";
+
+// Number rules shared by every reader: the text, with blanks around it dropped, must be an optional sign and
+// digits with at most one "." (a leading or trailing "." is allowed: ".5", "5."); anything else ("12abc",
+// "1,000", "", "GetPropertyFailed") reads 0, and so does a number too large for 64 bits.
+// toInteger drops the decimals (toward zero); toScaled gives the value times 10^decimals exactly, rounding
+// half away from zero on the first dropped digit ("548.12345" with 4 -> 5481235).
+qint64 toInteger(const QString& text);
+qint64 toScaled(const QString& text, int decimals);
+
+class RecordReader;
+
+// A server reply loaded as an XML document, read the way the sale windows read it.
+//
+// Loading takes the reply's bytes. Encoding: a byte-order mark or the declaration's encoding decides
+// ("UTF-8" -> UTF-8; "windows-1252", "ISO-8859-1" and any other -> Windows-1252); with neither, bytes that
+// are valid UTF-8 are read as UTF-8 and anything else as Windows-1252 (the server's own code page).
+// A load succeeds only when the text is well-formed XML with exactly one top-level element and no
+// non-blank text outside it (two sibling roots, junk after the root, a missing closing tag all fail), and
+// when it carries no DOCTYPE: a document with a DOCTYPE is refused, so no DTD is read and no entity of
+// its own is ever expanded (only the five XML entities and character references are).
+// A successful load replaces the previous document; a failed one leaves it as it was.
+//
+// Reading: the text of an element is the text of all its descendants joined in document order, with the
+// blanks, tabs and line breaks at its two ends dropped. Every element read is the FIRST element of that
+// name anywhere in the document (document order); a name the reply lacks reads "GetPropertyFailed" (and 0 as
+// a number). Names are compared exactly (case matters).
+class ReplyDocument {
+  public:
+    ReplyDocument();
+    ~ReplyDocument();
+    ReplyDocument(const ReplyDocument&) = delete;
+    ReplyDocument& operator=(const ReplyDocument&) = delete;
+    ReplyDocument(ReplyDocument&&) noexcept;
+    ReplyDocument& operator=(ReplyDocument&&) noexcept;
+
+    bool load(const QByteArray& bytes); // see above; true when well-formed
+    bool loadText(const QString& text); // the same for a text already decoded
+    bool isLoaded() const;              // a document has been loaded successfully
+    void clear();                       // forget the document
+    QString errorText() const;          // why the last load failed (empty after a success); for the log only
+
+    QString rootTag() const; // the document element's tag name; "GetPropertyFailed" when nothing is loaded
+
+    bool has(const QString& name) const;                    // an element of that name exists
+    QString text(const QString& name) const;                // text of the first element of that name
+    qint64 integer(const QString& name) const;              // toInteger(text(name))
+    qint64 scaled(const QString& name, int decimals) const; // toScaled(text(name), decimals)
+
+    // Attribute of the first element of that name; "GetPropertyFailed" when the element or attribute is
+    // missing.
+    QString attribute(const QString& name, const QString& attribute) const;
+
+    int count(const QString& name) const;               // number of elements of that name
+    QString item(const QString& name, int index) const; // text of the index-th (from 0) element of that name
+
+    // Text of the first node an XPath expression selects (an element's text, an attribute's value);
+    // "GetPropertyFailed" when nothing is selected or the expression is not valid.
+    QString select(const QString& xpath) const;
+
+    // One reader per element of that name, in document order; each reads only inside its own element.
+    QVector<RecordReader> records(const QString& name) const;
+
+    struct Impl;
+
+  private:
+    std::shared_ptr<Impl> impl_;
+    QString error_;
+};
+
+// The fields of one record element of a reply (one row of a list): each read looks only among the
+// descendants of that element, so a record lacking a field reads "GetPropertyFailed" for it and the records
+// after it are not shifted. Keeps the document alive on its own.
+class RecordReader {
+  public:
+    RecordReader() = default;
+    bool isValid() const { return node_ != nullptr; }
+
+    QString tag() const;                     // the record element's own name
+    bool has(const QString& name) const;     // the record has a descendant of that name
+    QString text(const QString& name) const; // first descendant of that name, "GetPropertyFailed" if none
+    qint64 integer(const QString& name) const;
+    qint64 scaled(const QString& name, int decimals) const;
+    QString attribute(const QString& attribute) const; // attribute of the record element itself
+    QString ownText() const;                           // text of the record element itself
+
+  private:
+    friend class ReplyDocument;
+    std::shared_ptr<const ReplyDocument::Impl> doc_;
+    pugi::xml_node_struct* node_ = nullptr;
+};
+
+} // namespace vexa::xml

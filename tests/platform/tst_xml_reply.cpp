@@ -1,0 +1,302 @@
+#include "fakes/HttpDouble.h"
+#include "platform/xml/ReplyDocument.h"
+
+#include <QTest>
+
+using vexa::xml::ReplyDocument;
+
+class TestXmlReply : public QObject {
+    Q_OBJECT
+  private slots:
+    void wellFormed_data();
+    void wellFormed();
+    void fixtures_data();
+    void fixtures();
+    void failedLoadKeepsPreviousDocument();
+    void doctypeIsNeverExpanded_data();
+    void doctypeIsNeverExpanded();
+    void encoding_data();
+    void encoding();
+    void numbers_data();
+    void numbers();
+    void readsFirstElementAnywhere();
+    void missingElementsAndAttributes();
+    void itemsAndCount();
+    void recordsAreReadFromTheirOwnElement();
+    void xpathSelect();
+};
+
+void TestXmlReply::wellFormed_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ok");
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
+    QTest::newRow("plain reply") << decl + "<raiz>\r\n  <operacion>saldo</operacion>\r\n</raiz>" << true;
+    QTest::newRow("no declaration") << QByteArray("<raiz><operacion>saldo</operacion></raiz>") << true;
+    QTest::newRow("blanks and line breaks around") << "\r\n" + decl.trimmed() + "\r\n  <raiz/>\r\n\r\n"
+                                                   << true;
+    QTest::newRow("comment after the root") << QByteArray("<raiz/><!-- fin -->") << true;
+    QTest::newRow("two sibling roots") << QByteArray("<raiz><a>1</a></raiz><raiz><a>2</a></raiz>") << false;
+    QTest::newRow("two different roots") << QByteArray("<a>1</a><b>2</b>") << false;
+    QTest::newRow("junk before the root") << QByteArray("HTTP junk<raiz/>") << false;
+    QTest::newRow("junk after the root") << QByteArray("<raiz/>junk") << false;
+    QTest::newRow("missing closing tag") << decl + "<raiz>\r\n  <operacion>saldo</operacion>\r\n" << false;
+    QTest::newRow("cut inside the closing tag") << QByteArray("<raiz><a>1</a></ra") << false;
+    QTest::newRow("first of three packets") << decl + "<raiz>\r\n  <operacion>ven" << false;
+    QTest::newRow("mismatched tags") << QByteArray("<raiz><a>1</b></raiz>") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("only blanks") << QByteArray(" \r\n ") << false;
+    QTest::newRow("only a declaration") << decl << false;
+    QTest::newRow("declaration after the root") << QByteArray("<raiz/><?xml version=\"1.0\"?>") << false;
+    QTest::newRow("not xml at all") << QByteArray("Servicio no disponible") << false;
+}
+
+void TestXmlReply::wellFormed() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ok);
+    ReplyDocument doc;
+    QCOMPARE(doc.load(bytes), ok);
+    QCOMPARE(doc.isLoaded(), ok);
+    QCOMPARE(doc.errorText().isEmpty(), ok);
+}
+
+void TestXmlReply::fixtures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Windows-1252 reply") << "respuesta_1252.xml" << true << "mensaje"
+                                        << QStringLiteral("Transacci\u00f3n aprobada: tel\u00e9fono de "
+                                                          "Espa\u00f1a \u20ac 5");
+    QTest::newRow("no closing tag") << "respuesta_sin_cierre.xml" << false << ""
+                                    << "";
+    QTest::newRow("two roots") << "respuesta_dos_raices.xml" << false << ""
+                               << "";
+    QTest::newRow("DOCTYPE with an external entity") << "respuesta_con_doctype.xml" << false << ""
+                                                     << "";
+    QTest::newRow("page with junk around the XML") << "pagina_con_basura.html" << false << ""
+                                                   << "";
+}
+
+void TestXmlReply::fixtures() {
+    QFETCH(QString, file);
+    QFETCH(bool, ok);
+    QFETCH(QString, element);
+    QFETCH(QString, text);
+    const QByteArray bytes = vexa::fakes::netFixture(file);
+    QVERIFY(!bytes.isEmpty());
+    ReplyDocument doc;
+    QCOMPARE(doc.load(bytes), ok);
+    if (ok)
+        QCOMPARE(doc.text(element), text);
+}
+
+void TestXmlReply::failedLoadKeepsPreviousDocument() {
+    ReplyDocument doc;
+    QVERIFY(doc.load("<raiz><operacion>saldo</operacion><saldo>100</saldo></raiz>"));
+    QVERIFY(!doc.load("<raiz><operacion>vender</operacion>"));
+    QCOMPARE(doc.text("operacion"), QStringLiteral("saldo"));
+    QCOMPARE(doc.integer("saldo"), 100);
+    doc.clear();
+    QVERIFY(!doc.isLoaded());
+    QCOMPARE(doc.text("operacion"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(doc.rootTag(), QStringLiteral("GetPropertyFailed"));
+}
+
+void TestXmlReply::doctypeIsNeverExpanded_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("internal entity") << QByteArray(
+        "<?xml version=\"1.0\"?><!DOCTYPE raiz [<!ENTITY pin \"1234\">]><raiz><pin>&pin;</pin></raiz>");
+    QTest::newRow("external entity") << QByteArray(
+        "<?xml version=\"1.0\"?><!DOCTYPE raiz [<!ENTITY pin SYSTEM \"file:///etc/hostname\">]>"
+        "<raiz><pin>&pin;</pin></raiz>");
+    QTest::newRow("external DTD") << QByteArray(
+        "<!DOCTYPE raiz SYSTEM \"http://127.0.0.1:1/raiz.dtd\"><raiz><pin>1</pin></raiz>");
+    QTest::newRow("entity expansion bomb") << QByteArray(
+        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><r>&b;</r>");
+}
+
+void TestXmlReply::doctypeIsNeverExpanded() {
+    QFETCH(QByteArray, bytes);
+    ReplyDocument doc;
+    QVERIFY(!doc.load(bytes));
+    QVERIFY(!doc.isLoaded());
+    QCOMPARE(doc.text("pin"), QStringLiteral("GetPropertyFailed"));
+
+    // Without a DOCTYPE an entity of its own stays as written: it is never looked up anywhere.
+    QVERIFY(doc.load("<raiz><pin>&pin;</pin><m>a &amp; b &#233;</m></raiz>"));
+    QCOMPARE(doc.text("pin"), QStringLiteral("&pin;"));
+    QCOMPARE(doc.text("m"), QStringLiteral("a & b \u00e9"));
+}
+
+void TestXmlReply::encoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("mensaje");
+    const QString expected = QStringLiteral("Tel\u00e9fono a\u00f1adido \u20ac");
+    QTest::newRow("declared windows-1252")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><raiz><mensaje>Tel\xe9"
+                      "fono a\xf1"
+                      "adido \x80</mensaje></raiz>")
+        << expected;
+    QTest::newRow("declared ISO-8859-1 read as 1252")
+        << QByteArray("<?xml version='1.0' encoding='ISO-8859-1' ?><raiz><mensaje>Tel\xe9"
+                      "fono a\xf1"
+                      "adido \x80</mensaje></raiz>")
+        << expected;
+    QTest::newRow("declared UTF-8") << QByteArray(
+                                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><raiz><mensaje>") +
+                                           expected.toUtf8() + "</mensaje></raiz>"
+                                    << expected;
+    QTest::newRow("undeclared, UTF-8 bytes")
+        << QByteArray("<raiz><mensaje>") + expected.toUtf8() + "</mensaje></raiz>" << expected;
+    QTest::newRow("undeclared, 1252 bytes") << QByteArray("<?xml version=\"1.0\" ?><raiz><mensaje>Tel\xe9"
+                                                          "fono a\xf1"
+                                                          "adido \x80</mensaje></raiz>")
+                                            << expected;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<raiz><mensaje>") + expected.toUtf8() +
+                                            "</mensaje></raiz>"
+                                     << expected;
+    QTest::newRow("character references") << QByteArray("<raiz><mensaje>Tel&#233;fono a&#xF1;adido &#8364;"
+                                                        "</mensaje></raiz>")
+                                          << expected;
+}
+
+void TestXmlReply::encoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, mensaje);
+    ReplyDocument doc;
+    QVERIFY2(doc.load(bytes), qPrintable(doc.errorText()));
+    QCOMPARE(doc.text("mensaje"), mensaje);
+}
+
+void TestXmlReply::numbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("integer");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<qint64>("tenThousandths");
+    QTest::newRow("whole") << "2500" << qint64(2500) << qint64(250000) << qint64(25000000);
+    QTest::newRow("blanks around") << "  42 \r\n" << qint64(42) << qint64(4200) << qint64(420000);
+    QTest::newRow("negative") << "-1500.50" << qint64(-1500) << qint64(-150050) << qint64(-15005000);
+    QTest::newRow("plus sign") << "+7" << qint64(7) << qint64(700) << qint64(70000);
+    QTest::newRow("decimals") << "7.95" << qint64(7) << qint64(795) << qint64(79500);
+    QTest::newRow("rate") << "548.1234" << qint64(548) << qint64(54812) << qint64(5481234);
+    QTest::newRow("rounds half away from zero")
+        << "548.12345" << qint64(548) << qint64(54812) << qint64(5481235);
+    QTest::newRow("negative rounds away") << "-0.005" << qint64(0) << qint64(-1) << qint64(-50);
+    QTest::newRow("leading point") << ".5" << qint64(0) << qint64(50) << qint64(5000);
+    QTest::newRow("trailing point") << "5." << qint64(5) << qint64(500) << qint64(50000);
+    QTest::newRow("letters after digits") << "12abc" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("letters") << "abc" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("thousands separator") << "1,000" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("two points") << "1.2.3" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("sign alone") << "-" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("missing element") << "GetPropertyFailed" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("too large") << "99999999999999999999" << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("too large once scaled")
+        << "9223372036854775807" << qint64(9223372036854775807LL) << qint64(0) << qint64(0);
+}
+
+void TestXmlReply::numbers() {
+    QFETCH(QString, text);
+    QFETCH(qint64, integer);
+    QFETCH(qint64, cents);
+    QFETCH(qint64, tenThousandths);
+    QCOMPARE(vexa::xml::toInteger(text), integer);
+    QCOMPARE(vexa::xml::toScaled(text, 2), cents);
+    QCOMPARE(vexa::xml::toScaled(text, 4), tenThousandths);
+
+    ReplyDocument doc;
+    QVERIFY(doc.loadText(QStringLiteral("<raiz><valor>%1</valor></raiz>").arg(text.toHtmlEscaped())));
+    QCOMPARE(doc.integer("valor"), integer);
+    QCOMPARE(doc.scaled("valor", 2), cents);
+}
+
+void TestXmlReply::readsFirstElementAnywhere() {
+    ReplyDocument doc;
+    QVERIFY(doc.load("<raiz>\r\n"
+                     "  <datos><pin>  1111  </pin><pin>2222</pin></datos>\r\n"
+                     "  <pin>3333</pin>\r\n"
+                     "  <mensaje>Hola <b>mundo</b><![CDATA[ <y> ]]></mensaje>\r\n"
+                     "  <Pin>4444</Pin>\r\n"
+                     "</raiz>"));
+    QCOMPARE(doc.rootTag(), QStringLiteral("raiz"));
+    QCOMPARE(doc.text("pin"), QStringLiteral("1111")); // first in document order, deepest first; ends trimmed
+    QCOMPARE(doc.text("Pin"), QStringLiteral("4444")); // names keep their case
+    QCOMPARE(doc.text("mensaje"), QStringLiteral("Hola mundo <y>"));
+    QCOMPARE(doc.text("raiz").left(4), QStringLiteral("1111"));
+    QVERIFY(doc.has("datos"));
+    QVERIFY(!doc.has("PIN"));
+}
+
+void TestXmlReply::missingElementsAndAttributes() {
+    ReplyDocument doc;
+    QVERIFY(doc.load("<raiz><operacion>vender</operacion><tipo tasa=\"548.12\" vacio=\"\"/><tipo tasa=\"9\"/>"
+                     "<vacio></vacio></raiz>"));
+    QCOMPARE(doc.text("pin"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(doc.integer("pin"), 0);
+    QCOMPARE(doc.scaled("pin", 4), 0);
+    QCOMPARE(doc.text("vacio"), QString());                            // present but empty is not missing
+    QCOMPARE(doc.attribute("tipo", "tasa"), QStringLiteral("548.12")); // from the first element of the name
+    QCOMPARE(vexa::xml::toScaled(doc.attribute("tipo", "tasa"), 4), 5481200);
+    QCOMPARE(doc.attribute("tipo", "vacio"), QString());
+    QCOMPARE(doc.attribute("tipo", "otro"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(doc.attribute("nada", "tasa"), QStringLiteral("GetPropertyFailed"));
+}
+
+void TestXmlReply::itemsAndCount() {
+    ReplyDocument doc;
+    QVERIFY(
+        doc.load("<raiz><sorteo>10</sorteo><grupo><sorteo>20</sorteo></grupo><sorteo>30</sorteo></raiz>"));
+    QCOMPARE(doc.count("sorteo"), 3);
+    QCOMPARE(doc.count("nada"), 0);
+    QCOMPARE(doc.item("sorteo", 0), QStringLiteral("10"));
+    QCOMPARE(doc.item("sorteo", 1), QStringLiteral("20"));
+    QCOMPARE(doc.item("sorteo", 2), QStringLiteral("30"));
+    QCOMPARE(doc.item("sorteo", 3), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(doc.item("sorteo", -1), QStringLiteral("GetPropertyFailed"));
+}
+
+void TestXmlReply::recordsAreReadFromTheirOwnElement() {
+    // The second sale lacks its <pin>: reading element by element across the document would give the third
+    // sale's PIN to the second and shift every row after it.
+    ReplyDocument doc;
+    QVERIFY(doc.load(
+        "<respuesta>\r\n"
+        "  <venta id=\"1\"><telefono>88880001</telefono><pin>111</pin><monto>1000</monto></venta>\r\n"
+        "  <venta id=\"2\"><telefono>88880002</telefono><monto>2000</monto></venta>\r\n"
+        "  <venta id=\"3\"><telefono>88880003</telefono><pin>333</pin><monto>abc</monto></venta>\r\n"
+        "</respuesta>"));
+    const QVector<vexa::xml::RecordReader> ventas = doc.records("venta");
+    QCOMPARE(ventas.size(), 3);
+    QCOMPARE(ventas[0].text("pin"), QStringLiteral("111"));
+    QCOMPARE(ventas[1].text("pin"), QStringLiteral("GetPropertyFailed"));
+    QVERIFY(!ventas[1].has("pin"));
+    QCOMPARE(ventas[1].text("telefono"), QStringLiteral("88880002"));
+    QCOMPARE(ventas[1].scaled("monto", 2), 200000);
+    QCOMPARE(ventas[2].text("pin"), QStringLiteral("333"));
+    QCOMPARE(ventas[2].integer("monto"), 0);
+    QCOMPARE(ventas[2].attribute("id"), QStringLiteral("3"));
+    QCOMPARE(ventas[2].attribute("nada"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(ventas[0].tag(), QStringLiteral("venta"));
+
+    // A reader keeps its document alive on its own, and a new load does not change it.
+    vexa::xml::RecordReader kept = ventas[2];
+    QVERIFY(doc.load("<otra/>"));
+    doc = ReplyDocument();
+    QCOMPARE(kept.text("telefono"), QStringLiteral("88880003"));
+    QVERIFY(!vexa::xml::RecordReader().isValid());
+    QCOMPARE(vexa::xml::RecordReader().text("x"), QStringLiteral("GetPropertyFailed"));
+}
+
+void TestXmlReply::xpathSelect() {
+    ReplyDocument doc;
+    QVERIFY(doc.load("<resultado><sorteos><sorteo numero=\"4512\"><fecha>2024-05-01</fecha></sorteo>"
+                     "</sorteos></resultado>"));
+    QCOMPARE(doc.select("/resultado/sorteos/sorteo/fecha"), QStringLiteral("2024-05-01"));
+    QCOMPARE(doc.select("//sorteo/@numero"), QStringLiteral("4512"));
+    QCOMPARE(doc.select("//nada"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(doc.select("///["), QStringLiteral("GetPropertyFailed"));
+}
+
+QTEST_GUILESS_MAIN(TestXmlReply)
+#include "tst_xml_reply.moc"
