@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// How the receipt operations talk to the clerk: messages and Yes/No questions, through small interfaces the
+// windows implement with message boxes (receipts/ui/ClerkDialogs.h) and the tests with recorders.
+// A "|" in a text starts a new line of the box.
+namespace vexa::receipts {
+
+enum class Icon { None, Exclamation, Question, Information };
+
+class MessageSink {
+  public:
+    virtual ~MessageSink() = default;
+    virtual void show(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
+};
+
+class YesNoQuestion {
+  public:
+    virtual ~YesNoQuestion() = default;
+    // True for Yes. No is the default button: Enter, Escape or closing the box answer No.
+    virtual bool ask(const QString& text, const QString& title, Icon icon) = 0;
+};
+
+// Recorders for tests and the simulator.
+struct ShownMessage {
+    QString text;
+    QString title;
+    Icon icon = Icon::None;
+};
+
+class RecordingMessages : public MessageSink {
+  public:
+    void show(const QString& text, const QString& title, Icon icon) override {
+        shown.push_back({text, title, icon});
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const ShownMessage& m : shown)
+            out << m.text;
+        return out;
+    }
+    QVector<ShownMessage> shown;
+};
+
+class ScriptedQuestion : public YesNoQuestion {
+  public:
+    explicit ScriptedQuestion(bool answer = false) : answer(answer) {}
+    bool ask(const QString& text, const QString& title, Icon icon) override {
+        asked.push_back({text, title, icon});
+        return answer;
+    }
+    bool answer;
+    QVector<ShownMessage> asked;
+};
+
+} // namespace vexa::receipts

@@ -1,0 +1,93 @@
+#include "receipts/ReceiptPrinter.h"
+
+#include "core/ProcessState.h"
+#include "platform/print/PrinterDriver.h"
+#include "platform/print/ReceiptFile.h"
+#include "platform/storage/Rows.h"
+#include "receipts/Clerk.h"
+#include "receipts/ReceiptFormat.h"
+
+namespace vexa::receipts {
+
+ReceiptSettings ReceiptSettings::from(const storage::Configuracion& con, const ProcessState& glo) {
+    ReceiptSettings s;
+    s.TipoImpresora = con.TipoImpresora;
+    s.RS232 = con.RS232;
+    s.NOMBREIMPRESORA = clip(con.NOMBREIMPRESORA);
+    s.serial = SerialSettings{con.PuertoSerial, con.Paridad, con.DataBits, con.StopBit};
+    s.IMPRIMIRARCHIVO = glo.IMPRIMIRARCHIVO;
+    s.NOMBREARCIVO = clip(glo.NOMBREARCIVO);
+    s.switches.drawerKick = con.GATEWAYSWITCH == 1;
+    s.switches.tm950 = con.USEFTP == 1;
+    s.switches.cut = glo.CORTEPAPELTM == 1;
+    s.switches.lineFeeds = int(qBound(qint64(0), glo.LFTM, qint64(99)));
+    return s;
+}
+
+ReceiptPrinter::ReceiptPrinter(PrinterDriver& driver, const DeploymentSettings& deployment,
+                               MessageSink& messages)
+    : driver_(driver), deployment_(deployment), messages_(messages) {}
+
+ReceiptPrinter::Outcome ReceiptPrinter::print(const ReceiptLayout& layout, const ReceiptSettings& settings) {
+    const RenderedReceipt r = render(layout, settings.switches);
+    bool serial = settings.RS232 != 0;
+    if (layout.channelRule() == ChannelRule::SerialOnly)
+        serial = true;
+    else if (layout.channelRule() == ChannelRule::DriverOnly)
+        serial = false;
+    return serial ? printSerial(r, settings, layout) : printDriver(r, settings);
+}
+
+ReceiptPrinter::Outcome ReceiptPrinter::printDriver(const RenderedReceipt& r, const ReceiptSettings& s) {
+    if (!driver_.initialise(clip(s.NOMBREIMPRESORA))) {
+        messages_.show(QString::fromLatin1(DriverNotReadyText), QStringLiteral("Mensaje"), Icon::Exclamation);
+        return Outcome::DriverNotReady;
+    }
+    for (const DriverPiece& p : r.pieces)
+        driver_.writeText(p.text, p.flag);
+    if (!driver_.finalise()) {
+        report(driver_.errorString());
+        return Outcome::Failed;
+    }
+    return Outcome::Printed;
+}
+
+ReceiptPrinter::Outcome ReceiptPrinter::printSerial(const RenderedReceipt& r, const ReceiptSettings& s,
+                                                    const ReceiptLayout& layout) {
+    if (s.IMPRIMIRARCHIVO == 1 && layout.honoursPrintToFile()) {
+        // The parts of a receipt written in several port writes follow one another in the one file.
+        QByteArray all;
+        for (const QByteArray& part : r.serialTexts)
+            all += part;
+        QString error;
+        if (!writeReceiptFile(s.NOMBREARCIVO, all, &error)) {
+            report(error);
+            return Outcome::Failed;
+        }
+        return Outcome::Printed;
+    }
+    SerialChannel port(deployment_);
+    SerialSettings settings = s.serial;
+    if (layout.serialSpeed() > 0)
+        settings.speed = layout.serialSpeed();
+    if (!port.open(settings)) {
+        report(port.errorString());
+        return Outcome::Failed;
+    }
+    for (const QByteArray& part : r.serialTexts) {
+        if (!port.write(part)) {
+            report(port.errorString());
+            port.close();
+            return Outcome::Failed;
+        }
+    }
+    port.close();
+    return Outcome::Printed;
+}
+
+void ReceiptPrinter::report(const QString& error) {
+    messages_.show(error + QStringLiteral("|El recibo no se imprimio."), QStringLiteral("Mensaje"),
+                   Icon::Exclamation);
+}
+
+} // namespace vexa::receipts

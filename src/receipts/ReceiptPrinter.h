@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/print/SerialChannel.h"
+#include "receipts/ReceiptLayout.h"
+
+#include <QString>
+
+namespace vexa {
+class PrinterDriver;
+class DeploymentSettings;
+struct ProcessState;
+namespace storage {
+struct Configuracion;
+}
+} // namespace vexa
+
+namespace vexa::receipts {
+
+class MessageSink;
+
+// The receipt settings of the terminal, read when a receipt is printed: from the configuration record and the
+// quorest.ini switches of the process.
+struct ReceiptSettings {
+    qint64 TipoImpresora = 0;   // 0: text receipts (this engine); otherwise the voucher reports
+    qint64 RS232 = 0;           // 0: printer driver; otherwise serial port (or file)
+    QString NOMBREIMPRESORA;    // printer name for the driver
+    SerialSettings serial;      // CON:PuertoSerial, Paridad, DataBits, StopBit
+    qint64 IMPRIMIRARCHIVO = 0; // exactly 1: the serial text goes to the file instead of the port
+    QString NOMBREARCIVO;
+    ReceiptSwitches switches; // CON:GATEWAYSWITCH, CON:USEFTP, GLO:CORTEPAPELTM, GLO:LFTM
+
+    static ReceiptSettings from(const storage::Configuracion& con, const ProcessState& glo);
+};
+
+// Prints text receipts: chooses the channel, sends the layout's pieces or text, and tells the clerk about any
+// failure (the sale stays recorded whatever happens here).
+class ReceiptPrinter {
+  public:
+    enum class Outcome { Printed, DriverNotReady, Failed };
+
+    ReceiptPrinter(PrinterDriver& driver, const DeploymentSettings& deployment, MessageSink& messages);
+
+    Outcome print(const ReceiptLayout& layout, const ReceiptSettings& settings);
+
+    // The message shown when the printer driver cannot start.
+    static constexpr const char* DriverNotReadyText = "ERROR INICIALIZANDO IMPRESORA DE PINES";
+
+  private:
+    Outcome printDriver(const RenderedReceipt& r, const ReceiptSettings& s);
+    Outcome printSerial(const RenderedReceipt& r, const ReceiptSettings& s, const ReceiptLayout& layout);
+    void report(const QString& error);
+
+    PrinterDriver& driver_;
+    const DeploymentSettings& deployment_;
+    MessageSink& messages_;
+};
+
+} // namespace vexa::receipts

@@ -1,0 +1,142 @@
+#include "receipts/SaleRecording.h"
+
+#include "core/ProcessState.h"
+#include "receipts/ReceiptFormat.h"
+#include "receipts/VentasRows.h"
+
+namespace vexa::receipts {
+
+namespace {
+const QString kAddFailed = QStringLiteral("Error Agregando en archivo local de ventas");
+
+// Adds the row; on failure returns the message for the clerk, naming the transaction.
+bool addRow(const ResultadoVenta& sale, storage::Ventas& row, SaleContext& ctx, QString* failure) {
+    qint64 number = 0;
+    if (!transactionNumber(sale, &number)) {
+        *failure = kAddFailed +
+                   QStringLiteral("|Numero de transaccion no valido: \"%1\"").arg(clip(sale.correlativo));
+        return false;
+    }
+    storage::Error error;
+    if (!ctx.ventas.add(row, &error)) {
+        *failure = kAddFailed + QLatin1Char(' ') + QString::number(error.code) + QLatin1Char(' ') +
+                   clip(error.message) + QStringLiteral("|Transaccion: ") + clip(sale.correlativo);
+        return false;
+    }
+    return true;
+}
+
+bool isTextPrinter(const SaleContext& ctx) {
+    return ctx.config.TipoImpresora == 0;
+}
+} // namespace
+
+bool TableVentasStore::add(storage::Ventas& row, storage::Error* error) {
+    // A text never set is a null string, which the table layer would write as SQL NULL into its NOT NULL
+    // columns: a blank field must never cost a confirmed sale its row.
+    for (QString* text :
+         {&row.PinSecreto, &row.NumeroSerieTarjeta, &row.CodigoVendedor, &row.CodigoCompania, &row.RacZip})
+        if (text->isNull())
+            *text = QStringLiteral("");
+    if (!table_.open() || !table_.add(row)) {
+        if (error)
+            *error = table_.error();
+        return false;
+    }
+    return true;
+}
+
+void UnavailableVouchers::print(const QString&, const storage::Ventas&, const ResultadoVenta&) {
+    messages_.show(QString::fromLatin1(Text), QStringLiteral("Mensaje"), Icon::Exclamation);
+}
+
+ReceiptPrinter::Outcome printText(const ReceiptLayout& layout, SaleContext& ctx) {
+    return ctx.printer.print(layout, ReceiptSettings::from(ctx.config, ctx.glo));
+}
+
+namespace {
+void printReceipt(const ResultadoVenta& sale, const storage::Ventas& row, SaleContext& ctx,
+                  const TextReceipt& text, const QString& voucher) {
+    if (isTextPrinter(ctx)) {
+        if (text)
+            printText(text(sale, ctx), ctx);
+        else
+            ctx.messages.show(QStringLiteral("Recibo de texto no disponible en esta version."),
+                              QStringLiteral("Mensaje"), Icon::Exclamation);
+        return;
+    }
+    ctx.vouchers.print(voucher, row, sale);
+}
+} // namespace
+
+bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProduct& product) {
+    const ResultadoVenta sale = reply.withoutMissing();
+    storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
+    QString failure;
+    const bool added = addRow(sale, row, ctx, &failure);
+    if (!added)
+        // The server has sold the PIN: the clerk keeps it, and the receipt still goes out.
+        ctx.messages.show(failure + QStringLiteral("|PIN: ") + clip(sale.pin) +
+                          QStringLiteral("|El recibo se imprime de todos modos."));
+    const QString voucher = product.voucher ? product.voucher(ctx.config.TipoImpresora, sale) : QString();
+    printReceipt(sale, row, ctx, product.text, voucher);
+    return added;
+}
+
+QString topUpQuestion(const ResultadoVenta& sale) {
+    const QString cia = clip(sale.CiaPedida);
+    QString transId;
+    QString phone;
+    if (cia == QLatin1String("FMOVIL")) {
+        transId = sale.ice_transid.left(10).leftJustified(10, QLatin1Char(' '));
+        phone = picture(numberFromText(sale.telefono), QStringLiteral("####-####"));
+    } else if (cia == QLatin1String("TUYO")) {
+        transId = QString::number(numberFromText(sale.ice_transid));
+        phone = picture(numberFromText(sale.telefono), QStringLiteral("####-####"));
+    } else {
+        transId = QString::number(numberFromText(sale.ice_transid));
+        phone = picture(numberFromText(clip(sale.telefono)), QStringLiteral("(###) ####-####"));
+    }
+    return sale.errorcode + QStringLiteral(" - ") + clip(sale.errordes) + QStringLiteral(" TransID = ") +
+           transId + QStringLiteral("|Al numero: ") + phone +
+           QStringLiteral(" se le recargo exitosamente el monto de: ") + plainNumber(sale.valor, 2) +
+           QStringLiteral(" Colones en Tiempo Aire|Codigo Estatus: ") + QString::number(sale.estadorecarga) +
+           QStringLiteral(" - ") + sale.detallerecarga + QStringLiteral(".|Desea Imprimir un comprobante?");
+}
+
+bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& window,
+                 const TopUpProduct& product) {
+    const ResultadoVenta sale = reply.withoutMissing();
+    if (sale.errorcode != QLatin1String("00")) {
+        // Refused by the operator: nothing is stored or printed and the window stays as it is.
+        ctx.messages.show(sale.errorcode + QStringLiteral(" - ") + clip(sale.errordes));
+        return false;
+    }
+    auto finish = [&] {
+        if (sale.RecargarDeNuevo == 1)
+            window.clearForAnother();
+        else
+            window.close();
+    };
+    storage::Ventas row = topUpRow(sale, ctx.sellerLogin, ctx.scrambler);
+    QString failure;
+    if (!addRow(sale, row, ctx, &failure)) {
+        ctx.messages.show(failure);
+        finish();
+        return false;
+    }
+    if (!ctx.question.ask(topUpQuestion(sale), product.questionTitle, Icon::Exclamation)) {
+        if (sale.RecargarDeNuevo == 1) {
+            window.clearForAnother();
+            window.resetWaiting();
+        } else {
+            window.close();
+        }
+        return true;
+    }
+    printReceipt(sale, row, ctx, product.text, product.voucher);
+    finish();
+    return true;
+}
+
+} // namespace vexa::receipts

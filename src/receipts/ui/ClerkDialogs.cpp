@@ -1,0 +1,48 @@
+#include "receipts/ui/ClerkDialogs.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vexa::receipts {
+
+namespace {
+QMessageBox::Icon boxIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString lines(QString text) {
+    return text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+}
+} // namespace
+
+void MessageBoxSink::show(const QString& text, const QString& title, Icon icon) {
+    QMessageBox box(boxIcon(icon), title, lines(text), QMessageBox::Ok, parent_);
+    box.setObjectName(QStringLiteral("MensajeCajero"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool MessageBoxQuestion::ask(const QString& text, const QString& title, Icon icon) {
+    QMessageBox box(boxIcon(icon), title, lines(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setObjectName(QStringLiteral("PreguntaCajero"));
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Si"));
+    box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("Si"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.button(QMessageBox::No)->setObjectName(QStringLiteral("No"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace vexa::receipts

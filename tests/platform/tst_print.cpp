@@ -1,0 +1,345 @@
+// The receipt printer's platform layer: ESC/POS terms and their readable form, the printer drivers, the
+// serial channel on a pseudo-terminal, and print-to-file.
+
+#include "platform/DeploymentSettings.h"
+#include "platform/WorkFolder.h"
+#include "platform/print/EscPos.h"
+#include "platform/print/PrinterDriver.h"
+#include "platform/print/PseudoTerminal.h"
+#include "platform/print/ReceiptFile.h"
+#include "platform/print/SerialChannel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace vexa;
+using escpos::Term;
+
+Q_DECLARE_METATYPE(vexa::SerialSettings)
+Q_DECLARE_METATYPE(vexa::SerialLine)
+
+class TestPrint : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+
+    void termBytes_data();
+    void termBytes();
+    void readableRoundTrip_data();
+    void readableRoundTrip();
+    void readableRejectsUnknown_data();
+    void readableRejectsUnknown();
+    void withoutControlsKeepsPrintable();
+
+    void recordingDriverRecordsJob();
+    void recordingDriverRefusesInitialise();
+    void cupsDriverRefusesUnknownPrinter();
+
+    void settingsText_data();
+    void settingsText();
+    void devicePathFromDeployment();
+    void serialWriteReachesPtyByteForByte();
+    void serialLineMapping_data();
+    void serialLineMapping();
+    void serialLineSettings_data();
+    void serialLineSettings();
+    void serialOpenFailureIsReported();
+    void serialRejectsBadSettings_data();
+    void serialRejectsBadSettings();
+
+    void fileIsPrivateAndReplaced();
+    void fileFailureIsReported();
+
+  private:
+    QTemporaryDir tmp_;
+};
+
+void TestPrint::initTestCase() {
+    QVERIFY(tmp_.isValid());
+    workfolder::set(tmp_.path());
+    // Point CUPS at a loopback port where nothing listens: no test reaches a real print server.
+    qputenv("CUPS_SERVER", "127.0.0.1:9");
+}
+
+void TestPrint::termBytes_data() {
+    QTest::addColumn<int>("term");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("init") << int(Term::Init) << QByteArray::fromHex("1B40");
+    QTest::newRow("double") << int(Term::Double) << QByteArray::fromHex("1B2110");
+    QTest::newRow("centre") << int(Term::Centre) << QByteArray::fromHex("1B6131");
+    QTest::newRow("left") << int(Term::Left) << QByteArray::fromHex("1B6130");
+    QTest::newRow("kick 1") << int(Term::Kick1) << QByteArray::fromHex("1B7030194B");
+    QTest::newRow("kick 2") << int(Term::Kick2) << QByteArray::fromHex("1B7000324B");
+    QTest::newRow("tm950 on") << int(Term::Tm950On) << QByteArray::fromHex("1B7A01");
+    QTest::newRow("tm950 off") << int(Term::Tm950Off) << QByteArray::fromHex("1B7A00");
+    QTest::newRow("cut") << int(Term::Cut) << QByteArray::fromHex("1B69");
+    QTest::newRow("LF") << int(Term::LF) << QByteArray::fromHex("0A");
+}
+
+void TestPrint::termBytes() {
+    QFETCH(int, term);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(escpos::bytes(Term(term)), bytes);
+    // Each command reads back as its name and converts back to its bytes.
+    QCOMPARE(escpos::fromReadable(escpos::toReadable(bytes)), bytes);
+}
+
+void TestPrint::readableRoundTrip_data() {
+    QTest::addColumn<QString>("readable");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("opening with kicks") << QStringLiteral("<init><kick1><init><kick2>")
+                                        << QByteArray::fromHex("1B401B7030194B1B401B7000324B");
+    QTest::newRow("line with trailing blanks")
+        << QStringLiteral("Numero:   \\n\n") << QByteArray("Numero:   \n");
+    QTest::newRow("layout line breaks ignored") << QStringLiteral("A\\n\nB\\n\r\n") << QByteArray("A\nB\n");
+    QTest::newRow("CR LF escaped") << QStringLiteral("<kick1>\\x0D\\n\n")
+                                   << QByteArray::fromHex("1B7030194B0D0A");
+    QTest::newRow("backslash and angle") << QStringLiteral("a\\\\b \\x3Cinit>") << QByteArray("a\\b <init>");
+    QTest::newRow("Windows-1252 text") << QStringLiteral("señal")
+                                       << QByteArray("se\xF1"
+                                                     "al");
+    QTest::newRow("NUL kept") << QStringLiteral("<tm950off>x\\x00") << QByteArray::fromHex("1B7A007800");
+}
+
+void TestPrint::readableRoundTrip() {
+    QFETCH(QString, readable);
+    QFETCH(QByteArray, bytes);
+    QByteArray out;
+    QString error;
+    QVERIFY2(escpos::fromReadable(readable, &out, &error), qPrintable(error));
+    QCOMPARE(out, bytes);
+    QCOMPARE(escpos::fromReadable(escpos::toReadable(bytes)), bytes);
+}
+
+void TestPrint::readableRejectsUnknown_data() {
+    QTest::addColumn<QString>("readable");
+    QTest::newRow("unknown command") << QStringLiteral("<bold>x");
+    QTest::newRow("unclosed command") << QStringLiteral("<init");
+    QTest::newRow("bad hex") << QStringLiteral("\\xZZ");
+    QTest::newRow("short hex") << QStringLiteral("\\x1");
+    QTest::newRow("unknown escape") << QStringLiteral("\\t");
+}
+
+void TestPrint::readableRejectsUnknown() {
+    QFETCH(QString, readable);
+    QByteArray out;
+    QString error;
+    QVERIFY(!escpos::fromReadable(readable, &out, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPrint::withoutControlsKeepsPrintable() {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QByteArray clean = escpos::withoutControls(all);
+    QCOMPARE(clean.size(), 256 - 33);
+    for (char c : clean)
+        QVERIFY(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    QCOMPARE(escpos::withoutControls(QByteArray("PIN\x1B@12\x00"
+                                                "34\n",
+                                                10)),
+             QByteArray("PIN@1234"));
+}
+
+void TestPrint::recordingDriverRecordsJob() {
+    RecordingPrinterDriver d;
+    QVERIFY(d.initialise(QStringLiteral("TM220")));
+    d.writeText(escpos::bytes(Term::Kick1), 1);
+    d.writeText("A\n", 0);
+    d.writeText("MSG", 1);
+    d.writeText("", 1);
+    QVERIFY(d.finalise());
+    QCOMPARE(d.initialiseCalls, QStringList{QStringLiteral("TM220")});
+    QCOMPARE(d.jobs.size(), 1);
+    QVERIFY(d.lastJob()->finalised);
+    QCOMPARE(d.lastJob()->pieces.size(), 4);
+    QCOMPARE(d.lastJob()->pieces[2], (RecordingPrinterDriver::Piece{"MSG", 1}));
+    // Flag 1 ends a text with a line feed, never a command.
+    QCOMPARE(d.printed(), QByteArray::fromHex("1B7030194B") + "A\nMSG\n\n");
+}
+
+void TestPrint::recordingDriverRefusesInitialise() {
+    RecordingPrinterDriver d;
+    d.initialiseResult = false;
+    QVERIFY(!d.initialise(QStringLiteral("TM220")));
+    QVERIFY(!d.errorString().isEmpty());
+    d.writeText("x", 0);
+    QCOMPARE(d.writesWithoutJob, 1);
+    QVERIFY(d.jobs.isEmpty());
+}
+
+void TestPrint::cupsDriverRefusesUnknownPrinter() {
+    CupsPrinterDriver d;
+    QVERIFY(!d.initialise(QStringLiteral("no-such-printer-vexa")));
+    QVERIFY(d.errorString().contains(QStringLiteral("no-such-printer-vexa")));
+    QVERIFY(!d.finalise());
+    QVERIFY(!d.initialise(QString()));
+}
+
+void TestPrint::settingsText_data() {
+    QTest::addColumn<SerialSettings>("settings");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sale") << SerialSettings{"com1", "N", "8", "1"} << QStringLiteral("com1:N,8,1");
+    QTest::newRow("padded") << SerialSettings{"com2", "Y ", "7", "0 "} << QStringLiteral("com2:Y,7,0");
+    QTest::newRow("reprint speed") << SerialSettings{"com1", "N", "8", "1", 9600}
+                                   << QStringLiteral("com1:9600,N,8,1");
+}
+
+void TestPrint::settingsText() {
+    QFETCH(SerialSettings, settings);
+    QFETCH(QString, text);
+    QCOMPARE(settings.text(), text);
+}
+
+void TestPrint::devicePathFromDeployment() {
+    DeploymentSettings dep(tmp_.filePath("dep-map.ini"));
+    dep.setValue(QStringLiteral("com3"), QStringLiteral("/dev/ttyUSB0"));
+    dep.setValue(QStringLiteral("VelocidadSerial"), QStringLiteral("19200"));
+    SerialChannel ch(dep);
+    QCOMPARE(ch.devicePath(QStringLiteral("com3")), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(ch.devicePath(QStringLiteral("Com3")), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(ch.devicePath(QStringLiteral("com1")), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(ch.devicePath(QStringLiteral("com7")), QStringLiteral("/dev/ttyS6"));
+    QCOMPARE(ch.devicePath(QStringLiteral("com8")), QString());
+    QCOMPARE(ch.defaultSpeed(), 19200);
+    DeploymentSettings empty(tmp_.filePath("dep-empty.ini"));
+    QCOMPARE(SerialChannel(empty).defaultSpeed(), 9600);
+}
+
+void TestPrint::serialWriteReachesPtyByteForByte() {
+    PseudoTerminal pty;
+    QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
+    DeploymentSettings dep(tmp_.filePath("dep-pty.ini"));
+    dep.setValue(QStringLiteral("com1"), pty.slavePath());
+    SerialChannel ch(dep);
+    QVERIFY2(ch.open(SerialSettings{"com1", "N", "8", "1"}), qPrintable(ch.errorString()));
+    QByteArray data;
+    for (int round = 0; round < 20; ++round) // every byte value, 5120 bytes: more than one receipt's worth
+        for (int b = 0; b < 256; ++b)
+            data.append(char(b));
+    QVERIFY2(ch.write(data), qPrintable(ch.errorString()));
+    ch.close();
+    QCOMPARE(pty.read(data.size()), data);
+    QVERIFY(pty.readAvailable().isEmpty());
+}
+
+void TestPrint::serialLineMapping_data() {
+    QTest::addColumn<SerialSettings>("settings");
+    QTest::addColumn<SerialLine>("line");
+    QTest::newRow("N,8,1") << SerialSettings{"com1", "N", "8", "1"}
+                           << SerialLine{9600, QSerialPort::NoParity, QSerialPort::Data8,
+                                         QSerialPort::OneStop};
+    QTest::newRow("Y is even") << SerialSettings{"com1", "Y", "7", "1"}
+                               << SerialLine{9600, QSerialPort::EvenParity, QSerialPort::Data7,
+                                             QSerialPort::OneStop};
+    QTest::newRow("stop bit 0 is one")
+        << SerialSettings{"com1", "N", "8", "0"}
+        << SerialLine{9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
+    QTest::newRow("named speed") << SerialSettings{"com1", "y", "8", "1", 4800}
+                                 << SerialLine{4800, QSerialPort::EvenParity, QSerialPort::Data8,
+                                               QSerialPort::OneStop};
+}
+
+void TestPrint::serialLineMapping() {
+    QFETCH(SerialSettings, settings);
+    QFETCH(SerialLine, line);
+    DeploymentSettings dep(tmp_.filePath("dep-mapping.ini"));
+    const auto got = SerialChannel(dep).lineFor(settings);
+    QVERIFY(got);
+    QVERIFY(*got == line);
+}
+
+// A pseudo-terminal carries the speed and the stop bits (the kernel keeps it at 8 data bits without parity).
+void TestPrint::serialLineSettings_data() {
+    QTest::addColumn<SerialSettings>("settings");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("N,8,1 at the default speed") << SerialSettings{"com1", "N", "8", "1"} << ""
+                                                << "9600 8N1";
+    QTest::newRow("stop bit 0 is one stop bit") << SerialSettings{"com1", "N", "8", "0"} << ""
+                                                << "9600 8N1";
+    QTest::newRow("deployment speed") << SerialSettings{"com1", "N", "8", "0"} << "19200"
+                                      << "19200 8N1";
+    QTest::newRow("speed named by the caller") << SerialSettings{"com1", "N", "8", "1", 4800} << "19200"
+                                               << "4800 8N1";
+}
+
+void TestPrint::serialLineSettings() {
+    QFETCH(SerialSettings, settings);
+    QFETCH(QString, speed);
+    QFETCH(QString, line);
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    DeploymentSettings dep(tmp_.filePath("dep-line.ini"));
+    dep.setValue(QStringLiteral("com1"), pty.slavePath());
+    if (!speed.isEmpty())
+        dep.setValue(QStringLiteral("VelocidadSerial"), speed);
+    SerialChannel ch(dep);
+    QVERIFY2(ch.open(settings), qPrintable(ch.errorString()));
+    QCOMPARE(pty.lineSettings(), line);
+    ch.close();
+}
+
+void TestPrint::serialOpenFailureIsReported() {
+    DeploymentSettings dep(tmp_.filePath("dep-missing.ini"));
+    dep.setValue(QStringLiteral("com2"), tmp_.filePath("no-such-device"));
+    SerialChannel ch(dep);
+    QVERIFY(!ch.open(SerialSettings{"com2", "N", "8", "1"}));
+    QVERIFY(ch.errorString().startsWith(QStringLiteral("No se pudo abrir el puerto serial com2")));
+    QVERIFY(!ch.write("x"));
+}
+
+void TestPrint::serialRejectsBadSettings_data() {
+    QTest::addColumn<SerialSettings>("settings");
+    QTest::newRow("port") << SerialSettings{"com9", "N", "8", "1"};
+    QTest::newRow("parity") << SerialSettings{"com1", "E", "8", "1"};
+    QTest::newRow("data bits") << SerialSettings{"com1", "N", "9", "1"};
+    QTest::newRow("stop bit") << SerialSettings{"com1", "N", "8", "2"};
+}
+
+void TestPrint::serialRejectsBadSettings() {
+    QFETCH(SerialSettings, settings);
+    DeploymentSettings dep(tmp_.filePath("dep-bad.ini"));
+    SerialChannel ch(dep);
+    QVERIFY(!ch.open(settings));
+    QVERIFY(!ch.errorString().isEmpty());
+}
+
+void TestPrint::fileIsPrivateAndReplaced() {
+    const QString path = tmp_.filePath("recibo.txt");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("an older and much longer receipt text");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    }
+    const QByteArray text = QByteArray::fromHex("1B40") + "LINEA\n" + QByteArray::fromHex("1B7A00");
+    QString error;
+    QVERIFY2(writeReceiptFile(QStringLiteral(".\\recibo.txt"), text, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), text);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+
+    const QString fresh = tmp_.filePath("nuevo.txt");
+    QVERIFY(writeReceiptFile(fresh, "x", &error));
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+}
+
+void TestPrint::fileFailureIsReported() {
+    QString error;
+    QVERIFY(!writeReceiptFile(tmp_.filePath("no-such-folder/recibo.txt"), "x", &error));
+    QVERIFY(error.startsWith(QStringLiteral("No se pudo escribir el recibo en el archivo")));
+    QVERIFY(!writeReceiptFile(QString(), "x", &error));
+    QVERIFY(!writeReceiptFile(tmp_.path(), "x", &error));
+}
+
+QTEST_GUILESS_MAIN(TestPrint)
+#include "tst_print.moc"

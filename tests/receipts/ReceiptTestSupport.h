@@ -1,0 +1,165 @@
+#pragma once
+
+// Shared set-up of the receipt tests: a fresh vexa.db in a temporary working folder, the terminal's settings
+// as values, the recording printer driver, recording clerk prompts and vouchers, and the hand-written
+// goldens.
+
+#include "core/ProcessState.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/Scrambler.h"
+#include "platform/SecretBox.h"
+#include "platform/WorkFolder.h"
+#include "platform/print/EscPos.h"
+#include "platform/print/PrinterDriver.h"
+#include "platform/storage/Clock.h"
+#include "platform/storage/Rows.h"
+#include "platform/storage/Storage.h"
+#include "receipts/Clerk.h"
+#include "receipts/ReceiptPrinter.h"
+#include "receipts/SaleRecording.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace vexa::receipts::testing {
+
+inline QByteArray readable(const QString& text) {
+    QByteArray out;
+    QString error;
+    if (!escpos::fromReadable(text, &out, &error))
+        qFatal("bad readable text: %s", qPrintable(error));
+    return out;
+}
+
+inline QString goldenPath(const QString& name) {
+    return QStringLiteral(VEXA_TEST_DATA "/receipts/") + name;
+}
+
+inline QString goldenText(const QString& name) {
+    QFile f(goldenPath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing golden %s", qPrintable(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+// A serial / file golden: the readable form of the exact bytes.
+inline QByteArray goldenSerial(const QString& name) {
+    return readable(goldenText(name));
+}
+
+// A printer-driver golden: one piece per line, "flag readable-piece".
+inline QVector<RecordingPrinterDriver::Piece> goldenPieces(const QString& name) {
+    QVector<RecordingPrinterDriver::Piece> out;
+    for (const QString& line : goldenText(name).split(QLatin1Char('\n'))) {
+        if (line.isEmpty())
+            continue;
+        out.push_back({readable(line.mid(2)), line.left(1).toInt()});
+    }
+    return out;
+}
+
+// Compares piece by piece so a failure names the first piece that differs.
+inline bool samePieces(const QVector<RecordingPrinterDriver::Piece>& actual,
+                       const QVector<RecordingPrinterDriver::Piece>& expected, QString* why) {
+    for (int i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        const auto a = actual.value(i, {QByteArray("<missing>"), -1});
+        const auto e = expected.value(i, {QByteArray("<missing>"), -1});
+        if (!(a == e)) {
+            *why = QStringLiteral("piece %1: got %2 %3, expected %4 %5")
+                       .arg(i)
+                       .arg(a.flag)
+                       .arg(escpos::toReadable(a.text))
+                       .arg(e.flag)
+                       .arg(escpos::toReadable(e.text));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Compares line by line (split at LF) so a failure names the first line that differs.
+inline bool sameText(const QByteArray& actual, const QByteArray& expected, QString* why) {
+    const QList<QByteArray> a = actual.split('\n');
+    const QList<QByteArray> e = expected.split('\n');
+    for (int i = 0; i < qMax(a.size(), e.size()); ++i)
+        if (a.value(i, "<missing>") != e.value(i, "<missing>")) {
+            *why = QStringLiteral("line %1: got %2, expected %3")
+                       .arg(i + 1)
+                       .arg(escpos::toReadable(a.value(i, "<missing>")),
+                            escpos::toReadable(e.value(i, "<missing>")));
+            return false;
+        }
+    return true;
+}
+
+class RecordingVouchers : public VoucherSink {
+  public:
+    void print(const QString& report, const storage::Ventas& row, const ResultadoVenta&) override {
+        reports << report;
+        rows << row;
+    }
+    QStringList reports;
+    QVector<storage::Ventas> rows;
+};
+
+class FakeTopUpWindow : public TopUpWindow {
+  public:
+    void clearForAnother() override { actions << QStringLiteral("limpiar"); }
+    void resetWaiting() override { actions << QStringLiteral("espera 0"); }
+    void close() override { actions << QStringLiteral("cerrar"); }
+    QStringList actions;
+};
+
+inline qint64 day(int y, int m, int d) {
+    return storage::clock::dayNumber(QDate(y, m, d));
+}
+inline qint64 time(int h, int m) {
+    return storage::clock::timeNumber(QTime(h, m));
+}
+
+// One terminal with a fresh table file per fixture.
+struct Terminal {
+    QTemporaryDir folder;
+    storage::Configuracion config;
+    ProcessState glo;
+    DeploymentSettings deployment;
+    Scrambler scrambler{QByteArrayLiteral("clave de prueba de vexa")};
+    TableVentasStore ventas;
+    RecordingPrinterDriver driver;
+    RecordingMessages messages;
+    ScriptedQuestion question{true};
+    RecordingVouchers vouchers;
+    ReceiptPrinter printer{driver, deployment, messages};
+    std::unique_ptr<SaleContext> ctx;
+
+    Terminal() : deployment(QString()) {
+        workfolder::set(folder.path());
+        deployment = DeploymentSettings(folder.filePath(QStringLiteral("vexa-deployment.ini")));
+        QString error;
+        if (!SecretBox::isSetUp() &&
+            !SecretBox::setUpInstallation(folder.filePath(QStringLiteral("vexa.key")), &error))
+            qFatal("secret box: %s", qPrintable(error));
+        storage::Error e;
+        if (!storage::AbrirTablas(folder.path(), &e))
+            qFatal("tables: %s", qPrintable(e.message));
+        config.CODIGO = 1;
+        config.NOMBREDETALLISTA = QStringLiteral("PULPERIA LA ESQUINA");
+        config.NOMBREIMPRESORA = QStringLiteral("TM220");
+        config.PuertoSerial = QStringLiteral("com1");
+        config.Paridad = QStringLiteral("N");
+        config.DataBits = QStringLiteral("8");
+        config.StopBit = QStringLiteral("1");
+        glo.TextoRecargaPor = QStringLiteral("Recarga por RED ZUN");
+        glo.TEXTWWW = QStringLiteral("www.vexa.example");
+        ctx.reset(new SaleContext{config, glo, deployment, QStringLiteral("mrojas"),
+                                  QStringLiteral("Maria Rojas"), scrambler, ventas, printer, messages,
+                                  question, vouchers});
+    }
+    ~Terminal() { storage::CerrarTablas(); }
+
+    QVector<storage::Ventas> rows() { return storage::TypedTable<storage::Ventas>().all(); }
+};
+
+} // namespace vexa::receipts::testing

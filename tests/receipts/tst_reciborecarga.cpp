@@ -1,0 +1,304 @@
+// The top-up receipts of Kolbi, Full Movil and Tuyo against hand-written goldens on every channel: the
+// printer driver, the serial port (a pseudo-terminal) and the print-to-file text; channel failures are
+// reported.
+
+#include "ReceiptTestSupport.h"
+
+#include "platform/print/PseudoTerminal.h"
+#include "receipts/ReciboRecarga.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
+
+using namespace vexa;
+using namespace vexa::receipts;
+using namespace vexa::receipts::testing;
+
+namespace {
+enum class Out { Driver, Serial, File };
+
+// Kolbi with the drawer kick, TM-950, three line feeds, the cut and one footer line.
+void setUpA(Terminal& t) {
+    t.config.GATEWAYSWITCH = 1;
+    t.config.USEFTP = 1;
+    t.glo.LFTM = 3;
+    t.glo.CORTEPAPELTM = 1;
+    t.glo.MSG1 = QStringLiteral("Gracias por su compra");
+    t.glo.MSG2.clear();
+}
+
+// Full Movil and Tuyo with every switch off and only the second footer line.
+void setUpB(Terminal& t) {
+    t.config.GATEWAYSWITCH = 0;
+    t.config.USEFTP = 0;
+    t.glo.LFTM = 0;
+    t.glo.CORTEPAPELTM = 0;
+    t.glo.MSG1.clear();
+    t.glo.MSG2 = QStringLiteral("Promo: 2x1 en PINES");
+    t.deployment.setValue(QString::fromLatin1(WebFullMovilKey), QStringLiteral("www.fullmovil.example"));
+}
+
+ResultadoVenta sale(const QString& cia) {
+    ResultadoVenta r;
+    r.CiaPedida = cia;
+    r.errorcode = QStringLiteral("00");
+    r.errordes = QStringLiteral("Recarga exitosa");
+    r.estadorecarga = 1;
+    r.detallerecarga = QStringLiteral("Aplicada");
+    r.dias_exp = 30;
+    r.NombreFavorito = QStringLiteral("Ana Mora");
+    if (cia == QLatin1String("ICETA")) {
+        r.correlativo = QStringLiteral("123456");
+        r.telefono = QStringLiteral("50688887777");
+        r.ice_transid = QStringLiteral("12345678");
+        r.valor = 150050;
+        r.fecha = day(2024, 3, 15);
+        r.hora = time(14, 5);
+    } else {
+        r.correlativo = QStringLiteral("654321");
+        r.telefono = QStringLiteral("88887777");
+        r.ice_transid =
+            cia == QLatin1String("FMOVIL") ? QStringLiteral("FM00012345") : QStringLiteral("000987");
+        r.valor = 100000;
+        r.fecha = day(2024, 12, 1);
+        r.hora = time(9, 0);
+    }
+    return r;
+}
+
+void run(const ResultadoVenta& s, Terminal& t, TopUpWindow& w) {
+    if (s.CiaPedida == QLatin1String("ICETA"))
+        ImprimirReciboRecargaKolbi(s, *t.ctx, w);
+    else if (s.CiaPedida == QLatin1String("FMOVIL"))
+        ImprimirReciboRecargaFullMovil(s, *t.ctx, w);
+    else
+        ImprimirReciboRecargaTuyo(s, *t.ctx, w);
+}
+} // namespace
+
+class TestReciboRecarga : public QObject {
+    Q_OBJECT
+  private slots:
+    void goldens_data();
+    void goldens();
+    void printToFileOnlyWhenSwitchIsOne();
+    void serialPortFailureIsReported();
+    void fileFailureIsReported();
+    void driverFinaliseFailureIsReported();
+    void twoTopUpsFromOneWindowAreSeparateTexts();
+    void controlBytesInServerTextsNeverReachThePort();
+    void favouriteLinesOnlyForKolbiAndTuyo_data();
+    void favouriteLinesOnlyForKolbiAndTuyo();
+};
+
+void TestReciboRecarga::goldens_data() {
+    QTest::addColumn<QString>("cia");
+    QTest::addColumn<int>("out");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("Kolbi driver") << "ICETA" << int(Out::Driver) << "kolbi_driver.txt";
+    QTest::newRow("Kolbi serial") << "ICETA" << int(Out::Serial) << "kolbi_serial.txt";
+    QTest::newRow("Kolbi file") << "ICETA" << int(Out::File) << "kolbi_serial.txt";
+    QTest::newRow("Full Movil driver") << "FMOVIL" << int(Out::Driver) << "fullmovil_driver.txt";
+    QTest::newRow("Full Movil serial") << "FMOVIL" << int(Out::Serial) << "fullmovil_serial.txt";
+    QTest::newRow("Full Movil file") << "FMOVIL" << int(Out::File) << "fullmovil_serial.txt";
+    QTest::newRow("Tuyo driver") << "TUYO" << int(Out::Driver) << "tuyo_driver.txt";
+    QTest::newRow("Tuyo serial") << "TUYO" << int(Out::Serial) << "tuyo_serial.txt";
+}
+
+void TestReciboRecarga::goldens() {
+    QFETCH(QString, cia);
+    QFETCH(int, out);
+    QFETCH(QString, golden);
+    Terminal t;
+    if (cia == QLatin1String("ICETA"))
+        setUpA(t);
+    else
+        setUpB(t);
+    PseudoTerminal pty;
+    QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
+    t.config.RS232 = out == int(Out::Driver) ? 0 : 1;
+    if (out == int(Out::File)) {
+        t.glo.IMPRIMIRARCHIVO = 1;
+        t.glo.NOMBREARCIVO = QStringLiteral(".\\recibo.prn   ");
+        // In print-to-file mode the port is not opened: a port that cannot open would be reported.
+        t.deployment.setValue(QStringLiteral("com1"), t.folder.filePath(QStringLiteral("no-such-port")));
+    } else {
+        t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    }
+    FakeTopUpWindow w;
+    run(sale(cia), t, w);
+    QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(QStringLiteral(" / "))));
+    QCOMPARE(w.actions, QStringList{QStringLiteral("cerrar")});
+    QCOMPARE(t.rows().size(), 1);
+    QString why;
+    switch (Out(out)) {
+    case Out::Driver:
+        QCOMPARE(t.driver.jobs.size(), 1);
+        QCOMPARE(t.driver.lastJob()->printerName, QStringLiteral("TM220"));
+        QVERIFY(t.driver.lastJob()->finalised);
+        QVERIFY2(samePieces(t.driver.lastJob()->pieces, goldenPieces(golden), &why), qPrintable(why));
+        QVERIFY(pty.readAvailable().isEmpty());
+        break;
+    case Out::Serial: {
+        const QByteArray expected = goldenSerial(golden);
+        QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+        QVERIFY(pty.readAvailable().isEmpty());
+        QVERIFY(t.driver.initialiseCalls.isEmpty());
+        break;
+    }
+    case Out::File: {
+        QFile f(t.folder.filePath(QStringLiteral("recibo.prn")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(sameText(f.readAll(), goldenSerial(golden), &why), qPrintable(why));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(f.fileName()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QVERIFY(t.driver.initialiseCalls.isEmpty());
+        break;
+    }
+    }
+}
+
+void TestReciboRecarga::printToFileOnlyWhenSwitchIsOne() {
+    Terminal t;
+    setUpA(t);
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    t.config.RS232 = 1;
+    t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    t.glo.IMPRIMIRARCHIVO = 2;
+    t.glo.NOMBREARCIVO = QStringLiteral("recibo.prn");
+    FakeTopUpWindow w;
+    run(sale(QStringLiteral("ICETA")), t, w);
+    const QByteArray expected = goldenSerial(QStringLiteral("kolbi_serial.txt"));
+    QCOMPARE(pty.read(expected.size()), expected);
+    QVERIFY(!QFileInfo::exists(t.folder.filePath(QStringLiteral("recibo.prn"))));
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void TestReciboRecarga::serialPortFailureIsReported() {
+    Terminal t;
+    t.config.RS232 = 1;
+    t.deployment.setValue(QStringLiteral("com1"), t.folder.filePath(QStringLiteral("no-such-port")));
+    FakeTopUpWindow w;
+    run(sale(QStringLiteral("ICETA")), t, w);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QVERIFY2(t.messages.shown[0].text.startsWith(QStringLiteral("No se pudo abrir el puerto serial com1")),
+             qPrintable(t.messages.shown[0].text));
+    QVERIFY(t.messages.shown[0].text.endsWith(QStringLiteral("|El recibo no se imprimio.")));
+    QCOMPARE(t.messages.shown[0].title, QStringLiteral("Mensaje"));
+    QCOMPARE(t.rows().size(), 1); // the sale stays recorded
+    QCOMPARE(w.actions, QStringList{QStringLiteral("cerrar")});
+}
+
+void TestReciboRecarga::fileFailureIsReported() {
+    Terminal t;
+    t.config.RS232 = 1;
+    t.glo.IMPRIMIRARCHIVO = 1;
+    t.glo.NOMBREARCIVO = QStringLiteral(".\\no-such-folder\\recibo.prn");
+    FakeTopUpWindow w;
+    run(sale(QStringLiteral("TUYO")), t, w);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QVERIFY(
+        t.messages.shown[0].text.startsWith(QStringLiteral("No se pudo escribir el recibo en el archivo")));
+    QCOMPARE(t.rows().size(), 1);
+}
+
+void TestReciboRecarga::driverFinaliseFailureIsReported() {
+    Terminal t;
+    t.driver.finaliseResult = false;
+    FakeTopUpWindow w;
+    run(sale(QStringLiteral("FMOVIL")), t, w);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QVERIFY(t.messages.shown[0].text.contains(QStringLiteral("TM220")));
+    QVERIFY(t.messages.shown[0].text.endsWith(QStringLiteral("|El recibo no se imprimio.")));
+    QCOMPARE(t.rows().size(), 1);
+}
+
+void TestReciboRecarga::twoTopUpsFromOneWindowAreSeparateTexts() {
+    Terminal t;
+    setUpA(t);
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    t.config.RS232 = 1;
+    t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    FakeTopUpWindow w;
+    ResultadoVenta first = sale(QStringLiteral("ICETA"));
+    first.RecargarDeNuevo = 1;
+    run(first, t, w);
+    const QByteArray expected = goldenSerial(QStringLiteral("kolbi_serial.txt"));
+    QCOMPARE(pty.read(expected.size()), expected);
+
+    ResultadoVenta second = first;
+    second.correlativo = QStringLiteral("123457");
+    second.NombreFavorito.clear();
+    run(second, t, w);
+    // The same text without the two favourite lines ("Nombre:" + 20 blanks + LF, "Ana Mora" + LF).
+    const QByteArray text = pty.read(expected.size() - 28 - 9);
+    QVERIFY(text.startsWith(readable("<init><kick1><init><kick2>")));
+    QCOMPARE(text.count(readable("<init><kick1>")), 1);
+    QVERIFY(text.contains("#123457\n"));
+    QVERIFY(!text.contains("#123456"));
+    QVERIFY(!text.contains("Ana Mora"));
+    QCOMPARE(w.actions, (QStringList{QStringLiteral("limpiar"), QStringLiteral("limpiar")}));
+    QCOMPARE(t.rows().size(), 2);
+}
+
+void TestReciboRecarga::controlBytesInServerTextsNeverReachThePort() {
+    Terminal t;
+    setUpA(t);
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    t.config.RS232 = 1;
+    t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    ResultadoVenta s = sale(QStringLiteral("ICETA"));
+    const QString kick = QStringLiteral("\x1B\x70") + QChar(0) + QStringLiteral("\x32\x4B");
+    s.telefono = QStringLiteral("50688887777") + kick;
+    s.NombreFavorito = QStringLiteral("Ana\x1B\x69Mora\r\n");
+    s.correlativo = QStringLiteral("123456");
+    t.glo.MSG1 = QStringLiteral("Promo\x1B@\x07");
+    t.ctx->sellerName = QStringLiteral("Maria\x1B\x21\x10Rojas");
+    FakeTopUpWindow w;
+    run(s, t, w);
+    const QByteArray got = pty.read(100000, 200);
+    QVERIFY(!got.isEmpty());
+    // Every control byte left belongs to one of the layout's own commands or is a line end.
+    const QString shown = escpos::toReadable(got);
+    QVERIFY2(!shown.contains(QStringLiteral("\\x")), qPrintable(shown));
+    QCOMPARE(got.count('\x1B'), 15); // the commands of the Kolbi layout with every switch on
+    QVERIFY(got.contains("AnaiMora\n"));
+    QVERIFY(got.contains("Vendedor: Maria!Rojas\n"));
+}
+
+void TestReciboRecarga::favouriteLinesOnlyForKolbiAndTuyo_data() {
+    QTest::addColumn<QString>("cia");
+    QTest::addColumn<QString>("favourite");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("Kolbi from a favourite") << "ICETA"
+                                            << "Ana Mora" << true;
+    QTest::newRow("Kolbi typed number") << "ICETA"
+                                        << "" << false;
+    QTest::newRow("Tuyo favourite Ana") << "TUYO"
+                                        << "Ana" << true;
+    QTest::newRow("Full Movil favourite") << "FMOVIL"
+                                          << "Ana Mora" << false;
+}
+
+void TestReciboRecarga::favouriteLinesOnlyForKolbiAndTuyo() {
+    QFETCH(QString, cia);
+    QFETCH(QString, favourite);
+    QFETCH(bool, printed);
+    Terminal t;
+    ResultadoVenta s = sale(cia);
+    s.NombreFavorito = favourite;
+    FakeTopUpWindow w;
+    run(s, t, w);
+    const QByteArray paper = t.driver.printed();
+    QCOMPARE(paper.contains("Nombre:"), printed);
+    if (printed)
+        QVERIFY(paper.contains("\n" + favourite.toLatin1() + "\n"));
+    QCOMPARE(t.rows().value(0).RacZip, favourite); // stored for every operator
+}
+
+QTEST_GUILESS_MAIN(TestReciboRecarga)
+#include "tst_reciborecarga.moc"
