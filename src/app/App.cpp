@@ -3,6 +3,8 @@
 #include "core/Inicio.h"
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
+#include "core/config/ConfiguracionInicial.h"
+#include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
 #include <QApplication>
@@ -19,9 +21,12 @@ int run(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
 
     ProcessState glo;
+    clerk::MessageBoxSink messageBoxes;
+    clerk::setDefaultSink(&messageBoxes);
     login::installLoginWindows();
     Inicio inicio(glo);
     inicio.setLoginHooks(signInKitHooks());
+    inicio.setProvisionConfig(&config::ProvisionarConfiguracion);
     QString error;
     if (!inicio.iniciar(QDir::currentPath(), QApplication::arguments().mid(1), &error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"), error);

@@ -54,6 +54,10 @@ struct ProcessState {
     QString IP_PUBLICA;
     QString ArchivoFTP;
     qint64 TipoAutenticacionProxy = 0;
+    QString ProxyUsername;            // quorest.ini [proxy] Usuario, edited in the configuration window
+    QString ProxyPassword;            // quorest.ini [proxy] Clave (stored sealed); secret: never logged or shown
+    qint64 CanUseProxy = 0;           // quorest.ini [proxy] UsaProxy
+    QString ImpresoraActual;          // the process's current printer, chosen in the configuration window
 
     // Update options (handed to the update windows)
     QString URLActualizacionXML;
@@ -78,6 +82,8 @@ struct ProcessState {
 
     // Port pools, filled once at start; each entry is a port number as text
     QStringList QKP, QPSP, QFP, QTP;
+    qint64 PuertoReplyIP = 11014; // port of the address discovery on ServidorPredeterminado (deployment)
+    qint64 PuertoWeb = 7774;      // port of the HTTP top-up service on ServidorWeb (deployment)
 
     // The value of the PIN being sold, written by the value buttons of the sale windows
     qint64 MontoVenta = 0;

@@ -21,7 +21,23 @@ namespace vexa {
 //   ProgramaGaveta                                        absolute path of the cash-drawer program
 //   ProxyServidor                                         proxy address host:port
 //   VelocidadSerial, com1 .. com7                         serial speed and device paths
+//   PuertosKOLBI, PuertosPINES, PuertosFULLMOVIL, PuertosTUYO
+//                                                         the service port pools, comma-separated in pool
+//                                                         order (defaults: the server's published ports)
+//   PuertoReplyIP                                         address discovery port (11014)
+//   PuertoWeb                                             HTTP top-up port on ServidorWeb (7774)
 // Section [Configuracion]: first values of the configuration record, by field name (CON: prefix dropped).
+//   Read once, by a fresh install with no configuration record 1 (config::CrearConfiguracionInicial); an absent key
+//   takes its default (TipoImpresora 0, PuertoSerial com1, Paridad N, DataBits 8, StopBit 1, else empty or 0):
+//   IP, PUERTO, NUMERODETALLISTA, NOMBREDETALLISTA              server host and port text, retailer code and name
+//   SANAA_IP, SANAA_PUERTO, CODIGOBANCO, CODIGOCAJA, CORELATIVOSANAA   SANAA service, bank and till codes, counter
+//   GATEWAYSWITCH, GATEWAYIP, GATEWAYPUERTO, CLIENTEID           cash drawer switch (1/0); the rest unused
+//   TipoImpresora, PuertoSerial, Paridad, DataBits, StopBit, RS232   printer kind 0-3, com1-com7, N/Y, 8/7, 0/1, 1/0
+//   FTPSERVER, FTPUSUARIO, FTPCLAVE (secret), USEFTP, USEMODOPASIVO, NUMEROARCHIVO   reconciliation upload
+//   MULTIFON, NOMBREIMPRESORA, IP2, PUERTO2, IP3, PUERTO3        company code, printer name, second/third hosts
+//   NOUSARLOGINENVENTAPORTARJETA, VISTAPRELIMINARDELPIN         switches 1/0
+//   CORRELATIVOACTUAL, SALDOACTUAL (e.g. 0.00), VERSIONCONFIGURACION   counters and the server settings' version
+//   ACTUALIZACIONARCHIVOXML, ACTUALIZACIONARCHIVOEXE, URLINFORMACION, URLVENTAS, URLCONTRATO   http/https addresses
 // Other modules add their keys to the same file and list them here.
 class DeploymentSettings {
 public:

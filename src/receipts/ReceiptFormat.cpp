@@ -62,9 +62,13 @@ QString dateLine(qint64 day, qint64 time, const QString& transaction) {
     return dateText(day) + QStringLiteral("  ") + shortTime(time) + QStringLiteral(" #") + clip(transaction);
 }
 
-QString sellerLine(const QString& label, const QString& name) { return label + clip(name); }
+QString sellerLine(const QString& label, const QString& name) {
+    return label + clip(name);
+}
 
-QString retailerLine(const QString& nombreDetallista) { return clip(nombreDetallista); }
+QString retailerLine(const QString& nombreDetallista) {
+    return clip(nombreDetallista);
+}
 
 QString picture(qint64 number, const QString& pattern) {
     QString digits = QString::number(number < 0 ? -number : number);

@@ -1,6 +1,113 @@
+// vexa-sim: the terminal's peers on loopback for a demo. Listens until Ctrl+C (SIGINT) or SIGTERM.
+//   vexa-sim [--workdir DIR] [--write-deployment] [--ephemeral] [--kolbi P,P..] [--pines P,P..]
+//            [--fullmovil P] [--tuyo P] [--replyip P] [--web P]
+#include "Simulator.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+QStringList ports(const QString& text) {
+    return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("vexa-sim"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Servidor de autorizacion y servicios web de prueba en 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption workdir("workdir", "Carpeta de trabajo de la terminal.", "DIR", ".");
+    const QCommandLineOption write("write-deployment",
+                                   "Escribe DIR/vexa-deployment.ini apuntando al simulador.");
+    const QCommandLineOption ephemeral("ephemeral", "Usa puertos que escoja el sistema.");
+    const QCommandLineOption kolbi("kolbi", "Puertos KOLBI.", "P,P..");
+    const QCommandLineOption pines("pines", "Puertos PINES.", "P,P..");
+    const QCommandLineOption fullmovil("fullmovil", "Puertos FULLMOVIL.", "P,P..");
+    const QCommandLineOption tuyo("tuyo", "Puertos TUYO.", "P,P..");
+    const QCommandLineOption replyip("replyip", "Puerto de la consulta de direccion.", "P");
+    const QCommandLineOption web("web", "Puerto del servicio HTTP de recargas.", "P");
+    parser.addOptions({workdir, write, ephemeral, kolbi, pines, fullmovil, tuyo, replyip, web});
+    parser.process(app);
+
+    vexa::sim::Simulator::Options options;
+    options.ephemeral = parser.isSet(ephemeral);
+    options.fallBack = parser.isSet(write);
+    if (parser.isSet(kolbi))
+        options.ports.PuertosKOLBI = ports(parser.value(kolbi));
+    if (parser.isSet(pines))
+        options.ports.PuertosPINES = ports(parser.value(pines));
+    if (parser.isSet(fullmovil))
+        options.ports.PuertosFULLMOVIL = ports(parser.value(fullmovil));
+    if (parser.isSet(tuyo))
+        options.ports.PuertosTUYO = ports(parser.value(tuyo));
+    if (parser.isSet(replyip))
+        options.ports.PuertoReplyIP = vexa::link::portNumber(parser.value(replyip));
+    if (parser.isSet(web))
+        options.ports.PuertoWeb = vexa::link::portNumber(parser.value(web));
+
+    // SIGINT and SIGTERM end the event loop through a pipe, so the loop quits cleanly.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        err << "vexa-sim: no se pudo preparar el manejo de senales\n";
+        return 1;
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    vexa::sim::Simulator simulator;
+    QString error;
+    if (!simulator.start(options, &error)) {
+        err << "vexa-sim: " << error << "\n";
+        return 1;
+    }
+    const vexa::link::LinkSettings& s = simulator.settings();
+    out << "vexa-sim: servidor de autorizacion en 127.0.0.1: KOLBI " << s.PuertosKOLBI.join(',') << "; PINES "
+        << s.PuertosPINES.join(',') << "; FULLMOVIL " << s.PuertosFULLMOVIL.join(',') << "; TUYO "
+        << s.PuertosTUYO.join(',') << "; direccion " << s.PuertoReplyIP << "; recargas HTTP " << s.PuertoWeb
+        << "\n";
+    if (parser.isSet(write)) {
+        const QString dir = QDir(parser.value(workdir)).absolutePath();
+        if (!simulator.writeDeployment(dir, &error)) {
+            err << "vexa-sim: " << error << "\n";
+            return 1;
+        }
+        out << "vexa-sim: configuracion de demostracion escrita en " << dir << "\n";
+    }
+    out << "vexa-sim: listo (Ctrl+C para terminar)\n";
+    out.flush();
+
+    const int rc = app.exec();
+    out << "vexa-sim: terminado\n";
+    return rc;
 }

@@ -1,0 +1,265 @@
+#include "sales/link/ServerLink.h"
+
+#include "platform/net/NetLog.h"
+#include "platform/net/TcpClient.h"
+#include "sales/link/Hosts.h"
+
+#include <QTimer>
+
+namespace vexa::link {
+
+// ---- Connecting routines ----
+
+Route Route::ConectarServidorPinesRecarga() {
+    Route r;
+    r.name = QStringLiteral("ConectarServidorPines");
+    r.service = QString::fromLatin1(ServicioPines);
+    r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
+    r.failOver = [](ProcessState& s) {
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines : s.ServidorPinesRespaldo;
+    };
+    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
+    return r;
+}
+
+Route Route::ConectarServidorOperador(TopUpKind kind) {
+    Route r;
+    r.name = QStringLiteral("ConectarServidorOperador");
+    r.service = serviceOf(kind);
+    switch (kind) {
+    case TopUpKind::FullMovil:
+        r.firstHost = [](const ProcessState& s) { return s.ServidorFullmovil; };
+        break;
+    case TopUpKind::Tuyo:
+        r.firstHost = [](const ProcessState& s) { return s.ServidorTuyo; };
+        break;
+    case TopUpKind::Kolbi:
+        r.firstHost = [](const ProcessState& s) { return s.ServidorKolbi; };
+        break;
+    }
+    r.failOver = [](ProcessState& s) {
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi : s.ServidorKolbiAlterno;
+    };
+    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
+    return r;
+}
+
+Route Route::ConectarServidorPinesTarjetas() {
+    Route r;
+    r.name = QStringLiteral("ConectarServidorPines");
+    r.service = QString::fromLatin1(ServicioPines);
+    r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
+    r.failOver = [](ProcessState& s) {
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines : s.ServidorPinesAlterno;
+    };
+    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
+    return r;
+}
+
+Route Route::ConectarPinesMain() {
+    Route r;
+    r.name = QStringLiteral("ConectarPinesMain");
+    r.service = QString::fromLatin1(ServicioPines);
+    r.firstHost = [](const ProcessState& s) { return s.ServidorPines; };
+    r.failOver = [](ProcessState& s) {
+        s.ServidorActual = sameHost(s.ServidorActual, s.ServidorSistema) ? s.ServidorWeb : s.ServidorSistema;
+    };
+    r.retryHost = [](const ProcessState& s) { return s.ServidorPines; };
+    return r;
+}
+
+Route Route::ConectarKolbiMain() {
+    Route r;
+    r.name = QStringLiteral("ConectarKolbiMain");
+    r.service = QString::fromLatin1(ServicioKolbi);
+    r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
+    r.failOver = [](ProcessState& s) {
+        s.ServidorActual =
+            sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi : s.ServidorKolbiAlterno;
+    };
+    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
+    return r;
+}
+
+Route Route::ConectarFullmovilMain() {
+    Route r;
+    r.name = QStringLiteral("ConectarFullmovilMain");
+    r.service = QString::fromLatin1(ServicioFullmovil);
+    r.firstHost = [](const ProcessState& s) { return s.ServidorFullmovil; };
+    r.failOver = [](ProcessState&) {};
+    r.retryHost = [](const ProcessState& s) { return s.ServidorFullmovil; };
+    return r;
+}
+
+Route Route::SolicitarReplyIP(const ProcessState& state) {
+    Route r;
+    r.name = QStringLiteral("SolicitarReplyIP");
+    r.fixedPort = quint16(state.PuertoReplyIP > 0 && state.PuertoReplyIP <= 65535 ? state.PuertoReplyIP : 0);
+    r.firstHost = [](const ProcessState& s) { return s.ServidorPredeterminado; };
+    r.silent = true;
+    return r;
+}
+
+// ---- The link ----
+
+ServerLink::ServerLink(ProcessState& state, const LinkOptions& options, Dispatcher dispatcher,
+                       QObject* parent)
+    : QObject(parent), state_(state), options_(options), dispatcher_(std::move(dispatcher)),
+      client_(new net::TcpClient(this)), ticker_(new QTimer(this)) {
+    connect(client_, &net::TcpClient::data, this, &ServerLink::onData);
+    connect(client_, &net::TcpClient::closed, this, &ServerLink::onClosed);
+    connect(client_, &net::TcpClient::idle, this, &ServerLink::onIdle);
+    connect(ticker_, &QTimer::timeout, this, &ServerLink::tick);
+}
+
+ServerLink::~ServerLink() = default;
+
+void ServerLink::setOptions(const LinkOptions& options) {
+    options_ = options;
+}
+
+void ServerLink::stopWaiting() {
+    waiting_ = false;
+    ticks_ = 0;
+    ticker_->stop();
+    accumulated_.clear();
+}
+
+void ServerLink::close() {
+    stopWaiting();
+    client_->abort();
+}
+
+bool ServerLink::attempt(const QString& host, quint16 port) {
+    lastPort_ = port;
+    if (port == 0 || clipped(host).isEmpty())
+        return false;
+    net::TcpOptions tcp;
+    tcp.inactivityTimeoutMs = options_.inactivityTimeoutMs;
+    tcp.reportSendOnClosed = false;
+    client_->setOptions(tcp);
+    return client_->openAndWait(clipped(host), port, options_.openTimeoutMs);
+}
+
+bool ServerLink::connectByRoute(const Route& route) {
+    auto port = [&]() -> quint16 {
+        if (route.service.isEmpty())
+            return route.fixedPort;
+        return portNumber(BuscarPuertoServicio(state_, route.service)); // drawn anew for each attempt
+    };
+    QPointer<ServerLink> alive(this);
+    const QString first = route.firstHost ? route.firstHost(state_) : QString();
+    if (attempt(first, port()))
+        return true;
+    if (!alive)
+        return false;
+    if (!route.failOver)
+        return false;
+    route.failOver(state_); // the switched host stays for the rest of the run
+    const QString retry = route.retryHost ? route.retryHost(state_) : QString();
+    const bool ok = attempt(retry, port());
+    return alive && ok;
+}
+
+bool ServerLink::send(const Route& route, const QByteArray& given) {
+    if (connecting_)
+        return false; // an awaited open of this link is still under way
+    close();
+
+    QByteArray request = given;
+    while (request.endsWith(' '))
+        request.chop(1);
+    if (request.size() > options_.requestBufferBytes) {
+        fail(Failure::RequestTooLarge,
+             QStringLiteral(
+                 "La solicitud al servidor es demasiado grande (%1 bytes; el maximo es %2).|No se envio.")
+                 .arg(request.size())
+                 .arg(options_.requestBufferBytes),
+             !route.silent);
+        return false;
+    }
+
+    QPointer<ServerLink> alive(this);
+    connecting_ = true;
+    const bool connected = connectByRoute(route);
+    if (!alive)
+        return false;
+    connecting_ = false;
+    if (!connected) {
+        net::logError(QStringLiteral("%1: sin conexion tras el reintento").arg(route.name));
+        fail(Failure::ConnectFailed, QString::fromLatin1(MensajeSinConexion), !route.silent);
+        return false;
+    }
+
+    waiting_ = true;
+    ticks_ = 0;
+    accumulated_.clear();
+    if (options_.timeoutTicks > 0 && options_.tickIntervalMs > 0)
+        ticker_->start(options_.tickIntervalMs);
+    client_->send(request);
+    emit requestSent();
+    return true;
+}
+
+void ServerLink::onData(const QByteArray& bytes) {
+    if (!waiting_)
+        return;                 // nothing is awaited on this connection any more
+    accumulated_.append(bytes); // exactly as received: no blanks trimmed at the joins
+    if (accumulated_.size() > options_.replyBufferBytes) {
+        const int size = int(accumulated_.size());
+        client_->abort();
+        fail(Failure::ReplyTooLarge,
+             QStringLiteral(
+                 "La respuesta del servidor excede el espacio para recibirla (%1 bytes o mas; el "
+                 "maximo es %2).|No se pudo leer: revise la bitacora antes de repetir la operacion.")
+                 .arg(size)
+                 .arg(options_.replyBufferBytes),
+             true);
+        return;
+    }
+    if (!document_.load(accumulated_))
+        return; // not yet well-formed: wait for the next packet
+
+    stopWaiting();
+    client_->close(); // one request per connection
+    if (dispatcher_) {
+        const Dispatcher dispatch = dispatcher_; // the dispatcher may replace itself or destroy this link
+        dispatch(document_);
+    }
+}
+
+void ServerLink::onClosed() {
+    if (!waiting_)
+        return;
+    fail(Failure::ClosedWithoutReply,
+         QStringLiteral("El servidor cerro la conexion sin enviar una respuesta completa."), false);
+}
+
+void ServerLink::onIdle() {
+    client_->abort();
+    if (waiting_)
+        fail(Failure::Idle, QStringLiteral("El servidor dejo de responder."), false);
+}
+
+void ServerLink::tick() {
+    if (!waiting_ || options_.timeoutTicks <= 0)
+        return;
+    if (++ticks_ < options_.timeoutTicks)
+        return;
+    client_->abort();
+    fail(Failure::TimedOut, QString::fromLatin1(MensajeResultadoDesconocido), false);
+}
+
+void ServerLink::fail(Failure failure, const QString& text, bool show) {
+    stopWaiting();
+    QPointer<ServerLink> alive(this);
+    if (show)
+        showMessage(sink_, {QString::fromLatin1(TituloMensajes), text, LinkMessage::Icon::Exclamation});
+    if (alive)
+        emit failed(failure, text);
+}
+
+} // namespace vexa::link

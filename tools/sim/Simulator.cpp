@@ -1,0 +1,253 @@
+#include "Simulator.h"
+
+#include "platform/DeploymentSettings.h"
+#include "platform/SecretBox.h"
+#include "platform/storage/Clock.h"
+#include "platform/xml/ReplyDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace vexa::sim {
+namespace {
+
+const QHostAddress Loopback = QHostAddress::LocalHost;
+const char* const TopUpPath = "/wmkQVNWS/ProcesoGeneral";
+
+using Elements = QList<QPair<QString, QString>>;
+
+QString digits(int count) {
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QChar('0' + QRandomGenerator::global()->bounded(10));
+    return out;
+}
+
+QStringList toText(const QList<quint16>& ports) {
+    QStringList out;
+    for (quint16 p : ports)
+        out << QString::number(p);
+    return out;
+}
+
+} // namespace
+
+Simulator::Simulator(QObject* parent) : QObject(parent) {
+    // Every request gets its reply made for it just before the double answers.
+    connect(&auth_, &fakes::AuthServerDouble::requestReceived, this, [this](const fakes::ReceivedRequest& r) {
+        auth_.queueReply(r.operation, fakes::ScriptedReply::whole(answer(r.raw)));
+    });
+    connect(&web_, &fakes::HttpDouble::requestReceived, this, [this](const fakes::HttpRequestRecord& r) {
+        if (r.path() == QLatin1String(TopUpPath))
+            web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(answerWeb(r.query())));
+    });
+}
+
+QList<quint16> Simulator::listenPool(const QStringList& wanted, int count, QString* error) {
+    QList<quint16> got;
+    if (options_.ephemeral) {
+        got = auth_.listenMany(count, Loopback);
+        if (got.size() != count)
+            *error = QStringLiteral("No se pudo escuchar en 127.0.0.1");
+        return got;
+    }
+    for (const QString& text : wanted) {
+        quint16 port = auth_.listen(Loopback, link::portNumber(text));
+        if (port == 0 && options_.fallBack)
+            port = auth_.listen(Loopback, 0);
+        if (port == 0) {
+            *error = QStringLiteral("El puerto %1 de 127.0.0.1 esta ocupado").arg(text);
+            return {};
+        }
+        got << port;
+    }
+    return got;
+}
+
+bool Simulator::start(const Options& options, QString* error) {
+    options_ = options;
+    settings_ = options.ports;
+    settings_.ServidorPredeterminado = settings_.ServidorSistema = settings_.ServidorWeb =
+        QStringLiteral("127.0.0.1");
+    QString problem;
+    const QList<quint16> kolbi =
+        listenPool(options.ports.PuertosKOLBI, options.ports.PuertosKOLBI.size(), &problem);
+    const QList<quint16> pines = problem.isEmpty() ? listenPool(options.ports.PuertosPINES,
+                                                                options.ports.PuertosPINES.size(), &problem)
+                                                   : QList<quint16>();
+    const QList<quint16> fullmovil =
+        problem.isEmpty()
+            ? listenPool(options.ports.PuertosFULLMOVIL, options.ports.PuertosFULLMOVIL.size(), &problem)
+            : QList<quint16>();
+    const QList<quint16> tuyo =
+        problem.isEmpty() ? listenPool(options.ports.PuertosTUYO, options.ports.PuertosTUYO.size(), &problem)
+                          : QList<quint16>();
+    const QList<quint16> replyIp =
+        problem.isEmpty() ? listenPool({QString::number(options.ports.PuertoReplyIP)}, 1, &problem)
+                          : QList<quint16>();
+    if (!problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    quint16 web = web_.listen(Loopback, options.ephemeral ? 0 : options.ports.PuertoWeb);
+    if (web == 0 && options.fallBack)
+        web = web_.listen(Loopback, 0);
+    if (web == 0) {
+        *error = QStringLiteral("El puerto %1 de 127.0.0.1 esta ocupado").arg(options.ports.PuertoWeb);
+        return false;
+    }
+    settings_.PuertosKOLBI = toText(kolbi);
+    settings_.PuertosPINES = toText(pines);
+    settings_.PuertosFULLMOVIL = toText(fullmovil);
+    settings_.PuertosTUYO = toText(tuyo);
+    settings_.PuertoReplyIP = replyIp.value(0);
+    settings_.PuertoWeb = web;
+    return true;
+}
+
+bool Simulator::writeDeployment(const QString& dir, QString* error) const {
+    if (!QDir().mkpath(dir)) {
+        *error = QStringLiteral("No se puede crear la carpeta %1").arg(dir);
+        return false;
+    }
+    if (!SecretBox::setUpInstallation(QDir(dir).filePath(QStringLiteral("vexa.key")), error))
+        return false;
+    DeploymentSettings d(QDir(dir).filePath(QString::fromLatin1(DeploymentSettings::FileName)));
+    if (!d.load(error)) // keep whatever else the file holds
+        return false;
+    settings_.writeTo(d);
+    d.setValue(QStringLiteral("ClaveMezcla"), QString::fromLatin1(fakes::TestScrambleKey));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NUMERODETALLISTA"),
+                      QString::fromLatin1(DemoRetailer));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
+                      QStringLiteral("Pulperia La Demo"));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    if (!d.save(error))
+        return false;
+    QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));
+    if (!demo.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("No se puede crear %1").arg(demo.fileName());
+        return false;
+    }
+    demo.write("vexa-sim\n");
+    return true;
+}
+
+QString Simulator::now(const char* what) const {
+    return QString::number(qstrcmp(what, "fecha") == 0 ? storage::clock::today() : storage::clock::now());
+}
+
+QByteArray Simulator::topUpReply(const QString& operation, const QString& cia, const QString& telefono,
+                                 qint64 monto, const QString& documento) {
+    if (monto <= 0)
+        return fakes::AuthServerDouble::replyXml({{"operacion", operation},
+                                                  {"errorcode", "05"},
+                                                  {"errordes", "Monto invalido"},
+                                                  {"telefono", telefono},
+                                                  {"valor", QString::number(monto)}});
+    saldoCentimos_ -= monto * 100;
+    const QString transid =
+        operation == QLatin1String("ta_fmovil_rec") ? QStringLiteral("FM") + digits(8) : digits(8);
+    const QByteArray reply = fakes::AuthServerDouble::replyXml({
+        {"operacion", operation},
+        {"correlativo", QString::number(++correlativo_)},
+        {"fecha", now("fecha")},
+        {"hora", now("hora")},
+        {"saldobajo", "0"},
+        {"dias_exp", "30"},
+        {"ice_transid", transid},
+        {"telefono", telefono},
+        {"valor", QString::number(monto)},
+        {"errorcode", "00"},
+        {"errordes", "Recarga aplicada a " + cia},
+        {"estadorecarga", "APLICADA"},
+        {"detallerecarga", "Recarga exitosa"},
+    });
+    topUps_.insert(documento, reply);
+    return reply;
+}
+
+QByteArray Simulator::answer(const QByteArray& request) {
+    xml::ReplyDocument doc;
+    if (!doc.load(request))
+        return fakes::AuthServerDouble::replyXml(
+            {{"operacion", "error"}, {"errordes", "Solicitud no valida"}});
+    if (doc.rootTag() == QLatin1String("ReplyIP"))
+        return "<ReplyIPOutput><IP>127.0.0.1</IP></ReplyIPOutput>";
+
+    using fakes::AuthServerDouble;
+    const QString op = doc.text(QStringLiteral("operacion"));
+    if (op == QLatin1String("existencia"))
+        return AuthServerDouble::replyXml({{"operacion", "existencia"},
+                                           {"mov2500", "0"},
+                                           {"mov5000", "0"},
+                                           {"mov10000", "0"},
+                                           {"mov2000", "0"},
+                                           {"mov1500", "0"},
+                                           {"mov1000", "0"},
+                                           {"mov500", "0"}});
+    if (op == QLatin1String("vender")) {
+        const qint64 valor = doc.scaled(QStringLiteral("valor"), 2);
+        if (saldoCentimos_ < valor)
+            return AuthServerDouble::replyXml(
+                {{"operacion", "respuesta"}, {"pin", auth_.scramble("NO SALDO")}});
+        saldoCentimos_ -= valor;
+        const QString pin = digits(4) + '-' + digits(4) + '-' + digits(4) + '-' + digits(4);
+        return AuthServerDouble::replyXml({
+            {"operacion", "respuesta"},
+            {"pin", auth_.scramble(pin)},
+            {"valor", doc.text(QStringLiteral("valor"))},
+            {"correlativo", QString::number(++correlativo_)},
+            {"num_serie", digits(10)},
+            {"fecha", now("fecha")},
+            {"hora", now("hora")},
+            {"saldobajo", "0"},
+            {"dias_exp", "90"},
+            {"msg", "PIN " + doc.text(QStringLiteral("cia")) + " vendido"},
+            {"pinmsg1", "Marque *888# y siga las instrucciones"},
+            {"pinmsg2", "Gracias por su compra"},
+            {"tasa", "540.0000"},
+        });
+    }
+    if (op == QLatin1String("ta_ice_rec") || op == QLatin1String("ta_fmovil_rec") ||
+        op == QLatin1String("ta_tuyo_rec"))
+        return topUpReply(op, doc.text(QStringLiteral("cia")), doc.text(QStringLiteral("telefono")),
+                          doc.integer(QStringLiteral("valor")), doc.text(QStringLiteral("documento")));
+    if (op == QLatin1String("reconsulta")) {
+        const QString documento = doc.text(QStringLiteral("documento"));
+        if (topUps_.contains(documento))
+            return topUps_.value(documento);
+        return AuthServerDouble::replyXml(
+            {{"operacion", "reconsulta"}, {"errorcode", "14"}, {"errordes", "Transaccion no encontrada"}});
+    }
+    if (op == QLatin1String("saldo"))
+        return AuthServerDouble::replyXml({{"operacion", "saldo"},
+                                           {"saldo", QString::number(saldoCentimos_ / 100)},
+                                           {"fecha", now("fecha")},
+                                           {"hora", now("hora")}});
+    if (op == QLatin1String("act_config"))
+        // url_con starting with "G" leaves the terminal's hosts where they are (on this simulator).
+        return AuthServerDouble::replyXml(
+            {{"operacion", "act_config"}, {"version", "0"}, {"bncr_numero", "0"}, {"url_con", "G"}});
+    if (op == QLatin1String("ta_ice_con") || op == QLatin1String("ta_fmovil_con"))
+        return AuthServerDouble::replyXml({{"operacion", op},
+                                           {"estadorecarga", "APLICADA"},
+                                           {"detallerecarga", "Recarga aplicada en el simulador"}});
+    return AuthServerDouble::replyXml(
+        {{"operacion", op}, {"errorcode", "99"}, {"errordes", "Operacion no disponible en el simulador"}});
+}
+
+QByteArray Simulator::answerWeb(const QUrlQuery& query) {
+    const auto value = [&](const char* key) {
+        return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
+    };
+    const QString op = value("operacion");
+    if (op != QLatin1String("ta_ice_rec") && op != QLatin1String("ta_fmovil_rec") &&
+        op != QLatin1String("ta_tuyo_rec"))
+        return fakes::AuthServerDouble::replyXml(
+            {{"operacion", op}, {"errorcode", "99"}, {"errordes", "Operacion desconocida"}});
+    return topUpReply(op, value("cia"), value("telefono"), value("valor").toLongLong(), value("documento"));
+}
+
+} // namespace vexa::sim

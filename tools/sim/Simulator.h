@@ -1,0 +1,58 @@
+#pragma once
+
+#include "fakes/AuthServerDouble.h"
+#include "fakes/HttpDouble.h"
+#include "sales/link/Hosts.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QUrlQuery>
+
+namespace vexa::sim {
+
+// The peers of the terminal on loopback for a demo: the authorisation server on the pool ports and the
+// address discovery port, and the HTTP top-up service, answering every operation of a sale with plausible
+// replies (PINs scrambled with the test key, counters that advance, a balance that goes down).
+class Simulator : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        link::LinkSettings ports; // the pools and fixed ports to listen on (the published ones by default)
+        bool ephemeral = false;   // listen on ports the system picks instead
+        bool fallBack = false;    // a busy port is replaced by one the system picks (the deployment says so)
+    };
+
+    explicit Simulator(QObject* parent = nullptr);
+
+    // Listens on every port; false with a Spanish message when a port cannot be had.
+    bool start(const Options& options, QString* error);
+    // The ports actually listened on, hosts 127.0.0.1: what a terminal's deployment must say.
+    const link::LinkSettings& settings() const { return settings_; }
+
+    // Writes DIR/vexa-deployment.ini (sealed with DIR/vexa.key) pointing the terminal at this simulator, with
+    // the test scramble key and a demo retailer, then creates DIR/.demo.
+    bool writeDeployment(const QString& dir, QString* error) const;
+
+    // The reply to one request (public for the tests of the simulator itself).
+    QByteArray answer(const QByteArray& request);
+    QByteArray answerWeb(const QUrlQuery& query);
+
+    static constexpr const char* DemoRetailer = "1234567";
+
+private:
+    QList<quint16> listenPool(const QStringList& wanted, int count, QString* error);
+    QByteArray topUpReply(const QString& operation, const QString& cia, const QString& telefono, qint64 monto,
+                          const QString& documento);
+    QString now(const char* what) const;
+
+    fakes::AuthServerDouble auth_;
+    fakes::HttpDouble web_;
+    Options options_;
+    link::LinkSettings settings_;
+    qint64 correlativo_ = 5000;
+    qint64 saldoCentimos_ = 50000000;   // 500 000 colones
+    QHash<QString, QByteArray> topUps_; // by documento, for the re-queries
+};
+
+} // namespace vexa::sim
