@@ -5,7 +5,7 @@
 namespace vexa::receipts {
 
 VoucherReports::VoucherReports(VoucherPrinter& printer, const storage::Configuracion& config,
-                               const QString& sellerName, MessageSink& messages)
+                               const QString& sellerName, clerk::MessageSink& messages)
     : printer_(printer), config_(config), sellerName_(sellerName), messages_(messages) {}
 
 void VoucherReports::print(const QString& report, const storage::Ventas& row, const ResultadoVenta& sale) {
@@ -14,7 +14,7 @@ void VoucherReports::print(const QString& report, const storage::Ventas& row, co
         const QString why =
             QStringLiteral("No hay comprobante \"%1\" para esta venta; la venta quedó registrada.")
                 .arg(report.trimmed());
-        messages_.show(why, QStringLiteral("Comprobante"), Icon::Exclamation);
+        messages_.show(why, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
         last = {VoucherResult::Status::Failed, why};
         return;
     }
@@ -31,7 +31,7 @@ void VoucherReports::print(const QString& report, const storage::Ventas& row, co
 
     auto previous = printer_.report;
     printer_.report = [this](const QString& message) {
-        messages_.show(message, QStringLiteral("Comprobante"), Icon::Exclamation);
+        messages_.show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
     };
     last = printer_.print(*member, s);
     printer_.report = previous;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receipts/Clerk.h"
+#include "platform/Clerk.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/ui/Vouchers.h"
 
@@ -12,7 +12,7 @@ namespace vexa::receipts {
 class VoucherReports : public VoucherSink {
   public:
     VoucherReports(VoucherPrinter& printer, const storage::Configuracion& config, const QString& sellerName,
-                   MessageSink& messages);
+                   clerk::MessageSink& messages);
 
     void print(const QString& report, const storage::Ventas& row, const ResultadoVenta& sale) override;
 
@@ -25,7 +25,7 @@ class VoucherReports : public VoucherSink {
     VoucherPrinter& printer_;
     const storage::Configuracion& config_;
     QString sellerName_;
-    MessageSink& messages_;
+    clerk::MessageSink& messages_;
 };
 
 } // namespace vexa::receipts

@@ -119,7 +119,7 @@ class TstVoucherReports : public QObject {
         QCOMPARE(rig.output.calls.size(), 0);
         QCOMPARE(rig.t.messages.shown.size(), 1);
         QVERIFY(rig.t.messages.shown[0].text.contains(QStringLiteral("\"Apagada\"")));
-        QCOMPARE(rig.t.messages.shown[0].icon, Icon::Exclamation);
+        QCOMPARE(rig.t.messages.shown[0].icon, clerk::Icon::Exclamation);
     }
 
     void unknownReportIsSaid() {
