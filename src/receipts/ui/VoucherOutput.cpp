@@ -1,0 +1,131 @@
+#include "receipts/ui/VoucherOutput.h"
+
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+
+namespace vexa::receipts {
+
+namespace {
+
+QString printFailure(const QString& printerName) {
+    return QStringLiteral(
+               "No se pudo imprimir el comprobante en la impresora \"%1\". Revise que esté encendida "
+               "y con papel; puede re-imprimirlo desde Re-Imprimir Recibos.")
+        .arg(printerName);
+}
+
+// Draws the voucher on the printer; false when the printer refuses the job.
+bool paintOn(QPrinter& printer, const VoucherDocument& document) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    renderVoucher(painter, document.layout, document.values);
+    return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+} // namespace
+
+bool PrinterVoucherOutput::printerExists(const QString& printerName) const {
+    return !printerName.isEmpty() && !QPrinterInfo::printerInfo(printerName).isNull();
+}
+
+void PrinterVoucherOutput::setUp(QPrinter& printer, const QString& printerName, const VoucherLayout& layout) {
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    // The band starts where the printer can print: its own margins are kept.
+    printer.setFullPage(false);
+    const QPageLayout page = voucherPageLayout(layout);
+    printer.setPageSize(page.pageSize());
+    printer.setPageOrientation(page.orientation());
+    printer.setDocName(layout.name);
+}
+
+VoucherResult PrinterVoucherOutput::print(const QString& printerName, const VoucherDocument& document) {
+    QPrinter printer(QPrinter::HighResolution);
+    setUp(printer, printerName, document.layout);
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return {VoucherResult::Status::Failed, printFailure(printerName)};
+    if (!paintOn(printer, document))
+        return {VoucherResult::Status::Failed, printFailure(printerName)};
+    return {VoucherResult::Status::Printed, {}};
+}
+
+VoucherResult PrinterVoucherOutput::preview(const QString& printerName, const VoucherDocument& document) {
+    QPrinter printer(QPrinter::HighResolution);
+    setUp(printer, printerName, document.layout);
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return {VoucherResult::Status::Failed, printFailure(printerName)};
+    return runPreview(printer, document, parent_);
+}
+
+VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherDocument& document,
+                                               QWidget* parent) {
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Vista preliminar - %1").arg(document.layout.name));
+    bool refused = false;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        QPainter painter;
+        if (!painter.begin(target)) {
+            refused = true;
+            return;
+        }
+        renderVoucher(painter, document.layout, document.values);
+        if (!painter.end())
+            refused = true;
+    });
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
+        // 100 % once the page is laid out; the clerk may change it afterwards
+        auto applied = std::make_shared<bool>(false);
+        QObject::connect(view, &QPrintPreviewWidget::previewChanged, view, [view, applied] {
+            if (*applied)
+                return;
+            *applied = true;
+            view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            view->setZoomFactor(1.0);
+        });
+    }
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    const int answer = dialog.exec();
+    if (answer != QDialog::Accepted)
+        return {VoucherResult::Status::Closed, {}};
+    if (refused || printer.printerState() == QPrinter::Error)
+        return {VoucherResult::Status::Failed, printFailure(printer.printerName())};
+    return {VoucherResult::Status::Printed, {}};
+}
+
+PdfVoucherOutput::PdfVoucherOutput(const QString& pdfPath, const QStringList& printers)
+    : path_(pdfPath), printers_(printers) {}
+
+bool PdfVoucherOutput::printerExists(const QString& printerName) const {
+    return !printerName.isEmpty() && printers_.contains(printerName);
+}
+
+VoucherResult PdfVoucherOutput::print(const QString& printerName, const VoucherDocument& document) {
+    return write(Mode::Print, printerName, document);
+}
+
+VoucherResult PdfVoucherOutput::preview(const QString& printerName, const VoucherDocument& document) {
+    return write(Mode::Preview, printerName, document);
+}
+
+VoucherResult PdfVoucherOutput::write(Mode mode, const QString& printerName,
+                                      const VoucherDocument& document) {
+    calls.append({mode, printerName, document.layout.name});
+    if (onOutput)
+        onOutput(mode);
+    QString error;
+    if (!writeVoucherPdf(path_, document.layout, document.values, &lastTrace, &error))
+        return {VoucherResult::Status::Failed, error};
+    if (mode == Mode::Preview && closePreview)
+        return {VoucherResult::Status::Closed, {}};
+    if (failPrinting)
+        return {VoucherResult::Status::Failed, printFailure(printerName)};
+    return {VoucherResult::Status::Printed, {}};
+}
+
+} // namespace vexa::receipts

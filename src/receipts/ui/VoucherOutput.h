@@ -1,0 +1,88 @@
+#pragma once
+
+#include "receipts/ui/VoucherLayout.h"
+#include "receipts/ui/VoucherRenderer.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace vexa::receipts {
+
+// One voucher ready to draw.
+struct VoucherDocument {
+    VoucherLayout layout;
+    VoucherValues values;
+};
+
+struct VoucherResult {
+    enum class Status {
+        Printed, // sent to the printer
+        Closed,  // the clerk closed the preview without printing
+        Failed,  // not printed; error says why
+    };
+    Status status = Status::Failed;
+    QString error;
+    bool printed() const { return status == Status::Printed; }
+};
+
+// Where a voucher goes: straight to a named printer, or to a preview the clerk prints from.
+class VoucherOutput {
+  public:
+    virtual ~VoucherOutput() = default;
+    virtual bool printerExists(const QString& printerName) const = 0;
+    virtual VoucherResult print(const QString& printerName, const VoucherDocument& document) = 0;
+    virtual VoucherResult preview(const QString& printerName, const VoucherDocument& document) = 0;
+};
+
+// The terminal's printers (CUPS through Qt PrintSupport). A printer name that the system does not know is an
+// error: QPrinter would silently print to a PDF file instead.
+class PrinterVoucherOutput final : public VoucherOutput {
+  public:
+    explicit PrinterVoucherOutput(QWidget* previewParent = nullptr) : parent_(previewParent) {}
+    bool printerExists(const QString& printerName) const override;
+    VoucherResult print(const QString& printerName, const VoucherDocument& document) override;
+    VoucherResult preview(const QString& printerName, const VoucherDocument& document) override;
+
+    // The page, the margins and the printer of a voucher.
+    static void setUp(QPrinter& printer, const QString& printerName, const VoucherLayout& layout);
+    // The preview over a printer already set up: maximised, at 100 %, modal until printed or closed.
+    static VoucherResult runPreview(QPrinter& printer, const VoucherDocument& document,
+                                    QWidget* parent = nullptr);
+
+  private:
+    QWidget* parent_;
+};
+
+// Writes each voucher to one PDF file and remembers how it was asked for (tests, demo, print-to-file).
+class PdfVoucherOutput final : public VoucherOutput {
+  public:
+    enum class Mode { Print, Preview };
+    struct Call {
+        Mode mode;
+        QString printer;
+        QString member;
+    };
+
+    explicit PdfVoucherOutput(const QString& pdfPath, const QStringList& printers = {});
+
+    bool printerExists(const QString& printerName) const override;
+    VoucherResult print(const QString& printerName, const VoucherDocument& document) override;
+    VoucherResult preview(const QString& printerName, const VoucherDocument& document) override;
+
+    QVector<Call> calls;
+    VoucherTrace lastTrace;
+    bool failPrinting = false;          // answer every job with a printer failure
+    bool closePreview = false;          // the clerk closes the preview without printing
+    std::function<void(Mode)> onOutput; // called when a job arrives, before it is written
+
+  private:
+    VoucherResult write(Mode mode, const QString& printerName, const VoucherDocument& document);
+    QString path_;
+    QStringList printers_;
+};
+
+} // namespace vexa::receipts

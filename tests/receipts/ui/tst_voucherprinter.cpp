@@ -1,0 +1,281 @@
+// The voucher printer's flow: which printer, the cash drawer before the preview, preview or straight print,
+// and every failure reported to the clerk.
+#include "tst_voucherfixture.h"
+
+#include "platform/DeploymentSettings.h"
+#include "platform/SecretBox.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace voucherfixture;
+
+Q_DECLARE_METATYPE(vexa::receipts::VoucherMember)
+
+namespace {
+const QString Printer = QStringLiteral("Termica del mostrador");
+const QString DrawerProgram = QStringLiteral("/opt/vexa/bin/abrir-gaveta");
+} // namespace
+
+class TstVoucherPrinter : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    struct Rig {
+        ProcessState glo = globals();
+        PdfVoucherOutput output;
+        RecordingLauncher launcher;
+        VoucherPrinter printer;
+        QStringList reports;
+        explicit Rig(const QString& pdf, const QString& program = DrawerProgram)
+            : output(pdf, {Printer, QStringLiteral("Otra")}),
+              printer(glo, Scrambler(ScrambleKey), webAddresses(), output, CashDrawer(program, launcher)) {
+            printer.report = [this](const QString& m) { reports.append(m); };
+        }
+    };
+
+  private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void drawerBeforePreview_data() {
+        QTest::addColumn<VoucherMember>("member");
+        QTest::addColumn<bool>("opensDrawer");
+        using M = VoucherMember;
+        // The members that open the drawer and those that never do.
+        for (M m :
+             {M::PrintColWindows, M::PrintColWindowsLS, M::PrintTCWindows, M::PrintTCWindowsLS2,
+              M::PrintMacrotelWindow, M::PrintMacrotelWindowLS, M::PrintViaWindows, M::PrintViaWindowsLS,
+              M::PrintViaWindows_E, M::PrintViaWindowsLS_E, M::printICEMovilWindows, M::PrintICEMovilLS,
+              M::printRecaTuyoWindows, M::printRecaFullMovilRep, M::printRecaICEMovilWindows,
+              M::repConsultaLegal, M::repMudis, M::repZunMusic})
+            QTest::newRow(voucherMemberName(m).toLatin1()) << m << true;
+        for (M m : {M::PrintTigoWindows, M::PrintTigoWindowsLS, M::PrintMFWindow, M::PrintMFWindowLS,
+                    M::PrintTelemas, M::PrintGamexWindows, M::PrintGamexWindowsLS, M::printRecaCOCOWindows})
+            QTest::newRow(voucherMemberName(m).toLatin1()) << m << false;
+    }
+
+    // CON:GATEWAYSWITCH = 1: the drawer program starts with the printer's name, before the preview opens.
+    void drawerBeforePreview() {
+        QFETCH(VoucherMember, member);
+        QFETCH(bool, opensDrawer);
+        QCOMPARE(allVoucherMembers().size(), 26);
+        Rig rig(dir_.filePath("drawer.pdf"));
+        int startsWhenShown = -1;
+        rig.output.onOutput = [&](PdfVoucherOutput::Mode) { startsWhenShown = rig.launcher.starts.size(); };
+
+        const VoucherResult r = rig.printer.print(member, sale(member));
+        QVERIFY2(r.printed(), qPrintable(r.error));
+        QVERIFY(rig.reports.isEmpty());
+        QCOMPARE(rig.output.calls.size(), 1);
+        QCOMPARE(rig.output.calls[0].mode, PdfVoucherOutput::Mode::Preview);
+        QCOMPARE(rig.output.calls[0].printer, Printer); // trailing blanks of the setting dropped
+        QCOMPARE(rig.output.calls[0].member, voucherMemberName(member));
+        if (opensDrawer) {
+            QCOMPARE(rig.launcher.starts.size(), 1);
+            QCOMPARE(startsWhenShown, 1);
+            QCOMPARE(rig.launcher.starts[0].program, DrawerProgram);
+            QCOMPARE(rig.launcher.starts[0].arguments, QStringList{Printer});
+        } else {
+            QCOMPARE(rig.launcher.starts.size(), 0);
+        }
+    }
+
+    void drawerSwitchOff() {
+        Rig rig(dir_.filePath("off.pdf"));
+        VoucherSale s = sale(VoucherMember::PrintColWindows);
+        s.config.GATEWAYSWITCH = 0;
+        QVERIFY(rig.printer.PrintColWindows(s).printed());
+        QCOMPARE(rig.launcher.starts.size(), 0);
+    }
+
+    void previewSwitch_data() {
+        QTest::addColumn<qint64>("vistaPreliminarPin");
+        QTest::addColumn<PdfVoucherOutput::Mode>("mode");
+        QTest::newRow("preview") << qint64(0) << PdfVoucherOutput::Mode::Preview;
+        QTest::newRow("straight to the printer") << qint64(1) << PdfVoucherOutput::Mode::Print;
+    }
+
+    void previewSwitch() {
+        QFETCH(qint64, vistaPreliminarPin);
+        QFETCH(PdfVoucherOutput::Mode, mode);
+        Rig rig(dir_.filePath("switch.pdf"));
+        rig.glo.VistaPreliminarPin = vistaPreliminarPin;
+        QVERIFY(rig.printer.printRecaTuyoWindows(sale(VoucherMember::printRecaTuyoWindows)).printed());
+        QCOMPARE(rig.output.calls.size(), 1);
+        QCOMPARE(rig.output.calls[0].mode, mode);
+        // The drawer opens either way.
+        QCOMPARE(rig.launcher.starts.size(), 1);
+        QVERIFY(joined(pdfText(dir_.filePath("switch.pdf"))).contains(QStringLiteral("(506) 8888-7777")));
+        // The page may hold a PIN: the file is the owner's only.
+        QCOMPARE(QFile::permissions(dir_.filePath("switch.pdf")) &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void printerProblems_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << "Impresora Fantasma"
+                                 << "no se encontró la impresora \"Impresora Fantasma\"";
+        QTest::newRow("blank") << "   "
+                               << "no hay una impresora de comprobantes";
+    }
+
+    // A printer the system does not know is an error: nothing printed, no drawer, the clerk is told.
+    void printerProblems() {
+        QFETCH(QString, setting);
+        QFETCH(QString, message);
+        Rig rig(dir_.filePath("missing.pdf"));
+        VoucherSale s = sale(VoucherMember::PrintViaWindows);
+        s.config.NOMBREIMPRESORA = setting;
+        const VoucherResult r = rig.printer.PrintViaWindows(s);
+        QCOMPARE(r.status, VoucherResult::Status::Failed);
+        QCOMPARE(rig.output.calls.size(), 0);
+        QCOMPARE(rig.launcher.starts.size(), 0);
+        QCOMPARE(rig.reports.size(), 1);
+        QVERIFY2(rig.reports[0].contains(message), qPrintable(rig.reports[0]));
+        QVERIFY(!QFile::exists(dir_.filePath("missing.pdf")));
+    }
+
+    void failedPrintIsReported() {
+        Rig rig(dir_.filePath("fail.pdf"));
+        rig.output.failPrinting = true;
+        rig.glo.VistaPreliminarPin = 1;
+        const VoucherResult r = rig.printer.PrintTelemas(sale(VoucherMember::PrintTelemas));
+        QCOMPARE(r.status, VoucherResult::Status::Failed);
+        QCOMPARE(rig.reports.size(), 1);
+        QVERIFY(rig.reports[0].contains(QStringLiteral("No se pudo imprimir el comprobante")));
+        QVERIFY(rig.reports[0].contains(Printer));
+    }
+
+    void closedPreviewIsNotAFailure() {
+        Rig rig(dir_.filePath("closed.pdf"));
+        rig.output.closePreview = true;
+        const VoucherResult r = rig.printer.printICEMovilWindows(sale(VoucherMember::printICEMovilWindows));
+        QCOMPARE(r.status, VoucherResult::Status::Closed);
+        QVERIFY(rig.reports.isEmpty());
+        QCOMPARE(rig.launcher.starts.size(), 1); // the drawer had already been opened
+    }
+
+    void drawerProblems_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("launcherFails");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("not configured") << "" << false << 0;
+        QTest::newRow("relative path") << "OpenCashDrawer.exe" << false << 0;
+        QTest::newRow("does not start") << DrawerProgram << true << 1;
+    }
+
+    // The drawer is reported, the voucher still prints.
+    void drawerProblems() {
+        QFETCH(QString, program);
+        QFETCH(bool, launcherFails);
+        QFETCH(int, starts);
+        Rig rig(dir_.filePath("drawerproblem.pdf"), program);
+        rig.launcher.fail = launcherFails;
+        QVERIFY(rig.printer.PrintColWindows(sale(VoucherMember::PrintColWindows)).printed());
+        QCOMPARE(rig.launcher.starts.size(), starts);
+        QCOMPARE(rig.reports.size(), 1);
+        QVERIFY2(rig.reports[0].startsWith(QStringLiteral("No se abrió la gaveta")),
+                 qPrintable(rig.reports[0]));
+        QCOMPARE(rig.output.calls.size(), 1);
+    }
+
+    // A reprint by another user prints that user's name.
+    void sellerIsTheUserSignedInNow() {
+        Rig rig(dir_.filePath("seller.pdf"));
+        VoucherSale s = sale(VoucherMember::PrintViaWindows);
+        s.nombreVendedor = QStringLiteral("Carla Solis");
+        QVERIFY(rig.printer.PrintViaWindows(s).printed());
+        QVERIFY(joined(pdfText(dir_.filePath("seller.pdf"))).contains(QStringLiteral("Por: Carla Solis")));
+    }
+
+    void unknownPrinterOfTheSystem() {
+        PrinterVoucherOutput system;
+        QVERIFY(!system.printerExists(QStringLiteral("vexa-no-existe-esta-impresora")));
+        QVERIFY(!system.printerExists(QString()));
+    }
+
+    // The real preview: maximised, at 100 %; closing it prints nothing.
+    void previewDialogMaximisedAtFullSize() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_.filePath("preview.pdf"));
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        PrinterVoucherOutput::setUp(printer, QString(), voucherLayout(m));
+        const VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        bool maximised = false;
+        qreal zoom = 0;
+        QPrintPreviewWidget::ZoomMode zoomMode = QPrintPreviewWidget::FitToWidth;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            maximised = dialog->windowState().testFlag(Qt::WindowMaximized);
+            auto* view = dialog->findChild<QPrintPreviewWidget*>();
+            QVERIFY(view);
+            zoom = view->zoomFactor();
+            zoomMode = view->zoomMode();
+            dialog->reject();
+        });
+        const VoucherResult r = PrinterVoucherOutput::runPreview(printer, doc);
+        QCOMPARE(r.status, VoucherResult::Status::Closed);
+        QVERIFY(maximised);
+        QCOMPARE(zoomMode, QPrintPreviewWidget::CustomZoom);
+        QCOMPARE(zoom, 1.0);
+        QVERIFY(!QFile::exists(dir_.filePath("preview.pdf")));
+    }
+
+    // The drawer program really started: one argument, the printer's name as it is, no shell in between.
+    void drawerProgramGetsThePrinterAsOneArgument() {
+        const QString marker = dir_.filePath("shell-ran");
+        const QString out = dir_.filePath("args.txt");
+        const QString script = dir_.filePath("abrir-gaveta.sh");
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                        .arg(out)
+                        .toUtf8());
+        }
+        QFile::setPermissions(script,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        DetachedProcessLauncher launcher;
+        const CashDrawer drawer(script, launcher);
+        const QString name = QStringLiteral("EPSON TM; touch %1 $(touch %1)").arg(marker);
+        QString error;
+        QVERIFY2(drawer.open(name, &error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 5000);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("1|") + name + QLatin1Char('|'));
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    void drawerProgramMissing() {
+        DetachedProcessLauncher launcher;
+        QString error;
+        QVERIFY(!CashDrawer(dir_.filePath("no-existe"), launcher).open(Printer, &error));
+        QVERIFY2(error.contains(QStringLiteral("No se encontró el programa")), qPrintable(error));
+        // A Windows-style setting: backslashes are folder separators.
+        QCOMPARE(CashDrawer(QStringLiteral("\\opt\\vexa\\gaveta"), launcher).program(),
+                 QStringLiteral("/opt/vexa/gaveta"));
+    }
+
+    // The terminal's own printer reads the drawer program and the scramble key from the deployment settings.
+    void fromDeploymentSettings() {
+        QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
+        DeploymentSettings settings(dir_.filePath("vexa-deployment.ini"));
+        settings.setValue(QStringLiteral("ProgramaGaveta"), DrawerProgram);
+        settings.setValue(QStringLiteral("WebRedComercial"), QStringLiteral("www.red.example"));
+        RecordingLauncher launcher;
+        QCOMPARE(CashDrawer::fromSettings(settings, launcher).program(), DrawerProgram);
+        QCOMPARE(VoucherWebAddresses::fromSettings(settings).redComercial, QStringLiteral("www.red.example"));
+    }
+};
+
+QTEST_MAIN(TstVoucherPrinter)
+#include "tst_voucherprinter.moc"
