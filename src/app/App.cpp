@@ -4,22 +4,38 @@
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
+#include "core/ui/MainWindow.h"
+#include "sales/ui/wnIPyPuestos.h"
+#include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 
+// The pictures and icons are linked into a static library: they must be registered by name, outside any namespace.
+static void initResources() { Q_INIT_RESOURCE(vexa); }
+
 namespace vexa::app {
+
+namespace {
+// The windows the main window opens through its table of actions.
+void registerWindows(ui::MainWindow& main, ProcessState& glo) {
+    main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
+}
+} // namespace
 
 int run(int argc, char** argv) {
     QApplication app(argc, argv);
+    initResources();
     QApplication::setApplicationName("vexa");
     QApplication::setApplicationVersion("1.28.8");
     // The desktop session may end at any moment: the terminal always lets it (nothing is left unsaved).
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
 
     ProcessState glo;
+    clerk::MessageBoxSink messageBoxes;
+    clerk::setDefaultSink(&messageBoxes);
     login::installLoginWindows();
     Inicio inicio(glo);
     inicio.setLoginHooks(signInKitHooks());
@@ -29,6 +45,11 @@ int run(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"), error);
         inicio.terminar();
         return 1;
+    }
+    {
+        ui::MainWindow main(glo, inicio.deployment());
+        registerWindows(main, glo);
+        main.run();
     }
     inicio.terminar();
     return 0;

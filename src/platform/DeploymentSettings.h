@@ -26,6 +26,10 @@ namespace vexa {
 //                                                         order (defaults: the server's published ports)
 //   PuertoReplyIP                                         address discovery port (11014)
 //   PuertoWeb                                             HTTP top-up port on ServidorWeb (7774)
+//   PaginaRedZun, PaginaCallCenter                        http/https pages of the main window's two hyperlinks
+//                                                         ("Pagina WEB Red ZUN", "Llama Gratis Call Center")
+//   WebRedComercial, WebTelemas, WebRacsa, WebGamex, WebConsultaLegal, WebMudis, WebTiti, WebFullMovil,
+//   WebTicoBingo                                          outside parties' web addresses printed on receipts
 // Section [Configuracion]: first values of the configuration record, by field name (CON: prefix dropped).
 //   Read once, by a fresh install with no configuration record 1 (config::CrearConfiguracionInicial); an absent key
 //   takes its default (TipoImpresora 0, PuertoSerial com1, Paridad N, DataBits 8, StopBit 1, else empty or 0):

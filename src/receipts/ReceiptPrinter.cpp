@@ -4,7 +4,7 @@
 #include "platform/print/PrinterDriver.h"
 #include "platform/print/ReceiptFile.h"
 #include "platform/storage/Rows.h"
-#include "receipts/Clerk.h"
+#include "platform/Clerk.h"
 #include "receipts/ReceiptFormat.h"
 
 namespace vexa::receipts {
@@ -25,7 +25,7 @@ ReceiptSettings ReceiptSettings::from(const storage::Configuracion& con, const P
 }
 
 ReceiptPrinter::ReceiptPrinter(PrinterDriver& driver, const DeploymentSettings& deployment,
-                               MessageSink& messages)
+                               clerk::MessageSink& messages)
     : driver_(driver), deployment_(deployment), messages_(messages) {}
 
 ReceiptPrinter::Outcome ReceiptPrinter::print(const ReceiptLayout& layout, const ReceiptSettings& settings) {
@@ -40,7 +40,7 @@ ReceiptPrinter::Outcome ReceiptPrinter::print(const ReceiptLayout& layout, const
 
 ReceiptPrinter::Outcome ReceiptPrinter::printDriver(const RenderedReceipt& r, const ReceiptSettings& s) {
     if (!driver_.initialise(clip(s.NOMBREIMPRESORA))) {
-        messages_.show(QString::fromLatin1(DriverNotReadyText), QStringLiteral("Mensaje"), Icon::Exclamation);
+        messages_.show(QString::fromLatin1(DriverNotReadyText), QStringLiteral("Mensaje"), clerk::Icon::Exclamation);
         return Outcome::DriverNotReady;
     }
     for (const DriverPiece& p : r.pieces)
@@ -87,7 +87,7 @@ ReceiptPrinter::Outcome ReceiptPrinter::printSerial(const RenderedReceipt& r, co
 
 void ReceiptPrinter::report(const QString& error) {
     messages_.show(error + QStringLiteral("|El recibo no se imprimio."), QStringLiteral("Mensaje"),
-                   Icon::Exclamation);
+                   clerk::Icon::Exclamation);
 }
 
 } // namespace vexa::receipts

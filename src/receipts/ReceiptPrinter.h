@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clerk.h"
+
 #include "platform/print/SerialChannel.h"
 #include "receipts/ReceiptLayout.h"
 
@@ -16,7 +18,6 @@ struct Configuracion;
 
 namespace vexa::receipts {
 
-class MessageSink;
 
 // The receipt settings of the terminal, read when a receipt is printed: from the configuration record and the
 // quorest.ini switches of the process.
@@ -38,7 +39,7 @@ class ReceiptPrinter {
   public:
     enum class Outcome { Printed, DriverNotReady, Failed };
 
-    ReceiptPrinter(PrinterDriver& driver, const DeploymentSettings& deployment, MessageSink& messages);
+    ReceiptPrinter(PrinterDriver& driver, const DeploymentSettings& deployment, clerk::MessageSink& messages);
 
     Outcome print(const ReceiptLayout& layout, const ReceiptSettings& settings);
 
@@ -52,7 +53,7 @@ class ReceiptPrinter {
 
     PrinterDriver& driver_;
     const DeploymentSettings& deployment_;
-    MessageSink& messages_;
+    clerk::MessageSink& messages_;
 };
 
 } // namespace vexa::receipts

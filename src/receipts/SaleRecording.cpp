@@ -1,3 +1,4 @@
+#include "platform/Clerk.h"
 #include "receipts/SaleRecording.h"
 
 #include "core/ProcessState.h"
@@ -41,7 +42,7 @@ bool TableVentasStore::add(storage::Ventas& row, storage::Error* error) {
 }
 
 void UnavailableVouchers::print(const QString&, const storage::Ventas&, const ResultadoVenta&) {
-    messages_.show(QString::fromLatin1(Text), QStringLiteral("Mensaje"), Icon::Exclamation);
+    messages_.show(QString::fromLatin1(Text), QStringLiteral("Mensaje"), clerk::Icon::Exclamation);
 }
 
 ReceiptPrinter::Outcome printText(const ReceiptLayout& layout, SaleContext& ctx) {
@@ -56,7 +57,7 @@ void printReceipt(const ResultadoVenta& sale, const storage::Ventas& row, SaleCo
             printText(text(sale, ctx), ctx);
         else
             ctx.messages.show(QStringLiteral("Recibo de texto no disponible en esta version."),
-                              QStringLiteral("Mensaje"), Icon::Exclamation);
+                              QStringLiteral("Mensaje"), clerk::Icon::Exclamation);
         return;
     }
     ctx.vouchers.print(voucher, row, sale);
@@ -119,7 +120,7 @@ bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& win
         finish();
         return false;
     }
-    if (!ctx.question.ask(topUpQuestion(sale), product.questionTitle, Icon::Exclamation)) {
+    if (!ctx.question.ask(topUpQuestion(sale), product.questionTitle, clerk::Icon::Exclamation)) {
         if (sale.RecargarDeNuevo == 1) {
             window.clearForAnother();
             window.resetWaiting();

@@ -2,7 +2,7 @@
 
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
-#include "receipts/Clerk.h"
+#include "platform/Clerk.h"
 #include "receipts/ReceiptLayout.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/ResultadoVenta.h"
@@ -46,12 +46,12 @@ class VoucherSink {
 // Until the voucher reports exist: tells the clerk they are not available; the sale stays recorded.
 class UnavailableVouchers : public VoucherSink {
   public:
-    explicit UnavailableVouchers(MessageSink& messages) : messages_(messages) {}
+    explicit UnavailableVouchers(clerk::MessageSink& messages) : messages_(messages) {}
     void print(const QString& report, const storage::Ventas& row, const ResultadoVenta& sale) override;
     static constexpr const char* Text = "Impresion de comprobantes no disponible en esta version.";
 
   private:
-    MessageSink& messages_;
+    clerk::MessageSink& messages_;
 };
 
 // The actions the top-up window offers to its receipt operations.
@@ -73,8 +73,8 @@ struct SaleContext {
     const Scrambler& scrambler;
     VentasStore& ventas;
     ReceiptPrinter& printer;
-    MessageSink& messages;
-    YesNoQuestion& question;
+    clerk::MessageSink& messages;
+    clerk::YesNoQuestion& question;
     VoucherSink& vouchers;
 };
 

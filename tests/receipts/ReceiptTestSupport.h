@@ -14,7 +14,7 @@
 #include "platform/storage/Clock.h"
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
-#include "receipts/Clerk.h"
+#include "platform/Clerk.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 
@@ -128,8 +128,8 @@ struct Terminal {
     Scrambler scrambler{QByteArrayLiteral("clave de prueba de vexa")};
     TableVentasStore ventas;
     RecordingPrinterDriver driver;
-    RecordingMessages messages;
-    ScriptedQuestion question{true};
+    clerk::RecordingMessages messages;
+    clerk::ScriptedQuestion question{true};
     RecordingVouchers vouchers;
     ReceiptPrinter printer{driver, deployment, messages};
     std::unique_ptr<SaleContext> ctx;

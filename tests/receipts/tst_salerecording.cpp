@@ -1,3 +1,4 @@
+#include "platform/Clerk.h"
 // Recording a confirmed sale: the Ventas rows of each product family, the PIN flow and the top-up flow with
 // their messages, question and window actions, printed through the recording driver.
 
@@ -265,7 +266,7 @@ void TestSaleRecording::pinSaleFailedAddStillPrints() {
     QVERIFY(text.contains(QStringLiteral("|Transaccion: 555")));
     QVERIFY(text.contains(QStringLiteral("PIN: 9999888877776666")));
     QCOMPARE(t.messages.shown[0].title, QString());
-    QCOMPARE(t.messages.shown[0].icon, Icon::None);
+    QCOMPARE(t.messages.shown[0].icon, clerk::Icon::None);
     // The sold PIN still comes out of the printer.
     QCOMPARE(t.driver.jobs.size(), 2);
     QVERIFY(t.driver.printed().contains(" 9999888877776666\n"));
@@ -309,7 +310,7 @@ void TestSaleRecording::driverNotReadyKeepsTheRow() {
     QCOMPARE(t.messages.shown.size(), 1);
     QCOMPARE(t.messages.shown[0].text, QStringLiteral("ERROR INICIALIZANDO IMPRESORA DE PINES"));
     QCOMPARE(t.messages.shown[0].title, QStringLiteral("Mensaje"));
-    QCOMPARE(t.messages.shown[0].icon, Icon::Exclamation);
+    QCOMPARE(t.messages.shown[0].icon, clerk::Icon::Exclamation);
 
     // A top-up answered Yes goes on to its window action after the failed printer.
     FakeTopUpWindow w;
@@ -330,7 +331,7 @@ void TestSaleRecording::vouchersNotYetAvailableAreSaid() {
     FakeTopUpWindow w;
     ImprimirReciboRecargaKolbi(topUp("ICETA", "50688887777", "1"), ctx, w);
     QCOMPARE(t.messages.texts(), QStringList{QString::fromLatin1(UnavailableVouchers::Text)});
-    QCOMPARE(t.messages.shown[0].icon, Icon::Exclamation);
+    QCOMPARE(t.messages.shown[0].icon, clerk::Icon::Exclamation);
     QCOMPARE(t.rows().size(), 1);
     QCOMPARE(w.actions, QStringList{QStringLiteral("cerrar")});
     QVERIFY(t.driver.initialiseCalls.isEmpty());
@@ -347,7 +348,7 @@ void TestSaleRecording::topUpErrorCodeLeavesEverythingUntouched() {
     QCOMPARE(t.messages.shown.size(), 1);
     QCOMPARE(t.messages.shown[0].text, QStringLiteral("05 - Numero no valido para recarga"));
     QCOMPARE(t.messages.shown[0].title, QString());
-    QCOMPARE(t.messages.shown[0].icon, Icon::None);
+    QCOMPARE(t.messages.shown[0].icon, clerk::Icon::None);
     QVERIFY(t.rows().isEmpty());
     QVERIFY(w.actions.isEmpty());
     QVERIFY(t.question.asked.isEmpty());
@@ -394,7 +395,7 @@ void TestSaleRecording::topUpQuestionText() {
     QCOMPARE(t.question.asked.size(), 1);
     QCOMPARE(t.question.asked[0].text, text);
     QCOMPARE(t.question.asked[0].title, title);
-    QCOMPARE(t.question.asked[0].icon, Icon::Exclamation);
+    QCOMPARE(t.question.asked[0].icon, clerk::Icon::Exclamation);
 }
 
 void TestSaleRecording::topUpAnswers_data() {

@@ -1,8 +1,8 @@
 // The main window's own requests against the authorisation server double: the address discovery, the
 // server-given settings, the balance and the status of a past top-up. Every expected request text is written
 // out by hand from the server's protocol tables (CR LF spelled "\r\n").
-#include "fakes/AuthServerDouble.h"
 #include "core/ProcessState.h"
+#include "fakes/AuthServerDouble.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Rows.h"
@@ -26,8 +26,12 @@ namespace {
 
 // Day and time numbers written out from their definition: days since 28 December 1800, hundredths of a
 // second since midnight plus one.
-qint64 day(int y, int m, int d) { return QDate(1800, 12, 28).daysTo(QDate(y, m, d)); }
-qint64 hhmm(int h, int m) { return qint64(h) * 360000 + qint64(m) * 6000 + 1; }
+qint64 day(int y, int m, int d) {
+    return QDate(1800, 12, 28).daysTo(QDate(y, m, d));
+}
+qint64 hhmm(int h, int m) {
+    return qint64(h) * 360000 + qint64(m) * 6000 + 1;
+}
 
 storage::Configuracion storedConfig() {
     storage::Configuracion c;
@@ -110,7 +114,7 @@ class TestPrincipalRequests : public QObject {
         return t.get("CON:XCONCODIGO", {1}).value_or(storage::Configuracion{});
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
@@ -142,16 +146,17 @@ private slots:
     // ---- address discovery ----
 
     void addressDiscoverySetsThePublicAddress() {
-        server_.setReply("ReplyIP", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                        {{"IP", "201.200.10.7"}}, "ReplyIPOutput")));
+        server_.setReply("ReplyIP", ScriptedReply::whole(AuthServerDouble::replyXml({{"IP", "201.200.10.7"}},
+                                                                                    "ReplyIPOutput")));
         QSignalSpy ip(requests_.get(), &MainRequests::ipPublica);
         requests_->SolicitarReplyIP();
         QTRY_COMPARE(ip.count(), 1);
         QCOMPARE(glo_.IP_PUBLICA, QString("201.200.10.7"));
         QCOMPARE(server_.requests().size(), 1);
         QCOMPARE(server_.requests().at(0).port, replyIpPort_);
-        QCOMPARE(server_.requests().at(0).raw, QByteArray("<ReplyIP>\r\n"
-                                                          "  <NumeroVendedor>1234567</NumeroVendedor></ReplyIP>"));
+        QCOMPARE(server_.requests().at(0).raw,
+                 QByteArray("<ReplyIP>\r\n"
+                            "  <NumeroVendedor>1234567</NumeroVendedor></ReplyIP>"));
         QVERIFY(messages_.isEmpty());
     }
 
@@ -166,9 +171,8 @@ private slots:
     // ---- act_config ----
 
     void actConfigRequestIsExact() {
-        server_.setReply("act_config",
-                         ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", "act_config"},
-                                                                          {"version", "5"}})));
+        server_.setReply("act_config", ScriptedReply::whole(AuthServerDouble::replyXml(
+                                           {{"operacion", "act_config"}, {"version", "5"}})));
         QSignalSpy done(requests_.get(), &MainRequests::solicitudTerminada);
         requests_->EnviarActConfig();
         waitFinished(done, 1);
@@ -272,12 +276,12 @@ private slots:
         for (auto& [n, v] : bad)
             if (n == "url_exe")
                 v = "ftp://nuevo.cr/vexa.exe";
-        QTest::newRow("addresses that are no web address are refused")
-            << bad << badUrls << "127.0.0.1"
-            << "127.0.0.1"
-            << "778899";
+        QTest::newRow("addresses that are no web address are refused") << bad << badUrls << "127.0.0.1"
+                                                                       << "127.0.0.1"
+                                                                       << "778899";
         QTest::newRow("url_con starting with G: hosts stay, reserve 4 takes it")
-            << with("url_con", "Gateway") << allNew << "" << "Gateway"
+            << with("url_con", "Gateway") << allNew << ""
+            << "Gateway"
             << "778899";
         QTest::newRow("url_con missing: hosts stay") << without({"url_con"}) << allNew << ""
                                                      << ""
@@ -321,8 +325,9 @@ private slots:
             return r;
         }();
         const storage::Record actual = config().toRecord();
-        for (const QString& field : {"IP", "PUERTO", "IP2", "PUERTO2", "IP3", "PUERTO3", "ACTUALIZACIONARCHIVOXML",
-                                     "ACTUALIZACIONARCHIVOEXE", "URLINFORMACION", "URLVENTAS", "URLCONTRATO"})
+        for (const QString& field :
+             {"IP", "PUERTO", "IP2", "PUERTO2", "IP3", "PUERTO3", "ACTUALIZACIONARCHIVOXML",
+              "ACTUALIZACIONARCHIVOEXE", "URLINFORMACION", "URLVENTAS", "URLCONTRATO"})
             QCOMPARE(actual.text(field), expected.text(field));
         QCOMPARE(actual.number("VERSIONCONFIGURACION"), expected.number("VERSIONCONFIGURACION"));
         QCOMPARE(rewritten.count(), changed.isEmpty() ? 0 : 1);
@@ -361,11 +366,11 @@ private slots:
     }
 
     void silentBalanceUpdatesTheStatusBarOnly() {
-        server_.setReply("saldo", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                      {{"operacion", "saldo"},
-                                       {"saldo", "1234567"},
-                                       {"fecha", QString::number(day(2015, 3, 5))},
-                                       {"hora", QString::number(hhmm(14, 30))}})));
+        server_.setReply("saldo", ScriptedReply::whole(
+                                      AuthServerDouble::replyXml({{"operacion", "saldo"},
+                                                                  {"saldo", "1234567"},
+                                                                  {"fecha", QString::number(day(2015, 3, 5))},
+                                                                  {"hora", QString::number(hhmm(14, 30))}})));
         QSignalSpy silent(requests_.get(), &MainRequests::saldoSilencioso);
         QSignalSpy done(requests_.get(), &MainRequests::solicitudTerminada);
         requests_->EnviarConsultaSaldo(true);
@@ -383,18 +388,20 @@ private slots:
         QTest::newRow("millions") << "1234567"
                                   << "Su SALDO a 05/03/2015 : 14:30 es de       1,234,567 Colones";
         QTest::newRow("negative with decimals")
-            << "-2500.75" << "Su SALDO a 05/03/2015 : 14:30 es de          -2,501 Colones";
-        QTest::newRow("not a number reads 0") << "abc"
-                                              << "Su SALDO a 05/03/2015 : 14:30 es de               0 Colones";
+            << "-2500.75"
+            << "Su SALDO a 05/03/2015 : 14:30 es de          -2,501 Colones";
+        QTest::newRow("not a number reads 0")
+            << "abc"
+            << "Su SALDO a 05/03/2015 : 14:30 es de               0 Colones";
     }
     void shownBalanceGivesItsMessage() {
         QFETCH(QString, saldo);
         QFETCH(QString, message);
-        server_.setReply("saldo", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                      {{"operacion", "saldo"},
-                                       {"saldo", saldo},
-                                       {"fecha", QString::number(day(2015, 3, 5))},
-                                       {"hora", QString::number(hhmm(14, 30))}})));
+        server_.setReply("saldo", ScriptedReply::whole(
+                                      AuthServerDouble::replyXml({{"operacion", "saldo"},
+                                                                  {"saldo", saldo},
+                                                                  {"fecha", QString::number(day(2015, 3, 5))},
+                                                                  {"hora", QString::number(hhmm(14, 30))}})));
         QSignalSpy silent(requests_.get(), &MainRequests::saldoSilencioso);
         QSignalSpy done(requests_.get(), &MainRequests::solicitudTerminada);
         requests_->EnviarConsultaSaldo(false);
@@ -412,8 +419,8 @@ private slots:
     }
     void unregisteredRetailer() {
         QFETCH(bool, silencioso);
-        server_.setReply("saldo", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                      {{"operacion", "saldo"}, {"saldo", "0"}})));
+        server_.setReply("saldo", ScriptedReply::whole(
+                                      AuthServerDouble::replyXml({{"operacion", "saldo"}, {"saldo", "0"}})));
         QSignalSpy silent(requests_.get(), &MainRequests::saldoSilencioso);
         QSignalSpy done(requests_.get(), &MainRequests::solicitudTerminada);
         requests_->EnviarConsultaSaldo(silencioso);
@@ -424,20 +431,22 @@ private slots:
         } else {
             QCOMPARE(messages_.size(), 1);
             QCOMPARE(messages_.at(0).title, QString("Mensaje de servidor"));
-            QCOMPARE(messages_.at(0).text, QString("Su codigo de detallista no esta registrado en el servidor!"));
+            QCOMPARE(messages_.at(0).text,
+                     QString("Su codigo de detallista no esta registrado en el servidor!"));
             QCOMPARE(messages_.at(0).icon, link::LinkMessage::Icon::Exclamation);
         }
     }
 
-    // Two silent queries with one of the clerk's in between, asked all at once: they go one at a time, in order,
-    // and each reply is handled with its own request's silence.
+    // Two silent queries with one of the clerk's in between, asked all at once: they go one at a time, in
+    // order, and each reply is handled with its own request's silence.
     void requestsGoOneAtATime() {
         auto reply = [](const QString& saldo) {
-            return ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", "saldo"},
-                                                                    {"saldo", saldo},
-                                                                    {"fecha", QString::number(day(2015, 3, 5))},
-                                                                    {"hora", QString::number(hhmm(9, 5))}}),
-                                        30);
+            return ScriptedReply::whole(
+                AuthServerDouble::replyXml({{"operacion", "saldo"},
+                                            {"saldo", saldo},
+                                            {"fecha", QString::number(day(2015, 3, 5))},
+                                            {"hora", QString::number(hhmm(9, 5))}}),
+                30);
         };
         server_.queueReply("saldo", reply("100"));
         server_.queueReply("saldo", reply("200"));
@@ -455,7 +464,8 @@ private slots:
         QCOMPARE(silent.at(0).at(0).toString(), QString("100"));
         QCOMPARE(silent.at(1).at(0).toString(), QString("300"));
         QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_.at(0).text, QString("Su SALDO a 05/03/2015 : 09:05 es de             200 Colones"));
+        QCOMPARE(messages_.at(0).text,
+                 QString("Su SALDO a 05/03/2015 : 09:05 es de             200 Colones"));
     }
 
     void timeOutShowsOnlyForTheClerk_data() {
@@ -472,14 +482,15 @@ private slots:
         requests_->EnviarConsultaSaldo(silencioso);
         requests_->EnviarActConfig();
         QTRY_COMPARE(server_.requests().size(), 1);
-        requests_->tick(); // the reply time-out runs out
+        requests_->tick();     // the reply time-out runs out
         waitFinished(done, 2); // and the next request goes
         QCOMPARE(glo_.NUMEROBNCR, QString("42"));
         if (silencioso) {
             QVERIFY(messages_.isEmpty());
         } else {
             QCOMPARE(messages_.size(), 1);
-            QCOMPARE(messages_.at(0).text, QString("El servidor no respondio a tiempo.|Intente la consulta de nuevo."));
+            QCOMPARE(messages_.at(0).text,
+                     QString("El servidor no respondio a tiempo.|Intente la consulta de nuevo."));
         }
     }
 
@@ -509,7 +520,9 @@ private slots:
 
         QTest::newRow("ICE, status known")
             << "ICETA"
-            << Elements{{"operacion", "ta_ice_con"}, {"estadorecarga", "APLICADA"}, {"detallerecarga", "OK 00"}}
+            << Elements{{"operacion", "ta_ice_con"},
+                        {"estadorecarga", "APLICADA"},
+                        {"detallerecarga", "OK 00"}}
             << QByteArray("<?xml version=\"1.0\" ?>\r\n"
                           "  <raiz>\r\n"
                           "  <operacion>ta_ice_con</operacion>\r\n"
@@ -532,7 +545,9 @@ private slots:
             << true;
         QTest::newRow("Full Movil row asks its own service")
             << "FMOVIL"
-            << Elements{{"operacion", "ta_fmovil_con"}, {"estadorecarga", "APLICADA"}, {"detallerecarga", "OK"}}
+            << Elements{{"operacion", "ta_fmovil_con"},
+                        {"estadorecarga", "APLICADA"},
+                        {"detallerecarga", "OK"}}
             << QByteArray("<?xml version=\"1.0\" ?>\r\n"
                           "  <raiz>\r\n"
                           "  <operacion>ta_fmovil_con</operacion>\r\n"
@@ -572,11 +587,13 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("message");
         QTest::newRow("ICE: characters 13 to 20 of the serial")
-            << "ICETA" << "50688881234-45123456" << QByteArray("45123456") << "ta_ice_con"
+            << "ICETA"
+            << "50688881234-45123456" << QByteArray("45123456") << "ta_ice_con"
             << "Telefono: 50688881234|TransID: 45123456|Monto: 1500||Estado: |Detalle: No se puede consultar "
                "recargas del 04/03/2015.";
         QTest::newRow("Full Movil: the transaction after the first dash, asked of its own service")
-            << "FMOVIL" << "88881234-77001" << QByteArray("77001      ") << "ta_fmovil_con"
+            << "FMOVIL"
+            << "88881234-77001" << QByteArray("77001      ") << "ta_fmovil_con"
             << "Telefono: 88881234|TransID: 77001      |Monto: 1500||Estado: |Detalle: No se puede consultar "
                "recargas del 04/03/2015.";
     }
@@ -586,7 +603,8 @@ private slots:
         QFETCH(QByteArray, transaction);
         QFETCH(QString, operation);
         QFETCH(QString, message);
-        server_.setReply(operation, ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", operation}})));
+        server_.setReply(operation,
+                         ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", operation}})));
         storage::Ventas row;
         row.CodigoCompania = company;
         row.NumeroSerieTarjeta = serial;
@@ -619,7 +637,8 @@ private slots:
 
     void socketAbajoEndsTheProgram() {
         server_.setReply("saldo", ScriptedReply::socketAbajo());
-        server_.setReply("act_config", ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", "act_config"}})));
+        server_.setReply("act_config",
+                         ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", "act_config"}})));
         requests_->EnviarConsultaSaldo(true);
         requests_->EnviarActConfig(); // waiting: dropped when the program ends
         QTRY_COMPARE(ended_, 1);
@@ -636,9 +655,15 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("telefono");
         QTest::addColumn<QString>("transaccion");
-        QTest::newRow("telephone and transaction") << "88881234-5566" << "88881234" << "5566       ";
-        QTest::newRow("two dashes: split at the first") << "8888-12-34" << "8888" << "12-34          ";
-        QTest::newRow("no dash") << "12345" << "" << "12345               ";
+        QTest::newRow("telephone and transaction") << "88881234-5566"
+                                                   << "88881234"
+                                                   << "5566       ";
+        QTest::newRow("two dashes: split at the first") << "8888-12-34"
+                                                        << "8888"
+                                                        << "12-34          ";
+        QTest::newRow("no dash") << "12345"
+                                 << ""
+                                 << "12345               ";
     }
     void serialParts() {
         QFETCH(QString, serial);

@@ -14,7 +14,9 @@ const QString kAccessRestricted = QStringLiteral("AccessRestricted");
 
 MainController::MainController(ProcessState& glo, QObject* parent) : QObject(parent), glo_(glo) {}
 
-MainController::~MainController() { cerrar(); }
+MainController::~MainController() {
+    cerrar();
+}
 
 MainController::Apertura MainController::abrir(const QString& quorestPath) {
     // The sign-in: "QRCliente | Main"; a cancelled sign-in opens nothing.
@@ -70,9 +72,13 @@ bool MainController::leerConfiguracion() {
     return true;
 }
 
-bool MainController::releerConfiguracion() { return leerConfiguracion(); }
+bool MainController::releerConfiguracion() {
+    return leerConfiguracion();
+}
 
-void MainController::cerrar() { signIn_.end(); }
+void MainController::cerrar() {
+    signIn_.end();
+}
 
 void MainController::VerificarAccesoMain() {
     derechos_ = glo_.APPNUM != 0 ? login::ds_Allowed(kArea, glo_.APPNUM, 0) : 0;
@@ -122,7 +128,9 @@ void MainController::AgregarUsuarios() {
     login::ds_operatorbrowse(glo_.APPNUM);
 }
 
-void MainController::CambiarClave() { login::ds_changepassword(glo_.APPNUM); }
+void MainController::CambiarClave() {
+    login::ds_changepassword(glo_.APPNUM);
+}
 
 bool MainController::CambiarDeUsuario() {
     const bool switched = login::ds_ChangeLoginEx(glo_.APPNUM, 0, 0, 0, 0);
@@ -148,7 +156,9 @@ QString MainController::zonaUsuario() const {
     return textoZonaUsuario(glo_.APPNUM != 0 ? login::ds_CurrentName(glo_.APPNUM) : QString());
 }
 
-QString MainController::zonaSaldo() const { return saldoVisible() ? textoZonaSaldo(saldo_) : QString(); }
+QString MainController::zonaSaldo() const {
+    return saldoVisible() ? textoZonaSaldo(saldo_) : QString();
+}
 
 void MainController::setSaldo(const QString& saldo) {
     saldo_ = saldo;

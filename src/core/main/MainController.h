@@ -12,11 +12,11 @@
 namespace vexa::principal {
 
 // The main window's logic apart from its widgets and its server requests: the clerk's sign-in and rights, the
-// configuration record and the switches the window reads, the status bar texts, the balance display, the change
-// of user, the rights window (Ctrl+F8), and the rule that decides whether a control may act.
+// configuration record and the switches the window reads, the status bar texts, the balance display, the
+// change of user, the rights window (Ctrl+F8), and the rule that decides whether a control may act.
 class MainController : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Apertura {
         Abierta,         // the window opens
         SinSesion,       // the sign-in was cancelled: the program ends
@@ -39,7 +39,8 @@ public:
     void VerificarAccesoMain(); // the right bits of area Main for the signed-in user
     qint64 DerechosMain() const { return derechos_; }
     bool esSupervisor() const { return (derechos_ & derecho::MenuSupervisor) != 0; }
-    // A control is shown unless a right it needs is missing (or, for "Consultar Saldo", the balance is hidden).
+    // A control is shown unless a right it needs is missing (or, for "Consultar Saldo", the balance is
+    // hidden).
     bool visible(const QString& control) const;
     // The window gained focus: the rights are read again and applied.
     void alRecuperarFoco();
@@ -54,8 +55,8 @@ public:
 
     // ---- status bar and balance ----
     QString zonaUsuario() const;
-    QString zonaSaldo() const;        // empty when the balance is hidden for this user
-    bool saldoVisible() const;        // MostrarSaldo is 1, or the user's level is 3
+    QString zonaSaldo() const;           // empty when the balance is hidden for this user
+    bool saldoVisible() const;           // MostrarSaldo is 1, or the user's level is 3
     void setSaldo(const QString& saldo); // a silent balance reply: LOC:Saldo and the balance display
     const QString& Saldo() const { return saldo_; }
 
@@ -71,11 +72,11 @@ public:
 
     ProcessState& glo() { return glo_; }
 
-signals:
+  signals:
     void derechosCambiados(); // show and hide the controls again
     void estadoCambiado();    // the status bar and the balance menu item
 
-private:
+  private:
     bool leerConfiguracion();
 
     ProcessState& glo_;

@@ -51,7 +51,8 @@ MainControl product(const char* name, const QString& caption, const char* pictur
 }
 
 MainControl button(const char* name, const QString& caption, const char* action = "",
-                   Opening opening = Opening::None, Refresh refresh = Refresh::None, const char* shortcut = "") {
+                   Opening opening = Opening::None, Refresh refresh = Refresh::None,
+                   const char* shortcut = "") {
     MainControl c;
     c.name = QString::fromLatin1(name);
     c.caption = caption;
@@ -72,18 +73,19 @@ QVector<MainControl> buildControls() {
     return {
         menu(sup, QStringLiteral("Supervisor"), derecho::MenuSupervisor),
         item(sup, "SUPERVISORAGREGARUSUARIOS", QStringLiteral("Agregar Usuarios")),
-        item(sup, "SUPERVISORIMPORTARUSUARIOS", QStringLiteral("Importar Usuarios"), accion::ImportarUsuarios, "",
-             O::Modal),
+        item(sup, "SUPERVISORIMPORTARUSUARIOS", QStringLiteral("Importar Usuarios"), accion::ImportarUsuarios,
+             "", O::Modal),
         item(sup, "SUPERVISORCONFIG", QStringLiteral("Impresora"), accion::Configuracion, "", O::Modal),
 
         menu(acc, QStringLiteral("&Acciones")),
-        item(acc, "ACCIONESTIGORECARGA", QStringLiteral("Tigo Recarga"), "wnTigoRecarga", "", O::Modal, R::LocalLog),
+        item(acc, "ACCIONESTIGORECARGA", QStringLiteral("Tigo Recarga"), "wnTigoRecarga", "", O::Modal,
+             R::LocalLog),
         item(acc, "SUPERVISORREIMPRIMIRULTIMOBOLETO", QStringLiteral("Reimprimir de boletos"),
              "wnReimprimirUltimoBoleto", "0", O::Modal, R::LocalLog, derecho::Reimpresion),
         item(acc, "SUPERVISORCAMBIARCLAVE", QStringLiteral("Cambiar Clave")),
         item(acc, "ACCIONESCAMBIARDEUSUARIO", QStringLiteral("Cambiar de Usuario")),
-        item(acc, "SUPERVISORVENTASPORTARJETA", QStringLiteral("Ventas por Tarjeta"), "wnVentasPorTarjeta", "",
-             O::Separate),
+        item(acc, "SUPERVISORVENTASPORTARJETA", QStringLiteral("Ventas por Tarjeta"), "wnVentasPorTarjeta",
+             "", O::Separate),
         item(acc, "REPORTESVENTASDIARIAS", QStringLiteral("Ventas Diarias Web")),
         item(acc, "ACCIONESVENTASDIARIALOCAL", QStringLiteral("Ventas Diaria "), "rptVentasDiarias", "",
              O::Separate, R::None, derecho::ReporteVentas),
@@ -103,14 +105,16 @@ QVector<MainControl> buildControls() {
         product("BUTTON8", QStringLiteral("RACSA Internet"), "racsa.png", "wnMacrotel", "", R::BothLogs),
         product("BTNACTIVARFM", QStringLiteral("Recargas y activaciones de fullmovil"), "fullmovil.png",
                 "wnFullMovil", "", R::BothLogs),
-        product("BTNVENTAMULTIFON", QStringLiteral("PINES"), "bolsazun.png", "wnVenderPines", "0", R::BothLogs),
-        product("BTNVENTATELECARD", QStringLiteral("Activaciones Kolbi"), "sim_kolbi2.png", "wnActivacionesKolbi",
-                "", R::BothLogs),
+        product("BTNVENTAMULTIFON", QStringLiteral("PINES"), "bolsazun.png", "wnVenderPines", "0",
+                R::BothLogs),
+        product("BTNVENTATELECARD", QStringLiteral("Activaciones Kolbi"), "sim_kolbi2.png",
+                "wnActivacionesKolbi", "", R::BothLogs),
         product("BTNWEBREDZUN", QStringLiteral("Pagina WEB Red ZUN"), "redzun.png"),
         product("BUTTON36", QStringLiteral("Vender ofertas Yuplon"), "yuplon.png", "wnYuplon", ""),
         product("BUTTON40", QStringLiteral("tele-plus"), "teleplus.png", "wnTeleplus", "", R::BothLogs),
         product("BUTTON38", QStringLiteral("Registro Unico"), "ru.png", "wnJPS", "", R::BothLogs),
-        product("BUTTON38:2", QStringLiteral("Junta de Proteccion Social"), "boton_tuyo.png", "wnTeleMas", "3"),
+        product("BUTTON38:2", QStringLiteral("Junta de Proteccion Social"), "boton_tuyo.png", "wnTeleMas",
+                "3"),
         product("BUTTON39", QStringLiteral("TITI ONLINE"), "titi_online.png", "wnVenderPines", "1"),
         product("BTNVENTATIGO", QStringLiteral("ICE K\u00f6lbi Tiempo Aire"), "kolbi.png", "wnTeleMas", "1",
                 R::BothLogs),

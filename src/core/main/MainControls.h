@@ -20,8 +20,8 @@ inline constexpr qint64 Vacio = 8;          // the empty item
 inline constexpr qint64 Reimpresion = 16;   // "Reimprimir de boletos"
 } // namespace derecho
 
-// The item list given to the rights window for area Main: "Access|Reporte Ventas|Menu Supervisor||Re-Impresion "
-// followed by further empty items.
+// The item list given to the rights window for area Main: "Access|Reporte Ventas|Menu
+// Supervisor||Re-Impresion " followed by further empty items.
 QString itemsMain();
 
 enum class ControlKind {
@@ -46,19 +46,19 @@ enum class Refresh {
 };
 
 struct MainControl {
-    QString name;      // the control's object name ("BUTTON9", "SUPERVISORCONFIG")
-    QString caption;   // its text, exactly
+    QString name;    // the control's object name ("BUTTON9", "SUPERVISORCONFIG")
+    QString caption; // its text, exactly
     ControlKind kind;
-    QString menu;      // for a menu item: the name of its menu
-    QString picture;   // for a product button: its picture (resources/images)
-    qint64 right = 0;  // the right bit of area Main without which the control is hidden (0: none)
-    // The window the control opens, by the name the application registers it under (see MainWindow::setAction).
-    // Empty for a control whose work the main window does itself.
+    QString menu;     // for a menu item: the name of its menu
+    QString picture;  // for a product button: its picture (resources/images)
+    qint64 right = 0; // the right bit of area Main without which the control is hidden (0: none)
+    // The window the control opens, by the name the application registers it under (see
+    // MainWindow::setAction). Empty for a control whose work the main window does itself.
     QString action;
     QString parameter; // the text handed to that window ("0", "1", "3"), empty when it takes none
     Opening opening = Opening::None;
     Refresh refresh = Refresh::None;
-    QString shortcut;  // a key of the control ("F10")
+    QString shortcut; // a key of the control ("F10")
 };
 
 // Every control in window order: the menus with their items, then the product buttons, then the buttons.

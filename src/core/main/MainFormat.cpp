@@ -30,15 +30,21 @@ QString saldoAlineado(const QString& saldo) {
     return conSeparadores(numeroEntero(saldo)).rightJustified(15, QLatin1Char(' '));
 }
 
-QString textoZonaSaldo(const QString& saldo) { return QStringLiteral("Saldo: ") + saldoAlineado(saldo); }
+QString textoZonaSaldo(const QString& saldo) {
+    return QStringLiteral("Saldo: ") + saldoAlineado(saldo);
+}
 
-QString textoZonaUsuario(const QString& nombre) { return QStringLiteral("Usuario: ") + sinBlancosFinales(nombre); }
+QString textoZonaUsuario(const QString& nombre) {
+    return QStringLiteral("Usuario: ") + sinBlancosFinales(nombre);
+}
 
 QString fechaDMY(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-QString horaCorta(const QTime& time) { return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString(); }
+QString horaCorta(const QTime& time) {
+    return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString();
+}
 
 QString sinBlancosFinales(const QString& text) {
     int n = text.size();

@@ -68,7 +68,8 @@ AcercaDe::AcercaDe(const Datos& datos, QWidget* parent) : QDialog(parent) {
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
     inner->addWidget(title);
-    auto* subtitle = label(QStringLiteral("Sistema de recargas electronica"), QStringLiteral("SUBTITULO"), box);
+    auto* subtitle =
+        label(QStringLiteral("Sistema de recargas electronica"), QStringLiteral("SUBTITULO"), box);
     subtitle->setAlignment(Qt::AlignCenter);
     inner->addWidget(subtitle);
     auto* logo = label(QString(), QStringLiteral("LOGO"), box);
@@ -85,8 +86,8 @@ AcercaDe::AcercaDe(const Datos& datos, QWidget* parent) : QDialog(parent) {
     } rows[] = {
         {"C\u00f3digo:", "CON:NUMERODETALLISTA", clip(datos.codigo, 7)},
         {"Nombre:", "CON:NOMBREDETALLISTA", clip(datos.nombre, 20)},
-        {"Numero BNCR:", "GLO:NUMEROBNCR", datos.numeroBNCR.trimmed().isEmpty() ? QStringLiteral("0")
-                                                                                  : datos.numeroBNCR.trimmed()},
+        {"Numero BNCR:", "GLO:NUMEROBNCR",
+         datos.numeroBNCR.trimmed().isEmpty() ? QStringLiteral("0") : datos.numeroBNCR.trimmed()},
         {"IP:", "GLO:IP_PUBLICA", clip(datos.ipPublica, 20)},
     };
     int r = 0;

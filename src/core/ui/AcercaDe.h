@@ -12,12 +12,12 @@ namespace vexa::ui {
 // window (0 and empty until its replies arrive).
 class AcercaDe : public QDialog {
     Q_OBJECT
-public:
+  public:
     struct Datos {
-        QString codigo;      // CON:NUMERODETALLISTA
-        QString nombre;      // CON:NOMBREDETALLISTA
-        QString numeroBNCR;  // GLO:NUMEROBNCR
-        QString ipPublica;   // GLO:IP_PUBLICA
+        QString codigo;     // CON:NUMERODETALLISTA
+        QString nombre;     // CON:NOMBREDETALLISTA
+        QString numeroBNCR; // GLO:NUMEROBNCR
+        QString ipPublica;  // GLO:IP_PUBLICA
     };
 
     explicit AcercaDe(const Datos& datos, QWidget* parent = nullptr);

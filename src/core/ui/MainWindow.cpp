@@ -5,6 +5,7 @@
 #include "core/ui/AcercaDe.h"
 #include "core/ui/ImportarUsuarios.h"
 #include "core/ui/wnConfiguracion.h"
+#include "platform/Clerk.h"
 #include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
 #include "platform/ui/BrowserPane.h"
@@ -21,10 +22,10 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,11 +39,11 @@
 
 namespace vexa::ui {
 
-using principal::MainControl;
-using principal::sinBlancosFinales;
 using principal::ControlKind;
+using principal::MainControl;
 using principal::Opening;
 using principal::Refresh;
+using principal::sinBlancosFinales;
 namespace control = principal::control;
 namespace accion = principal::accion;
 
@@ -81,24 +82,19 @@ const BrowserCommand kBrowserCommands[] = {
     {"HTMLDELETEBUTTON", "Borrar", &BrowserPane::deleteSelection},
 };
 
-void mensajeEnCaja(QWidget* parent, const link::LinkMessage& m) {
-    QMessageBox box(m.icon == link::LinkMessage::Icon::Information ? QMessageBox::Information
-                                                                    : QMessageBox::Warning,
-                    m.title, QString(m.text).replace(QLatin1Char('|'), QLatin1Char('\n')), QMessageBox::Ok, parent);
-    box.exec();
-}
-
 } // namespace
 
 MainWindow::MainWindow(ProcessState& glo, const DeploymentSettings& deployment, EntornoPrincipal entorno,
                        QWidget* parent)
-    : QMainWindow(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)), controller_(glo) {
+    : QMainWindow(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)),
+      controller_(glo) {
     if (!entorno_.mostrar)
-        entorno_.mostrar = [this](const link::LinkMessage& m) { mensajeEnCaja(isVisible() ? this : nullptr, m); };
+        entorno_.mostrar = [](const link::LinkMessage& m) { clerk::defaultSink().show(m); };
     if (!entorno_.alTerminar)
         entorno_.alTerminar = [] { QCoreApplication::quit(); };
     if (!entorno_.elegirArchivo)
-        entorno_.elegirArchivo = [](QWidget* p, const QString& title, const QString& folder, const QString& filter) {
+        entorno_.elegirArchivo = [](QWidget* p, const QString& title, const QString& folder,
+                                    const QString& filter) {
             return QFileDialog::getOpenFileName(p, title, folder, filter);
         };
     if (!entorno_.abrirEnlace)
@@ -190,7 +186,7 @@ void MainWindow::construir() {
     setCentralWidget(central);
 
     // Status bar: the user (200 units) and the balance (150 units).
-    const int unit = qMax(1, fontMetrics().averageCharWidth()) ;
+    const int unit = qMax(1, fontMetrics().averageCharWidth());
     zona1_ = new QLabel(this);
     zona1_->setObjectName(QStringLiteral("StatusZona1"));
     zona1_->setMinimumWidth(unit * 200 / 4);
@@ -201,6 +197,9 @@ void MainWindow::construir() {
     statusBar()->addWidget(zona1_);
     statusBar()->addWidget(zona2_);
 
+    // F10 is the caption key of "F10 = Salir"; Ctrl+F8 opens the rights window.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] { trigger(QString::fromLatin1(control::Salir)); });
     auto* ctrlF8 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
     ctrlF8->setObjectName(QStringLiteral("CtrlF8"));
     connect(ctrlF8, &QShortcut::activated, this, [this] { trigger(QStringLiteral("CtrlF8")); });
@@ -283,16 +282,7 @@ QWidget* MainWindow::construirNavegador() {
         if (!url.isEmpty())
             browser_->navigate(url);
     });
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* complete = new QShortcut(QKeySequence(Qt::CTRL | key), address_);
-        complete->setContext(Qt::WidgetShortcut);
-        connect(complete, &QShortcut::activated, this, [this] {
-            const QString full = BrowserPane::completeAddress(address_->text());
-            address_->setText(full);
-            address_->selectAll();
-            browser_->navigate(QUrl(full));
-        });
-    }
+    address_->installEventFilter(this); // Ctrl+Enter
     connect(browser_, &BrowserPane::urlChanged, this, [this](const QUrl& url) {
         address_->setText(url.isLocalFile() ? url.toLocalFile() : url.toString());
     });
@@ -309,8 +299,6 @@ QWidget* MainWindow::construirPie() {
         auto* button = new QPushButton(c.caption, foot);
         button->setObjectName(c.name);
         button->setAutoDefault(false);
-        if (!c.shortcut.isEmpty())
-            button->setShortcut(QKeySequence(c.shortcut));
         const QString name = c.name;
         connect(button, &QPushButton::clicked, this, [this, name] { trigger(name); });
         buttons_.insert(c.name, button);
@@ -327,20 +315,21 @@ void MainWindow::registrarPropias() {
     setAction(QString::fromLatin1(accion::AcercaDe), [this](QWidget* parent, const QString&) -> QWidget* {
         return new AcercaDe(AcercaDe::leer(glo_), parent);
     });
-    setAction(QString::fromLatin1(accion::Configuracion), [this](QWidget* parent, const QString&) -> QWidget* {
-        EntornoConfiguracion e;
-        e.mostrar = [this](const QString& texto, const QString& titulo) { mostrar(titulo, texto); };
-        e.esSupervisor = [this] {
-            controller_.VerificarAccesoMain();
-            return controller_.esSupervisor();
-        };
-        auto* w = new wnConfiguracion(glo_, e, parent);
-        if (!w->abrir()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
+    setAction(QString::fromLatin1(accion::Configuracion),
+              [this](QWidget* parent, const QString&) -> QWidget* {
+                  EntornoConfiguracion e;
+                  e.mostrar = [this](const QString& texto, const QString& titulo) { mostrar(titulo, texto); };
+                  e.esSupervisor = [this] {
+                      controller_.VerificarAccesoMain();
+                      return controller_.esSupervisor();
+                  };
+                  auto* w = new wnConfiguracion(glo_, e, parent);
+                  if (!w->abrir()) {
+                      delete w;
+                      return nullptr;
+                  }
+                  return w;
+              });
 }
 
 void MainWindow::setAction(const QString& name, WindowFactory make) {
@@ -351,7 +340,9 @@ void MainWindow::setAction(const QString& name, WindowFactory make) {
     aplicarDerechos();
 }
 
-bool MainWindow::hasAction(const QString& name) const { return actions_.contains(name); }
+bool MainWindow::hasAction(const QString& name) const {
+    return actions_.contains(name);
+}
 
 QUrl MainWindow::enlace(const char* key) const {
     const QUrl url(deployment_.value(QString::fromLatin1(key)).trimmed());
@@ -435,27 +426,28 @@ bool MainWindow::abrir() {
     const link::LinkSettings servidores = link::LinkSettings::fromDeployment(deployment_);
     glo_.ServidorPredeterminado = servidores.ServidorPredeterminado;
     glo_.PuertoReplyIP = servidores.PuertoReplyIP;
-    QPointer<MainWindow> alive(this);
-    requests_->SolicitarReplyIP();
-    if (!alive || terminada_)
-        return false;
-
     if (!controller_.releerConfiguracion()) {
         mostrar(QStringLiteral("Error"), QStringLiteral("Error con archivo de configuracion!"));
         terminar();
         return false;
     }
     link::CargarServidoresPorDefecto(glo_, servidores);
-    requests_->EnviarActConfig();
-    if (!alive || terminada_)
-        return false;
-
     mostrarPagina(controller_.configuracion().URLINFORMACION);
     aplicarEstado();
-    // The silent balance query, pressed by the program once the window runs.
+
+    // The server requests go once the window shows and runs (each connection is awaited): the address
+    // discovery, the server's settings, then the silent balance query the program presses itself.
     QTimer::singleShot(0, this, [this] {
-        if (!terminada_)
-            requests_->EnviarConsultaSaldo(true);
+        QPointer<MainWindow> alive(this);
+        if (terminada_)
+            return;
+        requests_->SolicitarReplyIP();
+        if (!alive || terminada_)
+            return;
+        requests_->EnviarActConfig();
+        if (!alive || terminada_)
+            return;
+        requests_->EnviarConsultaSaldo(true);
     });
     return true;
 }
@@ -484,7 +476,8 @@ void MainWindow::terminar() {
     if (tray_)
         tray_->hide();
     browser_->windowClosing();
-    close();
+    if (!enCierre_)
+        close();
     QPointer<MainWindow> alive(this);
     emit terminado();
     if (alive && entorno_.alTerminar)
@@ -493,11 +486,26 @@ void MainWindow::terminar() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!terminada_) {
-        event->ignore();
-        terminar(); // closing the main window ends the program
-        return;
+        enCierre_ = true; // this close is the window's closing: terminar() need not ask for another
+        terminar();       // closing the main window ends the program
+        enCierre_ = false;
     }
     event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == address_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            const QString full = BrowserPane::completeAddress(address_->text());
+            address_->setText(full);
+            address_->selectAll();
+            browser_->navigate(QUrl(full));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -30,13 +30,15 @@ class LightBrowserPane;
 
 // What the main window needs from the program around it. Every member has a working default.
 struct EntornoPrincipal {
-    // Messages to the clerk; a "|" starts a new line (default: message boxes).
+    // Messages to the clerk; a "|" starts a new line (default: the clerk's default sink, the application's
+    // message boxes).
     link::MessageSink mostrar;
     // Called once when the program must end, after the window has closed itself in order
     // (default: the application's event loop quits).
     std::function<void()> alTerminar;
     // "Choose File to View": the chosen file, empty when cancelled (default: a file dialog).
-    std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>
+    std::function<QString(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter)>
         elegirArchivo;
     // Opens a web page of a hyperlink outside the terminal (default: the desktop's browser).
     std::function<void(const QUrl&)> abrirEnlace;
@@ -49,15 +51,17 @@ struct EntornoPrincipal {
 };
 
 // The terminal's home window "Trovenza v1.28.8": the menus, the product buttons, the information browser, the
-// server's messages, the status bar with the user and the balance. Every control carries its name as objectName.
+// server's messages, the status bar with the user and the balance. Every control carries its name as
+// objectName.
 //
-// The windows of other parts of the program are opened through one table of actions that the application fills
-// with setAction(): a control whose window is not registered is disabled. The main window registers its own
+// The windows of other parts of the program are opened through one table of actions that the application
+// fills with setAction(): a control whose window is not registered is disabled. The main window registers its
+// own
 // ("ImportarUsuarios", "AcercaDe", "wnConfiguracion"); the application registers the rest (see
 // principal::actionNames()).
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // Makes the window of an action: parent is the main window, parameter the text the control passes ("0",
     // "1", "3" or empty). nullptr when the window must not open (it said why itself).
     using WindowFactory = std::function<QWidget*(QWidget* parent, const QString& parameter)>;
@@ -91,16 +95,17 @@ public:
     // Shows the server's message log again (newest first).
     void refrescarMensajes();
 
-signals:
+  signals:
     void registroLocalRefrescar(); // a modal window returned: the local sales log is read again
     void registroWebRefrescar();   // a product window marked "log" returned: the web log for today
     void terminado();              // the window has closed: the program ends
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void construir();
     void construirMenus();
     void construirProductos(QWidget* band);
@@ -137,6 +142,7 @@ private:
     QTimer* trayRetry_ = nullptr;
     bool abierta_ = false;
     bool terminada_ = false;
+    bool enCierre_ = false;
     int modales_ = 0;
 };
 

@@ -10,9 +10,11 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -53,7 +55,7 @@ QUrl BrowserPane::typedUrl(const QString& typed) {
 
 // The read-only view; its resources (pictures) come only from the pane's cache.
 class LightBrowserPane::View : public QTextBrowser {
-public:
+  public:
     View(LightBrowserPane* pane) : QTextBrowser(pane), pane_(pane) {}
     QVariant loadResource(int type, const QUrl& name) override {
         if (type == QTextDocument::ImageResource)
@@ -61,7 +63,7 @@ public:
         return {}; // no style sheets or other documents from anywhere
     }
 
-private:
+  private:
     LightBrowserPane* pane_;
 };
 
@@ -107,12 +109,20 @@ LightBrowserPane::LightBrowserPane(QWidget* parent) : BrowserPane(parent) {
     };
 }
 
-LightBrowserPane::~LightBrowserPane() { delete ownPrinter_; }
+LightBrowserPane::~LightBrowserPane() {
+    delete ownPrinter_;
+}
 
-QTextBrowser* LightBrowserPane::view() const { return view_; }
+QTextBrowser* LightBrowserPane::view() const {
+    return view_;
+}
 
-void LightBrowserPane::setProxy(const net::ProxySettings& proxy) { proxy_ = proxy; }
-void LightBrowserPane::setPageLimit(qint64 bytes) { pageLimit_ = bytes; }
+void LightBrowserPane::setProxy(const net::ProxySettings& proxy) {
+    proxy_ = proxy;
+}
+void LightBrowserPane::setPageLimit(qint64 bytes) {
+    pageLimit_ = bytes;
+}
 void LightBrowserPane::setTimeouts(int openMs, int inactivityMs) {
     openTimeoutMs_ = openMs;
     inactivityMs_ = inactivityMs;
@@ -154,9 +164,13 @@ void LightBrowserPane::load(const QUrl& url, bool addToHistory) {
         onFailed(net::HttpClient::Error::Busy, net::HttpClient::errorText(net::HttpClient::Error::Busy));
 }
 
-bool LightBrowserPane::isLoading() const { return !loading_.isEmpty(); }
+bool LightBrowserPane::isLoading() const {
+    return !loading_.isEmpty();
+}
 
-QString LightBrowserPane::pageText() const { return view_->toPlainText(); }
+QString LightBrowserPane::pageText() const {
+    return view_->toPlainText();
+}
 
 void LightBrowserPane::onPage(const QByteArray& page) {
     loading_ = QUrl();
@@ -189,8 +203,20 @@ void LightBrowserPane::showError(const QUrl& url, const QString& reason) {
 }
 
 void LightBrowserPane::showHtml(const QString& html) {
+    // No script ever runs here; its text is not shown either.
+    static const QRegularExpression scripts(QStringLiteral("<script\\b[^>]*>.*?</script\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
     html_ = html;
-    view_->setHtml(html);
+    html_.remove(scripts);
+    view_->setHtml(html_);
+    // The page's pictures are asked for at once (not only when the pane lays them out).
+    for (QTextBlock block = view_->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                imageFor(QUrl(format.toImageFormat().name()));
+        }
     fetchNextImage();
 }
 
@@ -274,8 +300,9 @@ bool LightBrowserPane::showFile(const QString& path) {
     imagesAsked_ = MaxImagesPerPage; // a local page fetches nothing from the network
     view_->document()->setBaseUrl(url);
     const QString suffix = info.suffix().toLower();
-    static const QStringList pictures = {QStringLiteral("gif"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
-                                         QStringLiteral("png"), QStringLiteral("xbm"), QStringLiteral("bmp")};
+    static const QStringList pictures = {QStringLiteral("gif"), QStringLiteral("jpeg"),
+                                         QStringLiteral("jpg"), QStringLiteral("png"),
+                                         QStringLiteral("xbm"), QStringLiteral("bmp")};
     if (suffix == QLatin1String("htm") || suffix == QLatin1String("html") || suffix == QLatin1String("mht")) {
         html_ = decode(bytes);
         view_->setHtml(html_);
@@ -360,11 +387,17 @@ void LightBrowserPane::pageSetup() {
 }
 
 // The pane is read-only: cut, undo, redo and delete have nothing to change (cut leaves the page as it is).
-void LightBrowserPane::cut() { view_->cut(); }
-void LightBrowserPane::copy() { view_->copy(); }
+void LightBrowserPane::cut() {
+    view_->cut();
+}
+void LightBrowserPane::copy() {
+    view_->copy();
+}
 void LightBrowserPane::undo() {}
 void LightBrowserPane::redo() {}
-void LightBrowserPane::selectAll() { view_->selectAll(); }
+void LightBrowserPane::selectAll() {
+    view_->selectAll();
+}
 void LightBrowserPane::clearSelection() {
     QTextCursor cursor = view_->textCursor();
     cursor.clearSelection();
@@ -382,6 +415,8 @@ void LightBrowserPane::find() {
     }
 }
 
-void LightBrowserPane::windowClosing() { stop(); }
+void LightBrowserPane::windowClosing() {
+    stop();
+}
 
 } // namespace vexa::ui

@@ -22,7 +22,7 @@ namespace vexa::ui {
 // the clerk chose it (showFile). The light pane below is used where no full web engine is built.
 class BrowserPane : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
 
     // Shows an http/https address (anything else is refused with a note in the pane; false then).
@@ -64,12 +64,12 @@ public:
     static QUrl typedUrl(const QString& typed);
     static bool isWebUrl(const QUrl& url); // http or https with a host
 
-signals:
+  signals:
     void urlChanged(const QUrl& url);
     void loadStarted();
     void loadFinished(bool ok);
 
-protected:
+  protected:
     QString lastFolder_;
 };
 
@@ -78,7 +78,7 @@ protected:
 // pane; other links are ignored.
 class LightBrowserPane : public BrowserPane {
     Q_OBJECT
-public:
+  public:
     explicit LightBrowserPane(QWidget* parent = nullptr);
     ~LightBrowserPane() override;
 
@@ -120,7 +120,7 @@ public:
     std::function<QString(const QString& suggested)> chooseSaveFile;
     std::function<QString()> askFindText;
 
-private:
+  private:
     class View;
     void load(const QUrl& url, bool addToHistory);
     void onPage(const QByteArray& page);

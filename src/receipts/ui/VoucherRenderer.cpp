@@ -22,9 +22,11 @@ QFont fontOf(const VoucherStyle& band, const VoucherStyle& own) {
     f.setPointSizeF(own.size > 0 ? own.size : band.size);
     const int b = own.bold >= 0 ? own.bold : std::max(band.bold, 0);
     f.setBold(b == 1);
-    f.setStyleStrategy(QFont::PreferNoShaping); // no ligatures: the printed text stays letter by letter
+    // No ligatures ("fi" as one glyph): the printed text stays letter by letter, also for whoever reads it
+    // back from the PDF.
     f.setStyleHint(f.family().contains(QLatin1String("Arial"), Qt::CaseInsensitive) ? QFont::SansSerif
-                                                                                    : QFont::Serif);
+                                                                                    : QFont::Serif,
+                   QFont::PreferNoShaping);
     return f;
 }
 

@@ -1,8 +1,7 @@
 #include "receipts/ui/Vouchers.h"
 
+#include "platform/Clerk.h"
 #include "platform/DeploymentSettings.h"
-
-#include <QMessageBox>
 
 namespace vexa::receipts {
 
@@ -263,7 +262,7 @@ VoucherPrinter::VoucherPrinter(const ProcessState& glo, const Scrambler& scrambl
                                const CashDrawer& drawer)
     : glo_(glo), scrambler_(scrambler), web_(web), output_(&output), drawer_(drawer) {
     report = [](const QString& message) {
-        QMessageBox::warning(nullptr, QStringLiteral("Comprobante"), message);
+        clerk::defaultSink().show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
     };
 }
 
@@ -273,7 +272,7 @@ VoucherPrinter::VoucherPrinter(const ProcessState& glo, const DeploymentSettings
       web_(VoucherWebAddresses::fromSettings(settings)), output_(&owned_->output),
       drawer_(CashDrawer::fromSettings(settings, owned_->launcher)) {
     report = [](const QString& message) {
-        QMessageBox::warning(nullptr, QStringLiteral("Comprobante"), message);
+        clerk::defaultSink().show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
     };
 }
 

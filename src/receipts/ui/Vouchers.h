@@ -103,7 +103,7 @@ class VoucherPrinter {
     VoucherPrinter(const ProcessState& glo, const DeploymentSettings& settings);
     ~VoucherPrinter();
 
-    // Where the clerk's messages go; by default an exclamation message box.
+    // Where the clerk's messages go; by default the application's message boxes (clerk::defaultSink).
     std::function<void(const QString& message)> report;
 
     VoucherResult print(VoucherMember member, const VoucherSale& sale);

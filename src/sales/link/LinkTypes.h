@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clerk.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,22 +13,16 @@ class ReplyDocument;
 namespace vexa::link {
 
 // A message the link has for the clerk. A "|" in the text starts a new line of the message box.
-struct LinkMessage {
-    enum class Icon { Exclamation, Information };
-    QString title;
-    QString text;
-    Icon icon = Icon::Exclamation;
-};
+using LinkMessage = clerk::Message;
 
-// Where a link's messages go: the owning window shows them in a message box; tests collect them.
+// Where a link's messages go when its window routes them itself; tests collect them.
 using MessageSink = std::function<void(const LinkMessage&)>;
 
 // The window's reply dispatcher: called once per reply with the loaded document.
 using Dispatcher = std::function<void(const xml::ReplyDocument&)>;
 
-// The sink used by links that were given none (set once by the application: a message box). Until it is set,
-// messages go to the warning log, so none is lost.
-void setDefaultMessageSink(MessageSink sink);
+// A link that was given no sink shows its messages through the clerk's default sink (the application's
+// message boxes; the warning log until they are installed), so none is lost.
 void showMessage(const MessageSink& sink, const LinkMessage& message); // sink, or the default one
 
 // The window title of the server link's own messages.

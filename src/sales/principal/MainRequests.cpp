@@ -41,15 +41,16 @@ std::optional<QString> leerNoVacio(const xml::ReplyDocument& reply, const char* 
     return v;
 }
 
-QString cortar(const QString& text, int width) { return text.left(width); }
+QString cortar(const QString& text, int width) {
+    return text.left(width);
+}
 
 } // namespace
 
 MainRequests::MainRequests(ProcessState& glo, const Options& options, QObject* parent)
     : QObject(parent), glo_(glo), options_(options) {
-    service_ = new link::ServerLink(glo_, linkOptions(options_), [this](const xml::ReplyDocument& d) {
-        alResponder(d);
-    }, this);
+    service_ = new link::ServerLink(
+        glo_, linkOptions(options_), [this](const xml::ReplyDocument& d) { alResponder(d); }, this);
     // The link shows a failed connection or an oversize reply itself: only for what the clerk asked for.
     service_->setMessageSink([this](const link::LinkMessage& m) {
         if (current_ && !current_->silencioso)
@@ -59,15 +60,16 @@ MainRequests::MainRequests(ProcessState& glo, const Options& options, QObject* p
     });
     connect(service_, &link::ServerLink::failed, this, &MainRequests::alFallar);
 
-    address_ = new link::ServerLink(glo_, linkOptions(options_), [this](const xml::ReplyDocument& d) {
-        alResponderReplyIP(d);
-    }, this);
+    address_ = new link::ServerLink(
+        glo_, linkOptions(options_), [this](const xml::ReplyDocument& d) { alResponderReplyIP(d); }, this);
     address_->setMessageSink([](const link::LinkMessage& m) {
         qWarning("Consulta de la direccion publica: %s", qPrintable(m.text)); // silent by design
     });
 }
 
-MainRequests::~MainRequests() { closing_ = true; }
+MainRequests::~MainRequests() {
+    closing_ = true;
+}
 
 link::Identity MainRequests::identidad() const {
     link::Identity id = identity_ ? identity_() : link::Identity{};
@@ -97,8 +99,9 @@ void MainRequests::EnviarActConfig() {
 void MainRequests::EnviarConsultaSaldo(bool silencioso) {
     if (glo_.USAUSAURLVENTA != 0) {
         if (!silencioso)
-            mostrar(QString(), QStringLiteral("La consulta de saldo no esta disponible: esta terminal vende por "
-                                              "el servicio web (UsaUrlVenta)."));
+            mostrar(QString(),
+                    QStringLiteral("La consulta de saldo no esta disponible: esta terminal vende por "
+                                   "el servicio web (UsaUrlVenta)."));
         return;
     }
     encolar({Tipo::Saldo, silencioso, link::Route::ConectarPinesMain(), link::saldo(identidad()), {}});
@@ -144,8 +147,8 @@ void MainRequests::ConsultarUltimaRecargaIce(const storage::Ventas& row) {
         return;
     }
     const QString field = row.NumeroSerieTarjeta.leftJustified(20, QLatin1Char(' '), true);
-    encolar({Tipo::ConsultaIce, false, link::Route::ConectarKolbiMain(), link::consultaRecargaIce(field.mid(12, 8)),
-             fila});
+    encolar({Tipo::ConsultaIce, false, link::Route::ConectarKolbiMain(),
+             link::consultaRecargaIce(field.mid(12, 8)), fila});
 }
 
 // ---- The queue ----
@@ -193,7 +196,8 @@ void MainRequests::alFallar(link::ServerLink::Failure failure, const QString& te
         case F::ReplyTooLarge:
             break; // the link has shown it
         case F::TimedOut:
-            mostrar(QString(), QStringLiteral("El servidor no respondio a tiempo.|Intente la consulta de nuevo."));
+            mostrar(QString(),
+                    QStringLiteral("El servidor no respondio a tiempo.|Intente la consulta de nuevo."));
             break;
         case F::ClosedWithoutReply:
         case F::Idle:
@@ -263,8 +267,9 @@ void MainRequests::ProcesarRespuestaMain(const xml::ReplyDocument& reply, const 
     if (operacion == QLatin1String("ta_ice_con") || operacion == QLatin1String("ta_fmovil_con")) {
         if (!s || (s->tipo != Tipo::ConsultaIce && s->tipo != Tipo::ConsultaFullmovil))
             return; // nobody asked about a row
-        const QString titulo = operacion == QLatin1String("ta_ice_con") ? QStringLiteral("Confirmación ICE")
-                                                                         : QStringLiteral("Confirmación FULL MOVIL");
+        const QString titulo = operacion == QLatin1String("ta_ice_con")
+                                   ? QStringLiteral("Confirmación ICE")
+                                   : QStringLiteral("Confirmación FULL MOVIL");
         mostrar(titulo, mensajeConsultaRecarga(s->fila, reply));
         return;
     }
@@ -305,9 +310,10 @@ void MainRequests::respuestaSaldo(const xml::ReplyDocument& reply, bool silencio
     if (fechaSaldo_ != 0 && silencioso) {
         emit saldoSilencioso(saldo_);
     } else if (fechaSaldo_ != 0) {
-        mostrar(QString(), QStringLiteral("Su SALDO a ") + fechaDMY(storage::clock::dateOf(fechaSaldo_)) +
-                               QStringLiteral(" : ") + horaCorta(storage::clock::timeOf(horaSaldo_)) +
-                               QStringLiteral(" es de ") + saldoAlineado(saldo_) + QStringLiteral(" Colones"),
+        mostrar(QString(),
+                QStringLiteral("Su SALDO a ") + fechaDMY(storage::clock::dateOf(fechaSaldo_)) +
+                    QStringLiteral(" : ") + horaCorta(storage::clock::timeOf(horaSaldo_)) +
+                    QStringLiteral(" es de ") + saldoAlineado(saldo_) + QStringLiteral(" Colones"),
                 link::LinkMessage::Icon::Information);
     } else if (!silencioso) {
         mostrar(QStringLiteral("Mensaje de servidor"),
@@ -389,12 +395,13 @@ void MainRequests::respuestaActConfig(const xml::ReplyDocument& reply) {
         if (esNombreDeHost(host)) {
             glo_.ServidorReserva4 = cortar(host, 255);
             if (!host.startsWith(QLatin1Char('G'))) {
-                for (QString* h : {&glo_.ServidorFullmovil, &glo_.ServidorFullmovilAlterno, &glo_.ServidorTuyo,
-                                   &glo_.ServidorPinesRespaldo, &glo_.ServidorPines, &glo_.ServidorPinesAlterno,
-                                   &glo_.ServidorKolbi, &glo_.ServidorKolbiAlterno})
+                for (QString* h :
+                     {&glo_.ServidorFullmovil, &glo_.ServidorFullmovilAlterno, &glo_.ServidorTuyo,
+                      &glo_.ServidorPinesRespaldo, &glo_.ServidorPines, &glo_.ServidorPinesAlterno,
+                      &glo_.ServidorKolbi, &glo_.ServidorKolbiAlterno})
                     *h = cortar(host, 100);
-                for (QString* h : {&glo_.ServidorActual, &glo_.ServidorIP2, &glo_.ServidorIP3, &glo_.ServidorReserva1,
-                                   &glo_.ServidorReserva2, &glo_.ServidorReserva3})
+                for (QString* h : {&glo_.ServidorActual, &glo_.ServidorIP2, &glo_.ServidorIP3,
+                                   &glo_.ServidorReserva1, &glo_.ServidorReserva2, &glo_.ServidorReserva3})
                     *h = cortar(host, 255);
             }
         }

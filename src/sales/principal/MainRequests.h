@@ -21,14 +21,14 @@ namespace vexa::principal {
 // The main window's own talk with the server: the terminal's public address, the server-given settings, the
 // retailer's balance and the status of a past top-up.
 //
-// Requests of the service client go out one at a time: a request asked for while another is under way waits in
-// a small queue, and each has a time-out, so two replies never meet. A reply is handled by the reply's operation
-// (ProcesarRespuestaMain) with the values of the request that asked for it.
-// Only the requests the clerk started (the balance with its message, "Revisar Recarga") show failures;
-// the address discovery, the settings and the silent balance stay silent whatever happens.
+// Requests of the service client go out one at a time: a request asked for while another is under way waits
+// in a small queue, and each has a time-out, so two replies never meet. A reply is handled by the reply's
+// operation (ProcesarRespuestaMain) with the values of the request that asked for it. Only the requests the
+// clerk started (the balance with its message, "Revisar Recarga") show failures; the address discovery, the
+// settings and the silent balance stay silent whatever happens.
 class MainRequests : public QObject {
     Q_OBJECT
-public:
+  public:
     struct Options {
         int openTimeoutMs = 8000;   // each connection attempt
         int replyTimeoutMs = 30000; // from the send to a whole reply
@@ -39,25 +39,28 @@ public:
     using IdentityProvider = std::function<link::Identity()>;
 
     MainRequests(ProcessState& glo, const Options& options, QObject* parent = nullptr);
-    explicit MainRequests(ProcessState& glo, QObject* parent = nullptr) : MainRequests(glo, Options{}, parent) {}
+    explicit MainRequests(ProcessState& glo, QObject* parent = nullptr)
+        : MainRequests(glo, Options{}, parent) {}
     ~MainRequests() override;
 
     void setIdentity(IdentityProvider identity) { identity_ = std::move(identity); }
     void setMessageSink(link::MessageSink sink) { sink_ = std::move(sink); }
-    // How the program ends when the server says its PIN service is down (default: nothing; the window sets it).
+    // How the program ends when the server says its PIN service is down (default: nothing; the window sets
+    // it).
     void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
 
     // The requests.
-    void SolicitarReplyIP();                   // the terminal's public address (own client, silent)
-    void EnviarActConfig();                    // the server-given settings (silent); not with UsaUrlVenta
-    void EnviarConsultaSaldo(bool silencioso); // the balance; silent: for the status bar; not with UsaUrlVenta
+    void SolicitarReplyIP(); // the terminal's public address (own client, silent)
+    void EnviarActConfig();  // the server-given settings (silent); not with UsaUrlVenta
+    void
+    EnviarConsultaSaldo(bool silencioso); // the balance; silent: for the status bar; not with UsaUrlVenta
     // "Revisar Recarga" of the web log: ta_ice_con for an "ICETA" row, ta_fmovil_con for any other.
     // fechaBitacora: the day of the web log (named when the server cannot tell the status).
     void ConsultarRecargaWeb(const RegistroBitacoraWeb& row, const QDate& fechaBitacora);
     void ConsultarRecargaIce(const RegistroBitacoraWeb& row, const QDate& fechaBitacora);
     void ConsultarRecargaFullmovil(const RegistroBitacoraWeb& row, const QDate& fechaBitacora);
-    // "Revisar Recarga" of the local log: an "FMOVIL" row is asked with ta_fmovil_con for the transaction after
-    // the serial's first "-"; any other row with ta_ice_con for characters 13 to 20 of its serial.
+    // "Revisar Recarga" of the local log: an "FMOVIL" row is asked with ta_fmovil_con for the transaction
+    // after the serial's first "-"; any other row with ta_ice_con for characters 13 to 20 of its serial.
     void ConsultarUltimaRecargaIce(const storage::Ventas& row);
 
     // Drops every request under way and waiting (the window is closing).
@@ -79,9 +82,9 @@ public:
 
     // The message of a status query from the row asked about and the reply; each "|" starts a line.
     struct FilaConsultada {
-        QString serie;          // the serial, as the row holds it
-        QString monto;          // the row's value as a plain number
-        QDate fecha;            // the day named when the status is unknown
+        QString serie; // the serial, as the row holds it
+        QString monto; // the row's value as a plain number
+        QDate fecha;   // the day named when the status is unknown
     };
     static QString mensajeConsultaRecarga(const FilaConsultada& fila, const xml::ReplyDocument& reply);
     // The transaction of a web-log row: the serial (20 characters) after its first "-", blanks included.
@@ -92,21 +95,21 @@ public:
     static bool esNombreDeHost(const QString& text);
     static bool esUrlWeb(const QString& text); // http or https with a host
 
-signals:
+  signals:
     void saldoSilencioso(const QString& saldo); // a silent balance reply: apply the balance display
     void configuracionCambiada(const vexa::storage::Configuracion& configuracion); // record 1 was rewritten
     void ipPublica(const QString& ip);
     void numeroBNCR(qint64 numero);
     void solicitudTerminada(); // a request of the service client ended (reply, failure or time-out)
 
-private:
+  private:
     enum class Tipo { ActConfig, Saldo, ConsultaIce, ConsultaFullmovil };
     struct Solicitud {
         Tipo tipo;
-        bool silencioso = true;   // started by the program: nothing is shown, whatever happens
+        bool silencioso = true; // started by the program: nothing is shown, whatever happens
         link::Route route;
         QByteArray bytes;
-        FilaConsultada fila;      // the status queries
+        FilaConsultada fila; // the status queries
     };
 
     void encolar(Solicitud s);

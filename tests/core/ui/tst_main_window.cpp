@@ -40,7 +40,9 @@ using fakes::ScriptedReply;
 
 namespace {
 
-qint64 day(int y, int m, int d) { return QDate(1800, 12, 28).daysTo(QDate(y, m, d)); }
+qint64 day(int y, int m, int d) {
+    return QDate(1800, 12, 28).daysTo(QDate(y, m, d));
+}
 
 const char* kPassword = "clave-1234";
 
@@ -92,20 +94,20 @@ class TestMainWindow : public QObject {
     void scriptServer(const QString& saldo = "1234567") {
         server_.setReply("ReplyIP", ScriptedReply::whole(AuthServerDouble::replyXml({{"IP", "201.200.10.7"}},
                                                                                     "ReplyIPOutput")));
-        server_.setReply("act_config", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                           {{"operacion", "act_config"},
-                                            {"version", "9"},
-                                            {"IP1", "10.9.9.1"},
-                                            {"P1", "12000"},
-                                            {"url_inf", web_.url("/info2")},
-                                            {"url_ven", web_.url("/ventas2?id=")},
-                                            {"url_con", "127.0.0.1"},
-                                            {"bncr_numero", "100200300"}})));
-        server_.setReply("saldo", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                      {{"operacion", "saldo"},
-                                       {"saldo", saldo},
-                                       {"fecha", QString::number(day(2015, 3, 5))},
-                                       {"hora", "5220001"}})));
+        server_.setReply("act_config", ScriptedReply::whole(
+                                           AuthServerDouble::replyXml({{"operacion", "act_config"},
+                                                                       {"version", "9"},
+                                                                       {"IP1", "10.9.9.1"},
+                                                                       {"P1", "12000"},
+                                                                       {"url_inf", web_.url("/info2")},
+                                                                       {"url_ven", web_.url("/ventas2?id=")},
+                                                                       {"url_con", "127.0.0.1"},
+                                                                       {"bncr_numero", "100200300"}})));
+        server_.setReply("saldo", ScriptedReply::whole(
+                                      AuthServerDouble::replyXml({{"operacion", "saldo"},
+                                                                  {"saldo", saldo},
+                                                                  {"fecha", QString::number(day(2015, 3, 5))},
+                                                                  {"hora", "5220001"}})));
     }
 
     ui::MainWindow& open(const QString& login) {
@@ -153,7 +155,7 @@ class TestMainWindow : public QObject {
         return t.get("CON:XCONCODIGO", {1}).value_or(storage::Configuracion{});
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(vexa);
         QVERIFY(dir_.isValid());
@@ -166,7 +168,8 @@ private slots:
         fullmovil_ = server_.listenMany(1);
         replyIp_ = server_.listen();
         QVERIFY(web_.listen() != 0);
-        web_.route("/info", HttpResponse::ok("<html><body><h1>Bienvenido a la red</h1></body></html>", "text/html"));
+        web_.route("/info",
+                   HttpResponse::ok("<html><body><h1>Bienvenido a la red</h1></body></html>", "text/html"));
         web_.route("/info2", HttpResponse::ok("<html><body><p>Otra pagina</p></body></html>", "text/html"));
         web_.route("/ventas/1234567",
                    HttpResponse::ok("<html><body><p>Ventas del dia</p></body></html>", "text/html"));
@@ -195,10 +198,13 @@ private slots:
         QVERIFY(sup != 0);
         anaId_ = kit.currentUserId(sup);
         QCOMPARE(kit.addUser(sup, NewUser{"eva", "Eva Solis", 2, kPassword, kPassword}, &evaId_), QString());
-        QCOMPARE(kit.addUser(sup, NewUser{"luis", "Luis Rojas", 1, kPassword, kPassword}, &luisId_), QString());
-        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedroId_), QString());
-        QCOMPARE(kit.saveRights(sup, "Main", {{anaId_, 0x1F}, {evaId_, 1 | 4}, {luisId_, 1 | 2}, {pedroId_, 0}}),
+        QCOMPARE(kit.addUser(sup, NewUser{"luis", "Luis Rojas", 1, kPassword, kPassword}, &luisId_),
                  QString());
+        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedroId_),
+                 QString());
+        QCOMPARE(
+            kit.saveRights(sup, "Main", {{anaId_, 0x1F}, {evaId_, 1 | 4}, {luisId_, 1 | 2}, {pedroId_, 0}}),
+            QString());
         ds_Logout(sup);
         kit.setUi(nullptr);
     }
@@ -287,6 +293,8 @@ private slots:
     void openedWindowShowsItsParts() {
         ui::MainWindow& w = openAndSettle("ana");
         QCOMPARE(w.windowTitle(), QString("Trovenza v1.28.8"));
+        QVERIFY(!QPixmap(":/main/zun48.png").isNull()); // the program's own pictures are built in
+        QVERIFY(!w.windowIcon().pixmap(48).isNull());
         QVERIFY(w.isVisible());
         const QStringList menus = {"SUPERVISOR", "REPORTES", "SERVICIOSPUBLICOS"};
         QStringList titles;
@@ -330,6 +338,8 @@ private slots:
         QVERIFY(!child<QAbstractButton>("BUTTON34")->isVisible());
         const QImage picture = w.grab().toImage();
         QVERIFY(!picture.isNull() && picture.width() > 200 && picture.height() > 200);
+        if (qEnvironmentVariableIsSet("VEXA_GRAB")) // to look at it as a person would
+            picture.save(qEnvironmentVariable("VEXA_GRAB"));
     }
 
     // The opening's requests reach the server byte for byte, and their replies update the configuration
@@ -351,7 +361,8 @@ private slots:
                                 "  <chksm>";
         const QByteArray tail = "</chksm>\r\n</raiz>";
         QVERIFY2(act.startsWith(head) && act.endsWith(tail), act.constData());
-        const QString chksm = QString::fromLatin1(act.mid(head.size(), act.size() - head.size() - tail.size()));
+        const QString chksm =
+            QString::fromLatin1(act.mid(head.size(), act.size() - head.size() - tail.size()));
         QCOMPARE(chksm.size(), 10);
         QCOMPARE(Scrambler(fakes::TestScrambleKey).apply(chksm), QString("3000000000"));
         QVERIFY(pines_.contains(reqs.at(1).port));
@@ -441,8 +452,8 @@ private slots:
         }
     }
 
-    // A supervisor takes away her own "Menu Supervisor" right in the rights window (Ctrl+F8): the menu goes at
-    // once; and a right given back from elsewhere shows again when the window regains focus.
+    // A supervisor takes away her own "Menu Supervisor" right in the rights window (Ctrl+F8): the menu goes
+    // at once; and a right given back from elsewhere shows again when the window regains focus.
     void rightsChangeThroughCtrlF8AndFocus() {
         ui::MainWindow& w = openAndSettle("eva");
         QVERIFY(menuShown("SUPERVISOR"));
@@ -503,7 +514,8 @@ private slots:
             QCOMPARE(about->objectName(), QString("AcercaDe"));
             QCOMPARE(about->windowTitle(), QString("Acerca de..."));
             QCOMPARE(about->findChild<QLabel*>("CON:NUMERODETALLISTA")->text(), QString("1234567"));
-            QCOMPARE(about->findChild<QLabel*>("CON:NOMBREDETALLISTA")->text(), QString("Pulperia La Esquina"));
+            QCOMPARE(about->findChild<QLabel*>("CON:NOMBREDETALLISTA")->text(),
+                     QString("Pulperia La Esquina"));
             QCOMPARE(about->findChild<QLabel*>("GLO:NUMEROBNCR")->text(), QString("100200300"));
             QCOMPARE(about->findChild<QLabel*>("GLO:IP_PUBLICA")->text(), QString("201.200.10.7"));
             QCOMPARE(about->findChild<QLabel*>("VERSION")->text(), QString("v1.28.6 (07/10/2014)"));
@@ -515,15 +527,16 @@ private slots:
 
     void consultarSaldoShowsTheBalance() {
         ui::MainWindow& w = openAndSettle("ana");
-        server_.setReply("saldo", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                      {{"operacion", "saldo"},
-                                       {"saldo", "999"},
-                                       {"fecha", QString::number(day(2015, 3, 5))},
-                                       {"hora", "5220001"}})));
+        server_.setReply("saldo", ScriptedReply::whole(
+                                      AuthServerDouble::replyXml({{"operacion", "saldo"},
+                                                                  {"saldo", "999"},
+                                                                  {"fecha", QString::number(day(2015, 3, 5))},
+                                                                  {"hora", "5220001"}})));
         QTRY_COMPARE(zone(2), QString("Saldo:       1,234,567"));
         action("SUPERVISORCONSULTARSALDO")->trigger();
         QTRY_COMPARE(messages_.size(), 1);
-        QCOMPARE(messages_.at(0).text, QString("Su SALDO a 05/03/2015 : 14:30 es de             999 Colones"));
+        QCOMPARE(messages_.at(0).text,
+                 QString("Su SALDO a 05/03/2015 : 14:30 es de             999 Colones"));
         QCOMPARE(zone(2), QString("Saldo:       1,234,567")); // the status bar stays as it was
         QCOMPARE(server_.requests().last().operation, QString("saldo"));
         Q_UNUSED(w);
@@ -557,7 +570,8 @@ private slots:
     void ventasDiariasWebAndTheBrowser() {
         ui::MainWindow& w = openAndSettle("ana");
         QTRY_VERIFY(w.browser()->pageText().contains("Bienvenido"));
-        // The window's copy of the record took the server's new sales address: put the old one back for the test.
+        // The window's copy of the record took the server's new sales address: put the old one back for the
+        // test.
         storage::Configuracion c = w.controller().configuracion();
         c.URLVENTAS = web_.url("/ventas/");
         w.controller().setConfiguracion(c);
@@ -625,24 +639,25 @@ private slots:
 
     void unregisteredWindowsAreDisabled() {
         ui::MainWindow& w = openAndSettle("ana");
-        const QStringList disabled = {"BTNVENTAZUN", "BUTTON9", "BUTTON8", "BTNACTIVARFM", "BTNVENTAMULTIFON",
-                                      "BTNVENTATELECARD", "BUTTON36", "BUTTON40", "BUTTON38", "BUTTON38:2",
-                                      "BUTTON39", "BTNVENTATIGO", "BTNPAGOSANAA", "BUTTON41"};
+        const QStringList disabled = {"BTNVENTAZUN",      "BUTTON9",          "BUTTON8",  "BTNACTIVARFM",
+                                      "BTNVENTAMULTIFON", "BTNVENTATELECARD", "BUTTON36", "BUTTON40",
+                                      "BUTTON38",         "BUTTON38:2",       "BUTTON39", "BTNVENTATIGO",
+                                      "BTNPAGOSANAA",     "BUTTON41"};
         for (const QString& name : disabled) {
             auto* b = child<QAbstractButton>(name);
             QVERIFY2(b->isVisible() && !b->isEnabled(), qPrintable(name));
             QVERIFY(!w.trigger(name));
         }
-        for (const QString& name : {"ACCIONESTIGORECARGA", "SUPERVISORREIMPRIMIRULTIMOBOLETO",
-                                    "SUPERVISORVENTASPORTARJETA", "ACCIONESVENTASDIARIALOCAL",
-                                    "ACCIONESACTUALIZARPROGRAMA", "SERVICIOSPUBLICOSICETELEFONIA"}) {
+        for (const QString& name :
+             {"ACCIONESTIGORECARGA", "SUPERVISORREIMPRIMIRULTIMOBOLETO", "SUPERVISORVENTASPORTARJETA",
+              "ACCIONESVENTASDIARIALOCAL", "ACCIONESACTUALIZARPROGRAMA", "SERVICIOSPUBLICOSICETELEFONIA"}) {
             QVERIFY2(action(name)->isVisible() && !action(name)->isEnabled(), qPrintable(name));
             QVERIFY(!w.trigger(name));
         }
         // The live ones.
-        for (const QString& name : {"SUPERVISORAGREGARUSUARIOS", "SUPERVISORIMPORTARUSUARIOS", "SUPERVISORCONFIG",
-                                    "SUPERVISORCAMBIARCLAVE", "ACCIONESCAMBIARDEUSUARIO", "REPORTESVENTASDIARIAS",
-                                    "SUPERVISORCONSULTARSALDO", "ACCIONESACERCADE"})
+        for (const QString& name : {"SUPERVISORAGREGARUSUARIOS", "SUPERVISORIMPORTARUSUARIOS",
+                                    "SUPERVISORCONFIG", "SUPERVISORCAMBIARCLAVE", "ACCIONESCAMBIARDEUSUARIO",
+                                    "REPORTESVENTASDIARIAS", "SUPERVISORCONSULTARSALDO", "ACCIONESACERCADE"})
             QVERIFY2(action(name)->isEnabled(), qPrintable(name));
         for (const QString& name : {"BUTTON6", "BUTTON5"})
             QVERIFY2(child<QAbstractButton>(name)->isEnabled(), qPrintable(name));
@@ -671,7 +686,8 @@ private slots:
         QCOMPARE(w.controller().FechaBitacora, QDate::currentDate());
 
         closeNextModal(&seen);
-        QTest::mouseClick(child<QAbstractButton>("BUTTON38:2"), Qt::LeftButton); // Tuyo top-up: local log only
+        QTest::mouseClick(child<QAbstractButton>("BUTTON38:2"),
+                          Qt::LeftButton); // Tuyo top-up: local log only
         QCOMPARE(local.count(), 2);
         QCOMPARE(web.count(), 1);
 

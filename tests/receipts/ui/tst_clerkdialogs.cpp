@@ -4,7 +4,7 @@
 #include "../ReceiptTestSupport.h"
 
 #include "receipts/ReciboRecarga.h"
-#include "receipts/ui/ClerkDialogs.h"
+#include "platform/ui/ClerkDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <functional>
 
 using namespace vexa;
+using namespace vexa::clerk;
 using namespace vexa::receipts;
 using namespace vexa::receipts::testing;
 

@@ -153,6 +153,35 @@ class TstVoucherLayouts : public QObject {
                 member == VoucherMember::PrintTCWindowsLS2 || member == VoucherMember::PrintICEMovilLS);
     }
 
+    // Narrow vouchers read back line by line against hand-written goldens: every text, typos included, in
+    // its order. Blanks inside a line are compared as one.
+    void goldenLines_data() {
+        QTest::addColumn<VoucherMember>("member");
+        for (VoucherMember m : {VoucherMember::printRecaTuyoWindows, VoucherMember::PrintColWindows,
+                                VoucherMember::PrintTelemas, VoucherMember::repZunMusic,
+                                VoucherMember::printRecaCOCOWindows, VoucherMember::PrintGamexWindows})
+            QTest::newRow(voucherMemberName(m).toLatin1()) << m;
+    }
+
+    void goldenLines() {
+        QFETCH(VoucherMember, member);
+        QFile golden(QStringLiteral(VEXA_TEST_DATA "/vouchers/") + voucherMemberName(member) + ".txt");
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        const auto lines = [](const QString& text) {
+            QStringList out;
+            for (const QString& l : text.split(QLatin1Char('\n')))
+                if (!l.simplified().isEmpty())
+                    out << l.simplified();
+            return out;
+        };
+        const QStringList expected = lines(QString::fromUtf8(golden.readAll()));
+        const QString pdf = draw(member, sale(member)).pdf;
+        const QStringList actual =
+            lines(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+        for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
+            QCOMPARE(actual.value(i, "<missing>"), expected.value(i, "<missing>"));
+    }
+
     void viajeraCurrency_data() {
         QTest::addColumn<VoucherMember>("member");
         QTest::addColumn<qint64>("dollars");

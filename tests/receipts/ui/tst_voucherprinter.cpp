@@ -110,6 +110,10 @@ class TstVoucherPrinter : public QObject {
         // The drawer opens either way.
         QCOMPARE(rig.launcher.starts.size(), 1);
         QVERIFY(joined(pdfText(dir_.filePath("switch.pdf"))).contains(QStringLiteral("(506) 8888-7777")));
+        // The page may hold a PIN: the file is the owner's only.
+        QCOMPARE(QFile::permissions(dir_.filePath("switch.pdf")) &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void printerProblems_data() {

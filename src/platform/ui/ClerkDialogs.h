@@ -1,11 +1,11 @@
 #pragma once
 
-#include "receipts/Clerk.h"
+#include "platform/Clerk.h"
 
 class QWidget;
 
 // The clerk's message boxes: a "|" in a text starts a new line; Yes/No questions default to No.
-namespace vexa::receipts {
+namespace vexa::clerk {
 
 class MessageBoxSink : public MessageSink {
   public:
@@ -25,4 +25,4 @@ class MessageBoxQuestion : public YesNoQuestion {
     QWidget* parent_;
 };
 
-} // namespace vexa::receipts
+} // namespace vexa::clerk

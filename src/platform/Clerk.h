@@ -4,18 +4,32 @@
 #include <QStringList>
 #include <QVector>
 
-// How the receipt operations talk to the clerk: messages and Yes/No questions, through small interfaces the
-// windows implement with message boxes (receipts/ui/ClerkDialogs.h) and the tests with recorders.
+// How the program's logic talks to the clerk: messages and Yes/No questions, through small interfaces the
+// windows implement with message boxes (platform/ui/ClerkDialogs.h) and the tests with recorders.
 // A "|" in a text starts a new line of the box.
-namespace vexa::receipts {
+namespace vexa::clerk {
 
 enum class Icon { None, Exclamation, Question, Information };
+
+// One message as a value (title first, as the server link builds them).
+struct Message {
+    using Icon = clerk::Icon;
+    QString title;
+    QString text;
+    Icon icon = Icon::Exclamation;
+};
 
 class MessageSink {
   public:
     virtual ~MessageSink() = default;
     virtual void show(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
+    void show(const Message& m) { show(m.text, m.title, m.icon); }
 };
+
+// The sink of messages that no window routes itself: the application installs its message boxes here at
+// start; until then (and in tests that install nothing) messages go to the warning log.
+void setDefaultSink(MessageSink* sink);
+MessageSink& defaultSink();
 
 class YesNoQuestion {
   public:
@@ -56,4 +70,4 @@ class ScriptedQuestion : public YesNoQuestion {
     QVector<ShownMessage> asked;
 };
 
-} // namespace vexa::receipts
+} // namespace vexa::clerk

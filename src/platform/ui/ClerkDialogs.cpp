@@ -1,9 +1,9 @@
-#include "receipts/ui/ClerkDialogs.h"
+#include "platform/ui/ClerkDialogs.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace vexa::receipts {
+namespace vexa::clerk {
 
 namespace {
 QMessageBox::Icon boxIcon(Icon icon) {
@@ -45,4 +45,4 @@ bool MessageBoxQuestion::ask(const QString& text, const QString& title, Icon ico
     return box.exec() == QMessageBox::Yes;
 }
 
-} // namespace vexa::receipts
+} // namespace vexa::clerk
