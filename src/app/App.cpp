@@ -6,6 +6,7 @@
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
 #include "sales/ui/wnIPyPuestos.h"
+#include "sales/ui/wnTeleMas.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
@@ -20,8 +21,10 @@ namespace vexa::app {
 
 namespace {
 // The windows the main window opens through its table of actions.
-void registerWindows(ui::MainWindow& main, ProcessState& glo) {
+void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSettings& deployment) {
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
+    // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
+    main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
 }
 } // namespace
 
@@ -48,7 +51,7 @@ int run(int argc, char** argv) {
     }
     {
         ui::MainWindow main(glo, inicio.deployment());
-        registerWindows(main, glo);
+        registerWindows(main, glo, inicio.deployment());
         main.run();
     }
     inicio.terminar();

@@ -31,8 +31,8 @@ xml::ReplyDocument documento(const QByteArray& bytes) {
 // The receipt side of one window, recording what it prints and asks.
 struct Recibos {
     RecordingPrinterDriver driver;
-    receipts::RecordingMessages messages;
-    receipts::ScriptedQuestion question{true};
+    clerk::RecordingMessages messages;
+    clerk::ScriptedQuestion question{true};
     rt::RecordingVouchers vouchers;
     receipts::TableVentasStore ventas;
     Scrambler scrambler;

@@ -29,8 +29,8 @@ struct PartesRecibo {
     const Scrambler& scrambler;
     VentasStore& ventas;
     ReceiptPrinter& printer;
-    MessageSink& messages;
-    YesNoQuestion& question;
+    clerk::MessageSink& messages;
+    clerk::YesNoQuestion& question;
     VoucherSink& vouchers;
 };
 

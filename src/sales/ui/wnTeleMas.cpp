@@ -3,13 +3,13 @@
 #include "platform/Scrambler.h"
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
+#include "platform/ui/ClerkDialogs.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosTeleMas.h"
-#include "receipts/ui/ClerkDialogs.h"
+#include "receipts/ui/VoucherReports.h"
 #include "receipts/ui/Vouchers.h"
 #include "sales/ui/FavoritosPanel.h"
-#include "sales/ui/wnTeleMasComprobantes.h"
 #include "sales/ui/wnTeleMasConfirmacion.h"
 
 #include <QCheckBox>
@@ -35,16 +35,6 @@ namespace {
 constexpr const char* Area = "wnTeleMas";
 constexpr const char* Titulo = "Ventas Recarga Prepago Celular";
 
-receipts::Icon iconoRecibo(link::LinkMessage::Icon icon) {
-    return icon == link::LinkMessage::Icon::Information ? receipts::Icon::Information
-                                                        : receipts::Icon::Exclamation;
-}
-
-link::LinkMessage::Icon iconoEnlace(receipts::Icon icon) {
-    return icon == receipts::Icon::Information ? link::LinkMessage::Icon::Information
-                                               : link::LinkMessage::Icon::Exclamation;
-}
-
 QString imagen(const QString& nombre) {
     if (nombre == QLatin1String("~virtualis1.jpg"))
         return QStringLiteral(":/main/fullmovil.png");
@@ -68,14 +58,11 @@ void ponerTexto(QLineEdit* e, const QString& text) {
 
 // The receipt side of the window: the sale recording and printing, with the window's clerk dialogs.
 struct wnTeleMas::Recibos {
-    class Mensajes : public receipts::MessageSink {
+    class Mensajes : public clerk::MessageSink {
       public:
         explicit Mensajes(wnTeleMas* w) : w_(w) {}
-        void show(const QString& text, const QString& title, receipts::Icon icon) override {
-            if (w_->entorno_.mostrar)
-                w_->entorno_.mostrar(link::LinkMessage{title, text, iconoEnlace(icon)});
-            else
-                receipts::MessageBoxSink(w_).show(text, title, icon);
+        void show(const QString& text, const QString& title, clerk::Icon icon) override {
+            w_->mostrarMensaje(clerk::Message{title, text, icon});
         }
 
       private:
@@ -84,9 +71,9 @@ struct wnTeleMas::Recibos {
 
     explicit Recibos(wnTeleMas* w)
         : mensajes(w), scrambler(link::deploymentScrambler(w->deployment_)), ventana(w) {
-        receipts::YesNoQuestion* pregunta = w->entorno_.pregunta;
+        clerk::YesNoQuestion* pregunta = w->entorno_.pregunta;
         if (!pregunta) {
-            preguntaPropia = std::make_unique<receipts::MessageBoxQuestion>(w);
+            preguntaPropia = std::make_unique<clerk::MessageBoxQuestion>(w);
             pregunta = preguntaPropia.get();
         }
         PrinterDriver* driver = w->entorno_.impresora;
@@ -98,13 +85,9 @@ struct wnTeleMas::Recibos {
         receipts::VoucherSink* comprobantes = w->entorno_.comprobantes;
         if (!comprobantes) {
             impresoraComprobantes = std::make_unique<receipts::VoucherPrinter>(w->glo_, w->deployment_);
-            impresoraComprobantes->report = [this](const QString& m) {
-                mensajes.show(m, QStringLiteral("Comprobante"), receipts::Icon::Exclamation);
-            };
-            comprobantesPropios = std::make_unique<ComprobantesTeleMas>(
-                *impresoraComprobantes,
-                [w]() -> const storage::Configuracion& { return w->controller_->configuracion(); },
-                [w] { return login::ds_CurrentName(w->glo_.APPNUM); }, mensajes);
+            comprobantesPropios = std::make_unique<receipts::VoucherReports>(
+                *impresoraComprobantes, w->controller_->configuracion(),
+                login::ds_CurrentName(w->glo_.APPNUM), mensajes);
             comprobantes = comprobantesPropios.get();
         }
         puente = std::make_unique<receipts::RecibosTeleMas>(receipts::PartesRecibo{
@@ -118,11 +101,11 @@ struct wnTeleMas::Recibos {
     Scrambler scrambler;
     wnTeleMas* ventana;
     receipts::TableVentasStore ventas;
-    std::unique_ptr<receipts::MessageBoxQuestion> preguntaPropia;
+    std::unique_ptr<clerk::MessageBoxQuestion> preguntaPropia;
     std::unique_ptr<CupsPrinterDriver> impresoraPropia;
     std::unique_ptr<receipts::ReceiptPrinter> printer;
     std::unique_ptr<receipts::VoucherPrinter> impresoraComprobantes;
-    std::unique_ptr<ComprobantesTeleMas> comprobantesPropios;
+    std::unique_ptr<receipts::VoucherReports> comprobantesPropios;
     std::unique_ptr<receipts::RecibosTeleMas> puente;
 };
 
@@ -142,8 +125,6 @@ wnTeleMas::wnTeleMas(const QString& modo, ProcessState& glo, const DeploymentSet
     e.hoy = entorno_.hoy;
     e.openTimeoutMs = entorno_.openTimeoutMs;
     controller_ = new telemas::TeleMasController(modo, glo_, deployment_, e, this);
-    recibos_ = std::make_unique<Recibos>(this);
-    controller_->setRecibos(recibos_->puente.get());
 
     construir();
     connect(controller_, &telemas::TeleMasController::cambio, this, &wnTeleMas::mostrarVista);
@@ -186,7 +167,8 @@ void wnTeleMas::mostrarMensaje(const link::LinkMessage& m) {
         entorno_.mostrar(m);
         return;
     }
-    receipts::MessageBoxSink(this).show(m.text, m.title, iconoRecibo(m.icon));
+    clerk::MessageBoxSink sink(this);
+    sink.show(m.text, m.title, m.icon);
 }
 
 // ---- Building ----
@@ -352,6 +334,9 @@ bool wnTeleMas::abrir() {
     setWindowTitle(QString::fromLatin1(Titulo) + QStringLiteral(" Vendedor: ") +
                    login::ds_CurrentName(glo_.APPNUM).trimmed());
     abierta_ = true;
+    // The receipts print with the clerk who signed in here.
+    recibos_ = std::make_unique<Recibos>(this);
+    controller_->setRecibos(recibos_->puente.get());
     favoritos_->refrescar();
     controller_->abrir();
     if (entorno_.intervaloTickMs > 0)

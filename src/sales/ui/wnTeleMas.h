@@ -26,15 +26,17 @@ namespace vexa {
 
 class PrinterDriver;
 class FavoritosPanel;
-namespace receipts {
+namespace clerk {
 class YesNoQuestion;
+}
+namespace receipts {
 class VoucherSink;
-} // namespace receipts
+}
 
 // What the top-up window needs from around it. Every member has a working default.
 struct EntornoVentanaTeleMas {
     link::MessageSink mostrar;                     // messages to the clerk (default: message boxes)
-    receipts::YesNoQuestion* pregunta = nullptr;   // the print question (default: a message box)
+    clerk::YesNoQuestion* pregunta = nullptr;      // the print question (default: a message box)
     PrinterDriver* impresora = nullptr;            // the receipt printer driver (default: CUPS)
     receipts::VoucherSink* comprobantes = nullptr; // printer kinds 1-3 (default: the voucher printer)
     // The confirmation window "Confimacion de venta de PIN" (default: the window itself, modal).

@@ -4,12 +4,12 @@
 // by hand.
 #include "sales/tst_telemas_fixture.h"
 
+#include "platform/Clerk.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/print/EscPos.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/print/PseudoTerminal.h"
-#include "receipts/Clerk.h"
 #include "receipts/ReciboRecarga.h"
 #include "sales/ui/FavoritosPanel.h"
 #include "sales/ui/wnTeleMas.h"
@@ -115,7 +115,7 @@ class TestWnTeleMas : public QObject {
     ScriptedLoginUi* ui_ = nullptr;
     std::unique_ptr<tt::Terminal> t_;
     RecordingPrinterDriver driver_;
-    receipts::ScriptedQuestion pregunta_{true};
+    clerk::ScriptedQuestion pregunta_{true};
     int confirmacionesAutomaticas_ = -1; // -1: the real confirmation window
     std::unique_ptr<wnTeleMas> w_;
 
@@ -214,7 +214,7 @@ class TestWnTeleMas : public QObject {
         ui_ = new ScriptedLoginUi;
         LoginKit::process().setUi(ui_);
         driver_ = RecordingPrinterDriver();
-        pregunta_ = receipts::ScriptedQuestion(true);
+        pregunta_ = clerk::ScriptedQuestion(true);
         confirmacionesAutomaticas_ = -1;
     }
 
