@@ -493,6 +493,36 @@ class TestWnTeleMas : public QObject {
         QVERIFY(driver_.jobs.isEmpty()); // answered No twice
     }
 
+    void voucherPrinterKindsGoToTheVoucherReports() {
+        storage::Configuracion c = config();
+        c.TipoImpresora = 2;
+        c.NOMBREIMPRESORA = "Impresora que no existe";
+        guardar(c);
+        t_->server.setReply("ta_ice_rec",
+                            ScriptedReply::whole(tt::respuestaRecarga("ta_ice_rec", "50688887777")));
+        confirmacionesAutomaticas_ = 1;
+        wnTeleMas* w = abrir("1");
+        QVERIFY(w);
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:NUMERO"), "88887777");
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:MONTOTA"), "1000");
+        click(w, "BUTTON5");
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(filas().size(), 1); // recorded whatever the voucher does
+        QVERIFY(driver_.jobs.isEmpty());
+        QCOMPARE(t_->mensajes.size(), 1);
+        QVERIFY2(t_->mensajes[0].text.contains("Impresora que no existe"), qPrintable(t_->mensajes[0].text));
+    }
+
+    void tickerScrollsTheWarning() {
+        qint64 ahora = 0;
+        wnTeleMas* w = abrir("1");
+        QVERIFY(w);
+        auto* ticker = control<QLabel>(w, "TT:TICKERTAPE");
+        for (int i = 0; i <= 5; ++i)
+            w->controller().avanzarTicker(ahora += 25);
+        QCOMPARE(ticker->text(), QString("NO SE"));
+    }
+
     void cancelledConfirmationSendsNothing() {
         wnTeleMas* w = abrir("1");
         QVERIFY(w);
