@@ -1,4 +1,5 @@
 // The configuration window "Configuracion Impresora", driven offscreen through its controls' names.
+#include "../QuorestTestSupport.h"
 #include "core/config/QuorestIni.h"
 #include "core/ui/wnConfiguracion.h"
 #include "fakes/TestTerminal.h"
@@ -24,34 +25,9 @@
 using namespace vexa;
 using storage::Configuracion;
 
+using namespace vexa::config::testing;
+
 namespace {
-QByteArray leer(const QString& p) {
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-QByteArray golden(const char* name) {
-    return leer(QStringLiteral(VEXA_TEST_DATA "/config/") + name);
-}
-
-// The file with the proxy's sealed Clave replaced by "<sellada>" once it opens to `clave`.
-QByteArray conClaveSellada(const QByteArray& archivo, const QString& clave) {
-    QList<QByteArray> lineas = archivo.split('\n');
-    bool enProxy = false;
-    for (QByteArray& l : lineas) {
-        if (l.startsWith('['))
-            enProxy = l.trimmed().toLower() == "[proxy]";
-        if (enProxy && l.startsWith("Clave=")) {
-            const QString valor = QString::fromLatin1(l.mid(6)).trimmed();
-            if (!SecretBox::isSealedText(valor) ||
-                SecretBox::installation().openText(valor).value_or(QString()) != clave)
-                return archivo;
-            l = "Clave=<sellada>\r";
-        }
-    }
-    return lineas.join('\n');
-}
-
 Configuracion registroGuardado() {
     Configuracion c;
     c.CODIGO = 1;
