@@ -1,14 +1,12 @@
 // The logic of the terminal configuration window, driven without a screen.
 #include "core/config/ControladorConfiguracion.h"
+#include "fakes/TestTerminal.h"
 #include "platform/IniFile.h"
-#include "platform/SecretBox.h"
-#include "platform/WorkFolder.h"
 #include "platform/login/LoginKit.h"
 #include "platform/storage/Storage.h"
 
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -39,15 +37,6 @@ Configuracion registroGuardado() {
     return c;
 }
 
-std::optional<Configuracion> leerRegistro1() {
-    storage::Table t("Configuracion");
-    if (!t.open())
-        return std::nullopt;
-    if (auto r = t.get("CON:XCONCODIGO", {1}))
-        return Configuracion::fromRecord(*r);
-    return std::nullopt;
-}
-
 bool ejecutar(const QString& sql) {
     QSqlQuery q(storage::Database::connection());
     return q.exec(sql);
@@ -56,8 +45,7 @@ bool ejecutar(const QString& sql) {
 
 class TstConfigControlador : public QObject {
     Q_OBJECT
-    QTemporaryDir llave_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<fakes::TestTerminal> dir_;
     ProcessState glo_;
     QVector<Mensaje> mensajes_;
     bool supervisor_ = true;
@@ -70,11 +58,9 @@ class TstConfigControlador : public QObject {
             },
             [this] { return supervisor_; });
     }
-    void agregar(Configuracion c) {
-        storage::Table t("Configuracion");
-        QVERIFY(t.open());
-        storage::Record r = c.toRecord();
-        QVERIFY2(t.add(r), qPrintable(t.error().message));
+    void agregar(const Configuracion& c) {
+        QString why;
+        QVERIFY2(fakes::addConfig(c, &why), qPrintable(why));
     }
     QStringList textos() const {
         QStringList out;
@@ -84,18 +70,15 @@ class TstConfigControlador : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
-
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        workfolder::set(dir_->path());
-        storage::Error e;
-        QVERIFY2(storage::Database::open(dir_->path(), &e), qPrintable(e.message));
+        dir_ = std::make_unique<fakes::TestTerminal>();
+        QString e;
+        QVERIFY2(dir_->openTables(&e), qPrintable(e));
         glo_ = ProcessState{};
         mensajes_.clear();
         supervisor_ = true;
     }
-    void cleanup() { storage::Database::close(); }
+    void cleanup() { dir_.reset(); }
 
     void soloUnSupervisorAbre() {
         supervisor_ = false;
@@ -229,7 +212,7 @@ private slots:
         c->elegirImpresora("EPSON_TM_T20");
         QCOMPARE(c->registro().NOMBREIMPRESORA, QString("EPSON_TM_T20"));
         QCOMPARE(glo_.ImpresoraActual, QString("EPSON_TM_T20"));
-        QVERIFY(!leerRegistro1()); // nothing stored until "Guardar"
+        QVERIFY(!fakes::configRecord1()); // nothing stored until "Guardar"
     }
 
     void guardarEnTablaVaciaCreaElRegistro1() {
@@ -248,7 +231,7 @@ private slots:
         QVERIFY(res.quorestEscrito);
         QCOMPARE(textos(), QStringList{"Grabado Exitosamente"});
         QCOMPARE(mensajes_[0].titulo, QString());
-        const auto r = leerRegistro1();
+        const auto r = fakes::configRecord1();
         QVERIFY(r);
         QCOMPARE(r->CODIGO, 1);
         QCOMPARE(r->NUMERODETALLISTA, QString("1234567"));
@@ -272,7 +255,7 @@ private slots:
         QCOMPARE(textos(), QStringList{"Grabado Exitosamente"});
         QCOMPARE(glo_.NoUsarLoginEnVenta, 1);
         QCOMPARE(glo_.VistaPreliminarPin, 1);
-        const auto r = leerRegistro1();
+        const auto r = fakes::configRecord1();
         QVERIFY(r);
         QCOMPARE(r->TipoImpresora, 2);
         QCOMPARE(r->Paridad, QString("Y"));
@@ -301,7 +284,7 @@ private slots:
             QVERIFY(t.put(*r));
         }
         c->guardar();
-        const auto r = leerRegistro1();
+        const auto r = fakes::configRecord1();
         QVERIFY(r);
         QCOMPARE(r->NOMBREDETALLISTA, QString("Nuevo Nombre"));
         QCOMPARE(r->CORRELATIVOACTUAL, 501);
@@ -317,7 +300,7 @@ private slots:
         c->registro().PuertoSerial = "com9";
         c->guardar();
         QCOMPARE(textos(), QStringList{"Grabado Exitosamente"});
-        QCOMPARE(leerRegistro1()->PuertoSerial, QString("com9"));
+        QCOMPARE(fakes::configRecord1()->PuertoSerial, QString("com9"));
     }
 
     void unaEscrituraFallidaDiceErrorAlGrabarYEscribeQuorest_data() {
@@ -348,7 +331,7 @@ private slots:
         IniFile ini(dir_->filePath("quorest.ini"));
         QVERIFY(ini.load());
         QCOMPARE(ini.intValue("TM", "LF"), 8);
-        const auto r = leerRegistro1();
+        const auto r = fakes::configRecord1();
         QCOMPARE(bool(r), existente);
         if (r)
             QCOMPARE(r->NOMBREDETALLISTA, QString("Pulperia La Esquina"));

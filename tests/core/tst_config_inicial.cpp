@@ -3,9 +3,8 @@
 #include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
 #include "core/config/ControladorConfiguracion.h"
+#include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
-#include "platform/SecretBox.h"
-#include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Rows.h"
@@ -22,15 +21,6 @@ using storage::Configuracion;
 
 namespace {
 const QString DespliegueDePrueba = QStringLiteral(VEXA_TEST_DATA "/config/vexa-deployment.ini");
-
-std::optional<Configuracion> leerRegistro1() {
-    storage::Table t("Configuracion");
-    if (!t.open())
-        return std::nullopt;
-    if (auto r = t.get("CON:XCONCODIGO", {1}))
-        return Configuracion::fromRecord(*r);
-    return std::nullopt;
-}
 
 qint64 filas() {
     storage::Table t("Configuracion");
@@ -83,29 +73,20 @@ void compararConElDespliegue(const Configuracion& c) {
 
 class TstConfigInicial : public QObject {
     Q_OBJECT
-    QTemporaryDir llave_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<fakes::TestTerminal> dir_;
 
     DeploymentSettings despliegue(const QByteArray& configuracion) {
-        const QString p = dir_->filePath(DeploymentSettings::FileName);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write("[Configuracion]\r\n" + configuracion);
-        f.close();
-        DeploymentSettings d(p);
-        d.load();
-        return d;
+        dir_->writeDeployment("[Configuracion]\r\n" + configuracion);
+        return dir_->deployment();
     }
 
 private slots:
-    void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        workfolder::set(dir_->path());
-        storage::Error e;
-        QVERIFY2(storage::Database::open(dir_->path(), &e), qPrintable(e.message));
+        dir_ = std::make_unique<fakes::TestTerminal>();
+        QString e;
+        QVERIFY2(dir_->openTables(&e), qPrintable(e));
     }
-    void cleanup() { storage::Database::close(); }
+    void cleanup() { dir_.reset(); }
 
     void creaElRegistro1ConLosValoresDelDespliegue() {
         DeploymentSettings d(DespliegueDePrueba);
@@ -114,7 +95,7 @@ private slots:
         bool creado = false;
         QVERIFY2(CrearConfiguracionInicial(d, &e, &creado), qPrintable(e.message));
         QVERIFY(creado);
-        const auto c = leerRegistro1();
+        const auto c = fakes::configRecord1();
         QVERIFY(c);
         compararConElDespliegue(*c);
         QCOMPARE(filas(), 1);
@@ -124,7 +105,7 @@ private slots:
         DeploymentSettings d(dir_->filePath("no-existe.ini"));
         QVERIFY(d.load());
         QVERIFY(CrearConfiguracionInicial(d));
-        const auto c = leerRegistro1();
+        const auto c = fakes::configRecord1();
         QVERIFY(c);
         QCOMPARE(c->CODIGO, 1);
         QCOMPARE(c->TipoImpresora, 0);
@@ -137,7 +118,7 @@ private slots:
 
     void elCodigoDelDespliegueNoCuenta() {
         QVERIFY(CrearConfiguracionInicial(despliegue("CODIGO=7\r\n")));
-        QVERIFY(leerRegistro1());
+        QVERIFY(fakes::configRecord1());
     }
 
     void unRegistroExistenteNoSeToca() {
@@ -145,7 +126,7 @@ private slots:
         bool creado = true;
         QVERIFY(CrearConfiguracionInicial(despliegue("NOMBREDETALLISTA=Segundo\r\n"), nullptr, &creado));
         QVERIFY(!creado);
-        QCOMPARE(leerRegistro1()->NOMBREDETALLISTA, QString("Primero"));
+        QCOMPARE(fakes::configRecord1()->NOMBREDETALLISTA, QString("Primero"));
         QCOMPARE(filas(), 1);
     }
 
@@ -215,7 +196,7 @@ private slots:
             inicio.setProvisionConfig(&ProvisionarConfiguracion);
             QVERIFY2(inicio.iniciar(vacia.path(), {}, &error), qPrintable(error));
             QCOMPARE(inicio.pasos().last(), QString("configuracion"));
-            const auto c = leerRegistro1();
+            const auto c = fakes::configRecord1();
             QVERIFY(c);
             compararConElDespliegue(*c);
 

@@ -1,49 +1,21 @@
 // quorest.ini as the configuration window writes it and the main window reads it.
+#include "QuorestTestSupport.h"
 #include "core/config/QuorestIni.h"
-#include "platform/SecretBox.h"
-#include "platform/WorkFolder.h"
+#include "fakes/TestTerminal.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vexa;
 using namespace vexa::config;
+using namespace vexa::config::testing;
 
 namespace {
-QByteArray leer(const QString& p) {
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 void escribir(const QString& p, const QByteArray& bytes) {
     QFile f(p);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-QByteArray golden(const char* name) {
-    return leer(QStringLiteral(VEXA_TEST_DATA "/config/") + name);
-}
-
-// The file with the sealed Clave of the [proxy] section replaced by "<sellada>" once it opens to `clave`.
-QByteArray conClaveSellada(const QByteArray& archivo, const QString& clave) {
-    QList<QByteArray> lineas = archivo.split('\n');
-    bool enProxy = false;
-    for (QByteArray& l : lineas) {
-        if (l.startsWith('['))
-            enProxy = l.trimmed().toLower() == "[proxy]";
-        if (enProxy && l.startsWith("Clave=")) {
-            const QString valor = QString::fromLatin1(l.mid(6)).trimmed();
-            if (!SecretBox::isSealedText(valor))
-                return archivo; // left in the clear: the comparison fails
-            if (SecretBox::installation().openText(valor).value_or(QString()) != clave)
-                return archivo;
-            l = "Clave=<sellada>\r";
-        }
-    }
-    return lineas.join('\n');
-}
-
 ProcessState valoresDeVentana() {
     ProcessState g;
     g.CORTEPAPELTM = 0;
@@ -62,15 +34,11 @@ const UsuariosCompartidos usuariosDeVentana{1, "\\\\servidor\\vexa"};
 
 class TstConfigQuorest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir_;
+    fakes::TestTerminal dir_;
     QString ruta_;
 
 private slots:
-    void initTestCase() {
-        QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
-        workfolder::set(dir_.path());
-        ruta_ = dir_.filePath("quorest.ini");
-    }
+    void initTestCase() { ruta_ = dir_.filePath("quorest.ini"); }
     void init() { QFile::remove(ruta_); }
 
     void laRutaEsLaDeLaCarpetaDeTrabajo() { QCOMPARE(rutaQuorest(), ruta_); }

@@ -1,5 +1,6 @@
 // A window's sign-in on the queue of open sign-ins: push once, pop once, skipped when the switch says so.
 #include "core/SignIn.h"
+#include "fakes/TestTerminal.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 
@@ -25,20 +26,15 @@ class TestLoginSignIn : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(dir.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
         // the owner, and a clerk who may open wnVentasZun only
-        ScriptedLoginUi setup;
-        kit.setUi(&setup);
-        setup.firstSupervisor(QStringLiteral("ana"), QStringLiteral("Ana Mora"), QStringLiteral("s3creta!"));
-        const qint64 sup = ds_LoginText(QStringLiteral("QRCliente | Main"), QStringLiteral("Main"));
-        QVERIFY(sup != 0);
-        QCOMPARE(kit.addUser(sup, NewUser{"luis", "Luis Rojas", 1, "clave1", "clave1"}, &clerkId), QString());
-        QCOMPARE(kit.saveRights(sup, QStringLiteral("wnVentasZun"), {{clerkId, 1}}), QString());
-        ds_Logout(sup);
-        kit.setUi(nullptr);
+        auto addUsers = [this](LoginKit& kit, qint64 sup, QStringList& answers) {
+            answers << kit.addUser(sup, NewUser{"luis", "Luis Rojas", 1, "clave1", "clave1"}, &clerkId);
+            answers << kit.saveRights(sup, QStringLiteral("wnVentasZun"), {{clerkId, 1}});
+        };
+        QString why;
+        QVERIFY2(fakes::setUpUsers(dir.path(), QStringLiteral("ana"), QStringLiteral("Ana Mora"),
+                                   QStringLiteral("s3creta!"), addUsers, &why),
+                 qPrintable(why));
     }
 
     void init() {

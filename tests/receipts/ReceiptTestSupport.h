@@ -5,6 +5,7 @@
 // goldens.
 
 #include "core/ProcessState.h"
+#include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Scrambler.h"
 #include "platform/SecretBox.h"
@@ -19,7 +20,6 @@
 #include "receipts/SaleRecording.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -121,7 +121,7 @@ inline qint64 time(int h, int m) {
 
 // One terminal with a fresh table file per fixture.
 struct Terminal {
-    QTemporaryDir folder;
+    fakes::TestTerminal folder;
     storage::Configuracion config;
     ProcessState glo;
     DeploymentSettings deployment;
@@ -135,15 +135,10 @@ struct Terminal {
     std::unique_ptr<SaleContext> ctx;
 
     Terminal() : deployment(QString()) {
-        workfolder::set(folder.path());
         deployment = DeploymentSettings(folder.filePath(QStringLiteral("vexa-deployment.ini")));
         QString error;
-        if (!SecretBox::isSetUp() &&
-            !SecretBox::setUpInstallation(folder.filePath(QStringLiteral("vexa.key")), &error))
-            qFatal("secret box: %s", qPrintable(error));
-        storage::Error e;
-        if (!storage::AbrirTablas(folder.path(), &e))
-            qFatal("tables: %s", qPrintable(e.message));
+        if (!folder.openTables(&error))
+            qFatal("tables: %s", qPrintable(error));
         config.CODIGO = 1;
         config.NOMBREDETALLISTA = QStringLiteral("PULPERIA LA ESQUINA");
         config.NOMBREIMPRESORA = QStringLiteral("TM220");
@@ -157,7 +152,6 @@ struct Terminal {
                                   QStringLiteral("Maria Rojas"), scrambler, ventas, printer, messages,
                                   question, vouchers});
     }
-    ~Terminal() { storage::CerrarTablas(); }
 
     QVector<storage::Ventas> rows() { return storage::TypedTable<storage::Ventas>().all(); }
 };

@@ -38,6 +38,13 @@ void setUpB(Terminal& t) {
     t.deployment.setValue(QString::fromLatin1(WebFullMovilKey), QStringLiteral("www.fullmovil.example"));
 }
 
+// Kolbi's set-up, printing to the serial port on the other side of `pty`.
+void kolbiOnSerialPort(Terminal& t, const PseudoTerminal& pty) {
+    setUpA(t);
+    t.config.RS232 = 1;
+    t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+}
+
 ResultadoVenta sale(const QString& cia) {
     ResultadoVenta r;
     r.CiaPedida = cia;
@@ -161,11 +168,9 @@ void TestReciboRecarga::goldens() {
 
 void TestReciboRecarga::printToFileOnlyWhenSwitchIsOne() {
     Terminal t;
-    setUpA(t);
     PseudoTerminal pty;
     QVERIFY(pty.isOpen());
-    t.config.RS232 = 1;
-    t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    kolbiOnSerialPort(t, pty);
     t.glo.IMPRIMIRARCHIVO = 2;
     t.glo.NOMBREARCIVO = QStringLiteral("recibo.prn");
     FakeTopUpWindow w;
@@ -217,11 +222,9 @@ void TestReciboRecarga::driverFinaliseFailureIsReported() {
 
 void TestReciboRecarga::twoTopUpsFromOneWindowAreSeparateTexts() {
     Terminal t;
-    setUpA(t);
     PseudoTerminal pty;
     QVERIFY(pty.isOpen());
-    t.config.RS232 = 1;
-    t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    kolbiOnSerialPort(t, pty);
     FakeTopUpWindow w;
     ResultadoVenta first = sale(QStringLiteral("ICETA"));
     first.RecargarDeNuevo = 1;
@@ -246,11 +249,9 @@ void TestReciboRecarga::twoTopUpsFromOneWindowAreSeparateTexts() {
 
 void TestReciboRecarga::controlBytesInServerTextsNeverReachThePort() {
     Terminal t;
-    setUpA(t);
     PseudoTerminal pty;
     QVERIFY(pty.isOpen());
-    t.config.RS232 = 1;
-    t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    kolbiOnSerialPort(t, pty);
     ResultadoVenta s = sale(QStringLiteral("ICETA"));
     const QString kick = QStringLiteral("\x1B\x70") + QChar(0) + QStringLiteral("\x32\x4B");
     s.telefono = QStringLiteral("50688887777") + kick;

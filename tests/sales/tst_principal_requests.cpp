@@ -3,7 +3,7 @@
 // out by hand from the server's protocol tables (CR LF spelled "\r\n").
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
-#include "platform/SecretBox.h"
+#include "fakes/TestTerminal.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
@@ -11,7 +11,6 @@
 #include "sales/principal/MainRequests.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vexa;
@@ -62,7 +61,7 @@ storage::Configuracion storedConfig() {
 class TestPrincipalRequests : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    fakes::TestTerminal dir_;
     AuthServerDouble server_;
     QList<quint16> pines_, kolbi_, fullmovil_;
     quint16 replyIpPort_ = 0;
@@ -108,17 +107,12 @@ class TestPrincipalRequests : public QObject {
     // Waits until the service client has handled `count` requests.
     void waitFinished(QSignalSpy& spy, int count) { QTRY_COMPARE_WITH_TIMEOUT(spy.count(), count, 5000); }
 
-    storage::Configuracion config() {
-        storage::TypedTable<storage::Configuracion> t;
-        [&] { QVERIFY(t.open()); }();
-        return t.get("CON:XCONCODIGO", {1}).value_or(storage::Configuracion{});
-    }
+    storage::Configuracion config() { return fakes::configRecord1OrEmpty(); }
 
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
-        QVERIFY(storage::Database::open(dir_.path()));
+        QVERIFY(dir_.openTables());
         pines_ = server_.listenMany(2);
         kolbi_ = server_.listenMany(2);
         fullmovil_ = server_.listenMany(1);
@@ -132,12 +126,8 @@ class TestPrincipalRequests : public QObject {
         messages_.clear();
         ended_ = 0;
         resetState();
-        storage::TypedTable<storage::Configuracion> t;
-        QVERIFY(t.open());
-        for (const auto& row : t.all())
-            QVERIFY(t.remove(row));
-        storage::Configuracion c = storedConfig();
-        QVERIFY2(t.add(c), qPrintable(t.error().message));
+        QString why;
+        QVERIFY2(fakes::replaceConfig(storedConfig(), &why), qPrintable(why));
         makeRequests();
     }
 

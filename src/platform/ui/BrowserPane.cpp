@@ -152,13 +152,7 @@ void LightBrowserPane::load(const QUrl& url, bool addToHistory) {
     }
     loading_ = url;
     error_.clear();
-    pageClient_->setDefaultHeaders();
-    pageClient_->setProxy(proxy_);
-    net::HttpOptions options;
-    options.openTimeoutMs = openTimeoutMs_;
-    options.inactivityTimeoutMs = inactivityMs_;
-    options.maxPageSize = pageLimit_;
-    pageClient_->setOptions(options);
+    prepare(pageClient_, pageLimit_);
     emit loadStarted();
     if (!pageClient_->get(url))
         onFailed(net::HttpClient::Error::Busy, net::HttpClient::errorText(net::HttpClient::Error::Busy));
@@ -233,6 +227,16 @@ QVariant LightBrowserPane::imageFor(const QUrl& name) {
     return {};
 }
 
+void LightBrowserPane::prepare(net::HttpClient* client, qint64 maxSize) {
+    client->setDefaultHeaders();
+    client->setProxy(proxy_);
+    net::HttpOptions options;
+    options.openTimeoutMs = openTimeoutMs_;
+    options.inactivityTimeoutMs = inactivityMs_;
+    options.maxPageSize = maxSize;
+    client->setOptions(options);
+}
+
 void LightBrowserPane::fetchNextImage() {
     if (!fetchingImage_.isEmpty())
         return;
@@ -248,13 +252,7 @@ void LightBrowserPane::fetchNextImage() {
         return;
     }
     fetchingImage_ = pendingImages_.takeFirst();
-    imageClient_->setDefaultHeaders();
-    imageClient_->setProxy(proxy_);
-    net::HttpOptions options;
-    options.openTimeoutMs = openTimeoutMs_;
-    options.inactivityTimeoutMs = inactivityMs_;
-    options.maxPageSize = MaxImageBytes;
-    imageClient_->setOptions(options);
+    prepare(imageClient_, MaxImageBytes);
     if (!imageClient_->get(fetchingImage_)) {
         images_.insert(fetchingImage_, QImage());
         fetchingImage_ = QUrl();

@@ -128,6 +128,8 @@ class LightBrowserPane : public BrowserPane {
     void showError(const QUrl& url, const QString& reason);
     void showHtml(const QString& html);
     void fetchNextImage();
+    // Readies `client` for one fetch: default headers, the pane's proxy and time-outs, `maxSize` bytes.
+    void prepare(net::HttpClient* client, qint64 maxSize);
     QVariant imageFor(const QUrl& url);
     static QString decode(const QByteArray& bytes);
 

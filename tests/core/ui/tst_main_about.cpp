@@ -2,14 +2,13 @@
 #include "core/ProcessState.h"
 #include "core/ui/AcercaDe.h"
 #include "core/ui/ImportarUsuarios.h"
-#include "platform/SecretBox.h"
+#include "fakes/TestTerminal.h"
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vexa;
@@ -17,13 +16,11 @@ using namespace vexa;
 class TestMainAbout : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    fakes::TestTerminal dir_;
 
     void emptyTable() {
-        storage::TypedTable<storage::Configuracion> t;
-        QVERIFY(t.open());
-        for (const auto& row : t.all())
-            QVERIFY(t.remove(row));
+        QString why;
+        QVERIFY2(fakes::replaceConfig(std::nullopt, &why), qPrintable(why));
     }
 
     static QString label(QWidget& w, const char* name) {
@@ -34,8 +31,7 @@ class TestMainAbout : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
-        QVERIFY(storage::Database::open(dir_.path()));
+        QVERIFY(dir_.openTables());
     }
 
     void emptyConfigurationShowsEmptyCodeAndName() {
@@ -54,8 +50,6 @@ class TestMainAbout : public QObject {
 
     void firstRecordAndTheServersValues() {
         emptyTable();
-        storage::TypedTable<storage::Configuracion> t;
-        QVERIFY(t.open());
         storage::Configuracion c;
         c.CODIGO = 1;
         c.NUMERODETALLISTA = "7654321";
@@ -64,7 +58,8 @@ class TestMainAbout : public QObject {
         c.Paridad = "N";
         c.DataBits = "8";
         c.StopBit = "1";
-        QVERIFY2(t.add(c), qPrintable(t.error().message));
+        QString why;
+        QVERIFY2(fakes::addConfig(c, &why), qPrintable(why));
         ProcessState glo;
         glo.NUMEROBNCR = "100200300";
         glo.IP_PUBLICA = "201.200.10.7";

@@ -4,11 +4,10 @@
 #include "core/ui/MainWindow.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Scrambler.h"
-#include "platform/SecretBox.h"
-#include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Rows.h"
@@ -26,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
@@ -62,7 +60,7 @@ QString closeNextModal(QString* seen) {
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    fakes::TestTerminal dir_;
     AuthServerDouble server_;
     HttpDouble web_;
     QList<quint16> pines_, kolbi_, fullmovil_;
@@ -149,19 +147,13 @@ class TestMainWindow : public QObject {
     bool menuShown(const QString& name) { return child<QMenu>(name)->menuAction()->isVisible(); }
     QString zone(int i) { return child<QLabel>(QString("StatusZona%1").arg(i))->text(); }
 
-    storage::Configuracion config() {
-        storage::TypedTable<storage::Configuracion> t;
-        [&] { QVERIFY(t.open()); }();
-        return t.get("CON:XCONCODIGO", {1}).value_or(storage::Configuracion{});
-    }
+    storage::Configuracion config() { return fakes::configRecord1OrEmpty(); }
 
   private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(vexa);
         QVERIFY(dir_.isValid());
-        workfolder::set(dir_.path());
-        QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
-        QVERIFY(storage::Database::open(dir_.path()));
+        QVERIFY(dir_.openTables());
 
         pines_ = server_.listenMany(2);
         kolbi_ = server_.listenMany(1);
@@ -187,26 +179,17 @@ class TestMainWindow : public QObject {
 
         // Users: ana (the owner, level 3, every right), eva (a second supervisor, level 2), luis (a clerk of
         // level 1 with the sales report only), pedro (no right to the main window).
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(dir_.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
-        ScriptedLoginUi setup;
-        kit.setUi(&setup);
-        setup.firstSupervisor("ana", "Ana Mora", kPassword);
-        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
-        QVERIFY(sup != 0);
-        anaId_ = kit.currentUserId(sup);
-        QCOMPARE(kit.addUser(sup, NewUser{"eva", "Eva Solis", 2, kPassword, kPassword}, &evaId_), QString());
-        QCOMPARE(kit.addUser(sup, NewUser{"luis", "Luis Rojas", 1, kPassword, kPassword}, &luisId_),
-                 QString());
-        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedroId_),
-                 QString());
-        QCOMPARE(
-            kit.saveRights(sup, "Main", {{anaId_, 0x1F}, {evaId_, 1 | 4}, {luisId_, 1 | 2}, {pedroId_, 0}}),
-            QString());
-        ds_Logout(sup);
-        kit.setUi(nullptr);
+        auto addUsers = [this](LoginKit& kit, qint64 sup, QStringList& answers) {
+            anaId_ = kit.currentUserId(sup);
+            answers << kit.addUser(sup, NewUser{"eva", "Eva Solis", 2, kPassword, kPassword}, &evaId_);
+            answers << kit.addUser(sup, NewUser{"luis", "Luis Rojas", 1, kPassword, kPassword}, &luisId_);
+            answers << kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedroId_);
+            answers << kit.saveRights(sup, "Main",
+                                      {{anaId_, 0x1F}, {evaId_, 1 | 4}, {luisId_, 1 | 2}, {pedroId_, 0}});
+        };
+        QString why;
+        QVERIFY2(fakes::setUpUsers(dir_.path(), "ana", "Ana Mora", kPassword, addUsers, &why),
+                 qPrintable(why));
     }
 
     void init() {
@@ -223,10 +206,6 @@ class TestMainWindow : public QObject {
         ui_ = new ScriptedLoginUi;
         LoginKit::process().setUi(ui_);
 
-        storage::TypedTable<storage::Configuracion> t;
-        QVERIFY(t.open());
-        for (const auto& row : t.all())
-            QVERIFY(t.remove(row));
         storage::Configuracion c;
         c.CODIGO = 1;
         c.IP = "10.0.0.1";
@@ -239,7 +218,8 @@ class TestMainWindow : public QObject {
         c.Paridad = "N";
         c.DataBits = "8";
         c.StopBit = "1";
-        QVERIFY2(t.add(c), qPrintable(t.error().message));
+        QString why;
+        QVERIFY2(fakes::replaceConfig(c, &why), qPrintable(why));
     }
 
     void cleanup() {
@@ -276,10 +256,8 @@ class TestMainWindow : public QObject {
     }
 
     void missingConfigurationRecordShowsItsMessage() {
-        storage::TypedTable<storage::Configuracion> t;
-        QVERIFY(t.open());
-        for (const auto& row : t.all())
-            QVERIFY(t.remove(row));
+        QString why;
+        QVERIFY2(fakes::replaceConfig(std::nullopt, &why), qPrintable(why));
         ui::MainWindow& w = open("ana");
         QVERIFY(!w.abrir());
         QCOMPARE(messages_.size(), 1);

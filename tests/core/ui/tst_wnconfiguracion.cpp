@@ -1,9 +1,10 @@
 // The configuration window "Configuracion Impresora", driven offscreen through its controls' names.
+#include "../QuorestTestSupport.h"
 #include "core/config/QuorestIni.h"
 #include "core/ui/wnConfiguracion.h"
+#include "fakes/TestTerminal.h"
 #include "platform/IniFile.h"
 #include "platform/SecretBox.h"
-#include "platform/WorkFolder.h"
 #include "platform/login/LoginKit.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Storage.h"
@@ -18,50 +19,15 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 using namespace vexa;
 using storage::Configuracion;
 
+using namespace vexa::config::testing;
+
 namespace {
-QByteArray leer(const QString& p) {
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-QByteArray golden(const char* name) {
-    return leer(QStringLiteral(VEXA_TEST_DATA "/config/") + name);
-}
-
-// The file with the proxy's sealed Clave replaced by "<sellada>" once it opens to `clave`.
-QByteArray conClaveSellada(const QByteArray& archivo, const QString& clave) {
-    QList<QByteArray> lineas = archivo.split('\n');
-    bool enProxy = false;
-    for (QByteArray& l : lineas) {
-        if (l.startsWith('['))
-            enProxy = l.trimmed().toLower() == "[proxy]";
-        if (enProxy && l.startsWith("Clave=")) {
-            const QString valor = QString::fromLatin1(l.mid(6)).trimmed();
-            if (!SecretBox::isSealedText(valor) ||
-                SecretBox::installation().openText(valor).value_or(QString()) != clave)
-                return archivo;
-            l = "Clave=<sellada>\r";
-        }
-    }
-    return lineas.join('\n');
-}
-
-std::optional<Configuracion> leerRegistro1() {
-    storage::Table t("Configuracion");
-    if (!t.open())
-        return std::nullopt;
-    if (auto r = t.get("CON:XCONCODIGO", {1}))
-        return Configuracion::fromRecord(*r);
-    return std::nullopt;
-}
-
 Configuracion registroGuardado() {
     Configuracion c;
     c.CODIGO = 1;
@@ -80,8 +46,7 @@ Configuracion registroGuardado() {
 
 class TstWnConfiguracion : public QObject {
     Q_OBJECT
-    QTemporaryDir llave_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<fakes::TestTerminal> dir_;
     ProcessState glo_;
     QStringList mensajes_;
     bool supervisor_ = true;
@@ -113,10 +78,8 @@ class TstWnConfiguracion : public QObject {
         return w;
     }
     void agregar(const Configuracion& c) {
-        storage::Table t("Configuracion");
-        QVERIFY(t.open());
-        storage::Record r = c.toRecord();
-        QVERIFY2(t.add(r), qPrintable(t.error().message));
+        QString why;
+        QVERIFY2(fakes::addConfig(c, &why), qPrintable(why));
     }
     template <class T> static T* control(QWidget* w, const char* nombre) {
         T* c = w->findChild<T*>(QString::fromLatin1(nombre));
@@ -147,12 +110,10 @@ class TstWnConfiguracion : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(SecretBox::setUpInstallation(llave_.filePath("vexa.key"))); }
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        workfolder::set(dir_->path());
-        storage::Error e;
-        QVERIFY2(storage::Database::open(dir_->path(), &e), qPrintable(e.message));
+        dir_ = std::make_unique<fakes::TestTerminal>();
+        QString e;
+        QVERIFY2(dir_->openTables(&e), qPrintable(e));
         glo_ = ProcessState{};
         mensajes_.clear();
         supervisor_ = true;
@@ -162,7 +123,7 @@ private slots:
         carpetaElegida_.clear();
         llamadasCarpeta_.clear();
     }
-    void cleanup() { storage::Database::close(); }
+    void cleanup() { dir_.reset(); }
 
     void sinElDerechoDeSupervisorNoAbre() {
         supervisor_ = false;
@@ -408,7 +369,7 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QVERIFY(!w->isVisible());
 
-        const auto r = leerRegistro1();
+        const auto r = fakes::configRecord1();
         QVERIFY(r);
         QCOMPARE(r->CODIGO, 1);
         QCOMPARE(r->NUMERODETALLISTA, QString("7001234"));
@@ -439,7 +400,7 @@ private slots:
         pulsar(w.get(), "BUTTON2");
         QCOMPARE(mensajes_, QStringList{"Grabado Exitosamente"});
         QCOMPARE(glo_.VistaPreliminarPin, 1);
-        const auto r = leerRegistro1();
+        const auto r = fakes::configRecord1();
         QCOMPARE(r->NOMBREDETALLISTA, QString("Otro Nombre"));
         QCOMPARE(r->VISTAPRELIMINARDELPIN, 1);
         QCOMPARE(r->PuertoSerial, QString("com2"));
@@ -456,7 +417,7 @@ private slots:
         for (QRadioButton* r : control<QGroupBox>(w.get(), "CON:PuertoSerial")->findChildren<QRadioButton*>())
             QVERIFY(!r->isChecked());
         pulsar(w.get(), "BUTTON2");
-        QCOMPARE(leerRegistro1()->PuertoSerial, QString("com9"));
+        QCOMPARE(fakes::configRecord1()->PuertoSerial, QString("com9"));
     }
 
     // "Cancelar" after a change: the new line-feed count is in force, quorest.ini and the record keep theirs.
@@ -477,7 +438,7 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Rejected));
         QCOMPARE(glo_.LFTM, 9);
         QCOMPARE(leer(ruta), golden("quorest-existente.ini"));
-        QCOMPARE(leerRegistro1()->NOMBREDETALLISTA, QString("Pulperia La Esquina"));
+        QCOMPARE(fakes::configRecord1()->NOMBREDETALLISTA, QString("Pulperia La Esquina"));
         QVERIFY(mensajes_.isEmpty());
     }
 
@@ -498,7 +459,7 @@ private slots:
         IniFile ini(dir_->filePath("quorest.ini"));
         QVERIFY(ini.load());
         QCOMPARE(ini.intValue("TM", "LF"), 2);
-        QCOMPARE(leerRegistro1()->NOMBREDETALLISTA, QString("Pulperia La Esquina"));
+        QCOMPARE(fakes::configRecord1()->NOMBREDETALLISTA, QString("Pulperia La Esquina"));
     }
 
     void laImpresoraSeEligeDeLasDelSistema() {
@@ -516,7 +477,7 @@ private slots:
         pulsar(w.get(), "BUTTON3");
         QCOMPARE(control<QLineEdit>(w.get(), "CON:NOMBREIMPRESORA")->text(), QString("EPSON_LX350"));
         pulsar(w.get(), "BUTTON2");
-        QCOMPARE(leerRegistro1()->NOMBREIMPRESORA, QString("EPSON_LX350"));
+        QCOMPARE(fakes::configRecord1()->NOMBREIMPRESORA, QString("EPSON_LX350"));
     }
 
     void sinImpresorasSeAvisa() {

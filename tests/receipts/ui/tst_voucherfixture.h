@@ -3,6 +3,7 @@
 
 #include "platform/Scrambler.h"
 #include "platform/storage/Clock.h"
+#include "platform/storage/Storage.h"
 #include "receipts/ui/Vouchers.h"
 
 #include <QProcess>
@@ -61,20 +62,13 @@ inline storage::TicoBingoLocal bingoCard() {
     b.FECHASORTEO = storage::clock::dayNumber(QDate(2024, 3, 10));
     b.HORASORTEO = storage::clock::timeNumber(QTime(20, 30));
     b.CANAL = "Canal 7";
-    QString* grid[8][5] = {
-        {&b.NUM_1X1, &b.NUM_1X2, &b.NUM_1X3, &b.NUM_1X4, &b.NUM_1X5},
-        {&b.NUM_2X1, &b.NUM_2X2, &b.NUM_2X3, &b.NUM_2X4, &b.NUM_2X5},
-        {&b.NUM_3X1, &b.NUM_3X2, &b.NUM_3X3, &b.NUM_3X4, &b.NUM_3X5},
-        {&b.NUM_4X1, &b.NUM_4X2, &b.NUM_4X3, &b.NUM_4X4, &b.NUM_4X5},
-        {&b.NUM_5X1, &b.NUM_5X2, &b.NUM_5X3, &b.NUM_5X4, &b.NUM_5X5},
-        {&b.NUM_6X1, &b.NUM_6X2, &b.NUM_6X3, &b.NUM_6X4, &b.NUM_6X5},
-        {&b.NUM_7X1, &b.NUM_7X2, &b.NUM_7X3, &b.NUM_7X4, &b.NUM_7X5},
-        {&b.NUM_8X1, &b.NUM_8X2, &b.NUM_8X3, &b.NUM_8X4, &b.NUM_8X5},
-    };
+    // The card's numbers go in by their field names (NUM_<column>X<row>), not through the voucher's own grid,
+    // so a number the voucher takes from the wrong field shows.
+    storage::Record fields = b.toRecord();
     for (int c = 1; c <= 8; ++c)
         for (int r = 1; r <= 5; ++r)
-            *grid[c - 1][r - 1] = bingoNumber(c, r);
-    return b;
+            fields.set(QStringLiteral("NUM_%1X%2").arg(c).arg(r), bingoNumber(c, r));
+    return storage::TicoBingoLocal::fromRecord(fields);
 }
 
 // A sale as the recording stores it: the PIN scrambled, the value in cents.
