@@ -315,7 +315,7 @@ class TestPrincipalRequests : public QObject {
             return r;
         }();
         const storage::Record actual = config().toRecord();
-        for (const QString& field :
+        for (const char* field :
              {"IP", "PUERTO", "IP2", "PUERTO2", "IP3", "PUERTO3", "ACTUALIZACIONARCHIVOXML",
               "ACTUALIZACIONARCHIVOEXE", "URLINFORMACION", "URLVENTAS", "URLCONTRATO"})
             QCOMPARE(actual.text(field), expected.text(field));

@@ -626,18 +626,18 @@ class TestMainWindow : public QObject {
             QVERIFY2(b->isVisible() && !b->isEnabled(), qPrintable(name));
             QVERIFY(!w.trigger(name));
         }
-        for (const QString& name :
+        for (const char* name :
              {"ACCIONESTIGORECARGA", "SUPERVISORREIMPRIMIRULTIMOBOLETO", "SUPERVISORVENTASPORTARJETA",
               "ACCIONESVENTASDIARIALOCAL", "ACCIONESACTUALIZARPROGRAMA", "SERVICIOSPUBLICOSICETELEFONIA"}) {
             QVERIFY2(action(name)->isVisible() && !action(name)->isEnabled(), qPrintable(name));
             QVERIFY(!w.trigger(name));
         }
         // The live ones.
-        for (const QString& name : {"SUPERVISORAGREGARUSUARIOS", "SUPERVISORIMPORTARUSUARIOS",
+        for (const char* name : {"SUPERVISORAGREGARUSUARIOS", "SUPERVISORIMPORTARUSUARIOS",
                                     "SUPERVISORCONFIG", "SUPERVISORCAMBIARCLAVE", "ACCIONESCAMBIARDEUSUARIO",
                                     "REPORTESVENTASDIARIAS", "SUPERVISORCONSULTARSALDO", "ACCIONESACERCADE"})
             QVERIFY2(action(name)->isEnabled(), qPrintable(name));
-        for (const QString& name : {"BUTTON6", "BUTTON5"})
+        for (const char* name : {"BUTTON6", "BUTTON5"})
             QVERIFY2(child<QAbstractButton>(name)->isEnabled(), qPrintable(name));
     }
 
@@ -652,7 +652,7 @@ class TestMainWindow : public QObject {
         });
         QSignalSpy local(&w, &ui::MainWindow::registroLocalRefrescar);
         QSignalSpy web(&w, &ui::MainWindow::registroWebRefrescar);
-        for (const QString& name : {"BUTTON9", "BTNVENTATIGO", "BUTTON38:2"})
+        for (const char* name : {"BUTTON9", "BTNVENTATIGO", "BUTTON38:2"})
             QVERIFY(child<QAbstractButton>(name)->isEnabled());
 
         QString seen;
