@@ -10,7 +10,11 @@
 #include "platform/print/EscPos.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/print/PseudoTerminal.h"
+#include "platform/CashDrawer.h"
 #include "receipts/ReciboRecarga.h"
+#include "receipts/ui/VoucherOutput.h"
+#include "receipts/ui/VoucherReports.h"
+#include "receipts/ui/Vouchers.h"
 #include "sales/ui/FavoritosPanel.h"
 #include "sales/ui/wnTeleMas.h"
 
@@ -19,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -118,12 +123,14 @@ class TestWnTeleMas : public QObject {
     clerk::ScriptedQuestion pregunta_{true};
     int confirmacionesAutomaticas_ = -1; // -1: the real confirmation window
     std::unique_ptr<wnTeleMas> w_;
+    receipts::VoucherSink* comprobantes_ = nullptr; // printer kinds 1-3 (default: the real voucher printer)
 
     EntornoVentanaTeleMas entorno() {
         EntornoVentanaTeleMas e;
         e.mostrar = [this](const link::LinkMessage& m) { t_->mensajes << m; };
         e.pregunta = &pregunta_;
         e.impresora = &driver_;
+        e.comprobantes = comprobantes_;
         if (confirmacionesAutomaticas_ >= 0)
             e.confirmar = [this](QWidget*, const telemas::Confirmacion& c) {
                 t_->confirmaciones << c;
@@ -511,6 +518,46 @@ class TestWnTeleMas : public QObject {
         QVERIFY(driver_.jobs.isEmpty());
         QCOMPARE(t_->mensajes.size(), 1);
         QVERIFY2(t_->mensajes[0].text.contains("Impresora que no existe"), qPrintable(t_->mensajes[0].text));
+    }
+
+    void voucherPrinterKindPrintsTheTopUpVoucher() {
+        storage::Configuracion c = config();
+        c.TipoImpresora = 2;
+        c.NOMBREIMPRESORA = "Epson LX";
+        c.GATEWAYSWITCH = 0;
+        guardar(c);
+        t_->glo.VistaPreliminarPin = 1;
+        const QString pdf = t_->dir.filePath("comprobante.pdf");
+        receipts::PdfVoucherOutput output(pdf, {"Epson LX"});
+        RecordingLauncher launcher;
+        receipts::VoucherPrinter printer(t_->glo, Scrambler(fakes::TestScrambleKey), receipts::VoucherWebAddresses{}, output,
+                                         CashDrawer("/opt/vexa/bin/abrir-gaveta", launcher));
+        clerk::RecordingMessages avisos;
+        receipts::VoucherReports vouchers(printer, c, "Ana Mora", avisos);
+        comprobantes_ = &vouchers;
+        t_->server.setReply("ta_ice_rec",
+                            ScriptedReply::whole(tt::respuestaRecarga("ta_ice_rec", "50688887777")));
+        confirmacionesAutomaticas_ = 1;
+        wnTeleMas* w = abrir("1");
+        QVERIFY(w);
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:NUMERO"), "88887777");
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:MONTOTA"), "1000");
+        click(w, "BUTTON5");
+        QTRY_VERIFY(!w->isVisible());
+        comprobantes_ = nullptr;
+        QCOMPARE(filas().size(), 1);
+        QVERIFY(driver_.jobs.isEmpty()); // no text receipt for a voucher printer
+        QVERIFY2(avisos.shown.isEmpty(), qPrintable(avisos.texts().join(" / ")));
+        QCOMPARE(output.calls.size(), 1);
+        QCOMPARE(output.calls[0].mode, receipts::PdfVoucherOutput::Mode::Print); // no preview asked
+        QCOMPARE(output.calls[0].printer, QString("Epson LX"));
+        QVERIFY(launcher.starts.isEmpty()); // the drawer switch is off
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        QVERIFY(text.waitForFinished(20000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.contains("(506) 8888-7777"), qPrintable(words));
+        QVERIFY2(words.contains("12345678"), qPrintable(words));
     }
 
     void tickerScrollsTheWarning() {
