@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
+#include "platform/ui/ClerkDialogs.h"
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,11 +80,7 @@ void wnConfiguracion::avisar(const QString& texto, const QString& titulo) {
         entorno_.mostrar(texto, titulo);
         return;
     }
-    QString lineas = texto;
-    lineas.replace(QLatin1Char('|'), QLatin1Char('\n'));
-    QMessageBox caja(QMessageBox::Warning, titulo, lineas, QMessageBox::Ok,
-                     isVisible() ? this : parentWidget());
-    caja.exec();
+    clerk::MessageBoxSink(isVisible() ? this : parentWidget()).show(texto, titulo, clerk::Icon::Exclamation);
 }
 
 int wnConfiguracion::Ejecutar(ProcessState& glo, EntornoConfiguracion entorno, QWidget* parent) {

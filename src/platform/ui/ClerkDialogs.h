@@ -10,6 +10,7 @@ namespace vexa::clerk {
 class MessageBoxSink : public MessageSink {
   public:
     explicit MessageBoxSink(QWidget* parent = nullptr) : parent_(parent) {}
+    using MessageSink::show;
     void show(const QString& text, const QString& title, Icon icon) override;
 
   private:

@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "platform/ui/ClerkDialogs.h"
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -29,8 +29,7 @@ LoginUsersWindow::LoginUsersWindow(LoginKit& kit, qint64 handle, QWidget* parent
     setModal(true);
     LoginDialogBase::applyKitFont(this, kit.defaultFont());
     confirm_ = [this](const QString& question) {
-        return QMessageBox::question(this, QStringLiteral("Usuarios"), question,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return clerk::MessageBoxQuestion(this).ask(question, QStringLiteral("Usuarios"), clerk::Icon::Question);
     };
 
     auto* layout = new QVBoxLayout(this);

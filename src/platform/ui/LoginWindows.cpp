@@ -7,7 +7,7 @@
 #include "platform/ui/LoginUsersWindow.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include "platform/ui/ClerkDialogs.h"
 
 namespace vexa::login {
 namespace {
@@ -53,10 +53,7 @@ void LoginWindows::showAccess(LoginKit& kit, const QString& area, const QStringL
 }
 
 void LoginWindows::showMessage(const QString&, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Aviso"),
-                    QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')), QMessageBox::Ok, owner());
-    box.setObjectName(QStringLiteral("LoginMessageBox"));
-    box.exec();
+    clerk::MessageBoxSink(owner()).show(text, QStringLiteral("Aviso"), clerk::Icon::Exclamation);
 }
 
 void installLoginWindows(LoginKit& kit) {

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "platform/ui/ClerkDialogs.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,9 +25,7 @@ void mostrarError(const link::MessageSink& sink, QWidget* parent, const QString&
         sink(m);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, m.title,
-                    QString(texto).replace(QLatin1Char('|'), QLatin1Char('\n')), QMessageBox::Ok, parent);
-    box.exec();
+    clerk::MessageBoxSink(parent).show(m);
 }
 } // namespace
 
@@ -113,10 +111,9 @@ bool actFavoritos::ejecutar(telemas::Solicitud solicitud, const storage::NumeroF
                             const std::function<bool(QWidget*, const QString&)>& confirmarBorrar) {
     if (solicitud == telemas::Solicitud::Borrar) {
         const bool si = confirmarBorrar ? confirmarBorrar(parent, telemas::confirmacionBorrar())
-                                        : QMessageBox::question(parent, QStringLiteral("Confirmar"),
-                                                                telemas::confirmacionBorrar(),
-                                                                QMessageBox::Yes | QMessageBox::No,
-                                                                QMessageBox::No) == QMessageBox::Yes;
+                                        : clerk::MessageBoxQuestion(parent).ask(telemas::confirmacionBorrar(),
+                                                                                QStringLiteral("Confirmar"),
+                                                                                clerk::Icon::Question);
         if (!si)
             return false;
         QString error;

@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "platform/ui/ClerkDialogs.h"
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,8 +76,7 @@ void wnIPyPuestos::probarServicio() {
         sink_({QString(), puerto, link::LinkMessage::Icon::Information});
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), puerto, QMessageBox::Ok, this);
-    box.exec();
+    clerk::MessageBoxSink(this).show(puerto, QString(), clerk::Icon::None);
 }
 
 } // namespace vexa
