@@ -1,5 +1,7 @@
 #include "receipts/ReceiptFormat.h"
 
+#include "platform/TextForms.h"
+
 #include "platform/storage/Clock.h"
 
 #include <QDate>
@@ -37,20 +39,8 @@ QString plainNumber(qint64 scaled, int places) {
     return negative && out != QLatin1String("0") ? QLatin1Char('-') + out : out;
 }
 
-QString groupedNumber(qint64 value) {
-    const QString digits = QString::number(value < 0 ? -value : value);
-    QString out;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return value < 0 ? QLatin1Char('-') + out : out;
-}
-
 QString dateText(qint64 day) {
-    const QDate d = storage::clock::dateOf(day);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return textforms::dateDMY(storage::clock::dateOf(day));
 }
 
 QString shortTime(qint64 time) {

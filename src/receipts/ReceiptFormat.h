@@ -16,8 +16,6 @@ QString rule();
 // A money or decimal value scaled by 10^places written as a plain number: no thousands separator, no trailing
 // decimal zeros (250000, 2 -> "2500"; 150050, 2 -> "1500.5"; 795, 2 -> "7.95"; -50, 2 -> "-0.5").
 QString plainNumber(qint64 scaled, int places);
-// A whole number with thousands separators (2500 -> "2,500").
-QString groupedNumber(qint64 value);
 
 // A day number as dd/mm/yyyy; blank for no date.
 QString dateText(qint64 day);

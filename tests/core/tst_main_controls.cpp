@@ -2,6 +2,7 @@
 // texts of its status bar. The expected table is written out by hand from the window's design.
 #include "core/main/MainControls.h"
 #include "core/main/MainFormat.h"
+#include "platform/TextForms.h"
 
 #include <QTest>
 
@@ -171,8 +172,8 @@ class TestMainControls : public QObject {
     }
 
     void dates() {
-        QCOMPARE(fechaDMY(QDate(2015, 3, 5)), QString("05/03/2015"));
-        QCOMPARE(fechaDMY(QDate()), QString());
+        QCOMPARE(vexa::textforms::dateDMY(QDate(2015, 3, 5)), QString("05/03/2015"));
+        QCOMPARE(vexa::textforms::dateDMY(QDate()), QString());
         QCOMPARE(horaCorta(QTime(9, 5, 30)), QString("09:05"));
     }
 };

@@ -1,5 +1,7 @@
 #include "core/main/MainFormat.h"
 
+#include "platform/TextForms.h"
+
 #include <QRegularExpression>
 
 namespace vexa::principal {
@@ -16,18 +18,8 @@ qint64 numeroEntero(const QString& text) {
     return m.captured(1) == QLatin1String("-") ? -value : value;
 }
 
-QString conSeparadores(qint64 value) {
-    const bool negative = value < 0;
-    // The magnitude as unsigned, so the lowest 64-bit number has no overflow.
-    quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
-    QString digits = QString::number(magnitude);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + digits : digits;
-}
-
 QString saldoAlineado(const QString& saldo) {
-    return conSeparadores(numeroEntero(saldo)).rightJustified(15, QLatin1Char(' '));
+    return textforms::groupedNumber(numeroEntero(saldo)).rightJustified(15, QLatin1Char(' '));
 }
 
 QString textoZonaSaldo(const QString& saldo) {
@@ -36,10 +28,6 @@ QString textoZonaSaldo(const QString& saldo) {
 
 QString textoZonaUsuario(const QString& nombre) {
     return QStringLiteral("Usuario: ") + sinBlancosFinales(nombre);
-}
-
-QString fechaDMY(const QDate& date) {
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QString horaCorta(const QTime& time) {

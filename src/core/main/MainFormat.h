@@ -12,9 +12,6 @@ namespace vexa::principal {
 // from zero; a text that is no number reads 0.
 qint64 numeroEntero(const QString& text);
 
-// A whole number with thousands separators and a leading minus when negative: 1234567 -> "1,234,567".
-QString conSeparadores(qint64 value);
-
 // A balance text as the status bar and the balance message show it: whole, with separators, right-aligned in
 // 15 characters ("      1,234,567").
 QString saldoAlineado(const QString& saldo);
@@ -25,8 +22,6 @@ QString textoZonaSaldo(const QString& saldo);
 // The text of the user zone of the status bar: "Usuario: " and the full name without trailing blanks.
 QString textoZonaUsuario(const QString& nombre);
 
-// Two-digit day, two-digit month, four-digit year: "05/03/2015". Empty for a null date.
-QString fechaDMY(const QDate& date);
 // The short time form of the terminal: hours and minutes, 24 hours ("14:05"). Empty for a null time.
 QString horaCorta(const QTime& time);
 

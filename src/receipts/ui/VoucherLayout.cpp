@@ -1,5 +1,6 @@
 #include "receipts/ui/VoucherLayout.h"
 
+#include "platform/TextForms.h"
 #include "platform/storage/Clock.h"
 
 #include <QLocale>
@@ -30,14 +31,6 @@ qint64 wholeNumber(const QVariant& v) {
     return v.toLongLong();
 }
 
-QString withSeparators(qint64 n) {
-    const bool negative = n < 0;
-    QString digits = QString::number(negative ? -n : n);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + digits : digits;
-}
-
 // Cents rounded half away from zero to a whole amount.
 qint64 roundedWhole(qint64 cents) {
     return cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100);
@@ -46,7 +39,7 @@ qint64 roundedWhole(qint64 cents) {
 QString amountWithDecimals(qint64 cents) {
     const bool negative = cents < 0;
     const qint64 a = negative ? -cents : cents;
-    QString s = withSeparators(a / 100) + QLatin1Char('.') +
+    QString s = textforms::groupedNumber(a / 100) + QLatin1Char('.') +
                 QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
     return negative ? QLatin1Char('-') + s : s;
 }
@@ -74,14 +67,13 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
     case VoucherFormat::Digits3:
         return rightIn(QString::number(wholeNumber(value)), 3);
     case VoucherFormat::Amount10:
-        return rightIn(withSeparators(roundedWhole(wholeNumber(value))), 10);
+        return rightIn(textforms::groupedNumber(roundedWhole(wholeNumber(value))), 10);
     case VoucherFormat::Amount10Dec2:
         return rightIn(amountWithDecimals(wholeNumber(value)), 10);
     case VoucherFormat::Right14:
         return rightIn(QString::number(wholeNumber(value)), 14);
     case VoucherFormat::Date: {
-        const QDate d = storage::clock::dateOf(wholeNumber(value));
-        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        return textforms::dateDMY(storage::clock::dateOf(wholeNumber(value)));
     }
     case VoucherFormat::TimeHM:
     case VoucherFormat::TimeHMS:

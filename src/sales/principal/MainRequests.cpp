@@ -1,5 +1,7 @@
 #include "sales/principal/MainRequests.h"
 
+#include "platform/TextForms.h"
+
 #include "core/main/MainFormat.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
@@ -291,7 +293,7 @@ QString MainRequests::mensajeConsultaRecarga(const FilaConsultada& fila, const x
                     QStringLiteral("|TransID: ") + (dash < 0 ? field : field.mid(dash + 1)) +
                     QStringLiteral("|Monto: ") + fila.monto + QStringLiteral("||Estado: ");
     if (!reply.has(QStringLiteral("detallerecarga"))) {
-        texto += QStringLiteral("|Detalle: No se puede consultar recargas del ") + fechaDMY(fila.fecha) +
+        texto += QStringLiteral("|Detalle: No se puede consultar recargas del ") + textforms::dateDMY(fila.fecha) +
                  QLatin1Char('.');
         return texto;
     }
@@ -311,7 +313,7 @@ void MainRequests::respuestaSaldo(const xml::ReplyDocument& reply, bool silencio
         emit saldoSilencioso(saldo_);
     } else if (fechaSaldo_ != 0) {
         mostrar(QString(),
-                QStringLiteral("Su SALDO a ") + fechaDMY(storage::clock::dateOf(fechaSaldo_)) +
+                QStringLiteral("Su SALDO a ") + textforms::dateDMY(storage::clock::dateOf(fechaSaldo_)) +
                     QStringLiteral(" : ") + horaCorta(storage::clock::timeOf(horaSaldo_)) +
                     QStringLiteral(" es de ") + saldoAlineado(saldo_) + QStringLiteral(" Colones"),
                 link::LinkMessage::Icon::Information);

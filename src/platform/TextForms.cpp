@@ -1,0 +1,19 @@
+#include "platform/TextForms.h"
+
+namespace vexa::textforms {
+
+QString groupedNumber(qint64 value) {
+    const bool negative = value < 0;
+    // The magnitude as unsigned, so the lowest 64-bit number has no overflow.
+    const quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
+    QString digits = QString::number(magnitude);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QString dateDMY(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+} // namespace vexa::textforms
