@@ -1,12 +1,12 @@
 #include "receipts/ReceiptFormat.h"
 
 #include "platform/TextForms.h"
+#include "platform/xml/ReplyDocument.h"
 
 #include "platform/storage/Clock.h"
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 
 namespace vexa::receipts {
@@ -91,24 +91,7 @@ qint64 numberFromText(const QString& text) {
 }
 
 qint64 decimalFromText(const QString& text, int places) {
-    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const auto m = number.match(text.trimmed());
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
-        return 0;
-    const QString whole = m.captured(2);
-    QString frac = m.captured(3);
-    if (whole.size() > 15)
-        return 0;
-    qint64 unit = 1;
-    for (int i = 0; i < places; ++i)
-        unit *= 10;
-    qint64 v = (whole.isEmpty() ? 0 : whole.toLongLong()) * unit;
-    const QString kept = frac.left(places).leftJustified(places, QLatin1Char('0'));
-    if (places > 0)
-        v += kept.toLongLong();
-    if (frac.size() > places && frac.at(places) >= QLatin1Char('5'))
-        v += 1;
-    return m.captured(1) == QLatin1String("-") ? -v : v;
+    return xml::toScaled(text, places);
 }
 
 QString present(const QString& text) {
