@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
-PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
+PKGS=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
       qt6-serialport-dev qt6-charts-dev libpugixml-dev libsodium-dev libcurl4-openssl-dev libcups2-dev
       python3-pyftpdlib poppler-utils)
 if [ "${1:-}" = "--with-run" ]; then PKGS+=(xvfb xauth); fi
