@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <limits>
+
 namespace vexa {
 
 IniFile::IniFile(const QString& path) : path_(path) {}
@@ -29,33 +31,31 @@ bool IniFile::load() {
             break;
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith('[') && trimmed.contains(']')) {
-            sections_.push_back(Section{trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed(), {}});
+            sections_.push_back(Section{trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed(), line, {}});
             continue;
         }
         const int eq = line.indexOf('=');
-        if (trimmed.isEmpty() || trimmed.startsWith(';') || eq < 0) {
-            sections_.back().entries.push_back(Entry{QString(), line});
+        const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
+        if (trimmed.startsWith(';') || key.isEmpty()) {
+            // Not a key: a comment, a blank line, a line without "=", or one whose key is empty ("=x").
+            sections_.back().entries.push_back(Entry{QString(), QString(), line});
             continue;
         }
-        sections_.back().entries.push_back(Entry{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+        sections_.back().entries.push_back(Entry{key, line.mid(eq + 1).trimmed(), line});
     }
     return true;
 }
 
 bool IniFile::save() const {
     QByteArray out;
-    bool first = true;
-    for (const Section& s : sections_) {
-        if (s.name.isEmpty() && s.entries.isEmpty() && first) {
-            first = false;
-            continue;
-        }
-        if (!s.name.isEmpty() || !first)
-            out += "[" + text1252::encode(s.name) + "]\r\n";
-        first = false;
+    for (int i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        if (i > 0) // the first section holds the lines before any header
+            out += (s.header.isEmpty() ? "[" + text1252::encode(s.name) + "]" : text1252::encode(s.header)) +
+                   "\r\n";
         for (const Entry& e : s.entries) {
-            if (e.key.isEmpty())
-                out += text1252::encode(e.value) + "\r\n";
+            if (!e.raw.isEmpty() || e.key.isEmpty())
+                out += text1252::encode(e.raw) + "\r\n";
             else
                 out += text1252::encode(e.key) + "=" + text1252::encode(e.value) + "\r\n";
         }
@@ -65,6 +65,8 @@ bool IniFile::save() const {
         error_ = f.errorString();
         return false;
     }
+    // The new file is the terminal user's only (0600) before a byte is written, whatever the old one was.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(out) != out.size() || !f.commit()) {
         error_ = f.errorString();
         return false;
@@ -109,13 +111,21 @@ long long IniFile::intValue(const QString& section, const QString& key, long lon
         negative = v[i] == '-';
         ++i;
     }
+    // Accumulated as a negative number so that the smallest 64-bit value fits as well.
+    constexpr long long lowest = std::numeric_limits<long long>::min();
     long long n = 0;
     const int start = i;
-    while (i < v.size() && v[i].isDigit() && v[i].unicode() < 128)
-        n = n * 10 + (v[i++].unicode() - '0');
+    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') {
+        const int digit = v[i++].unicode() - '0';
+        if (n < (lowest + digit) / 10)
+            return defaultValue; // does not fit: not a number
+        n = n * 10 - digit;
+    }
     if (i == start)
         return 0; // Windows reads a value with no digits as 0
-    return negative ? -n : n;
+    if (negative)
+        return n;
+    return n == lowest ? defaultValue : -n;
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
@@ -123,19 +133,24 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
         sections_.push_back(Section{});
     Section* s = findSection(section);
     if (!s) {
-        sections_.push_back(Section{section, {}});
+        sections_.push_back(Section{section, QString(), {}});
         s = &sections_.back();
     }
     for (Entry& e : s->entries)
         if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = value;
+            if (e.value != value || !e.raw.isEmpty()) {
+                if (e.value == value)
+                    return; // unchanged: the line stays as it was read
+                e.value = value;
+                e.raw.clear();
+            }
             return;
         }
     // New keys go after the last key of the section, before trailing blank lines.
     int at = s->entries.size();
-    while (at > 0 && s->entries[at - 1].key.isEmpty() && s->entries[at - 1].value.trimmed().isEmpty())
+    while (at > 0 && s->entries[at - 1].key.isEmpty() && s->entries[at - 1].raw.trimmed().isEmpty())
         --at;
-    s->entries.insert(at, Entry{key, value});
+    s->entries.insert(at, Entry{key, value, QString()});
 }
 
 void IniFile::setIntValue(const QString& section, const QString& key, long long value) {

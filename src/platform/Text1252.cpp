@@ -2,11 +2,12 @@
 
 namespace vexa::text1252 {
 namespace {
-// Code points of 0x80..0x9F in Windows-1252 (0 where the code page leaves the byte undefined).
-constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+// Code points of 0x80..0x9F in Windows-1252. The five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) stand for the C1 characters of the same value, so every byte survives a round trip.
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 } // namespace
 
 QByteArray encode(const QString& text) {
@@ -20,7 +21,7 @@ QByteArray encode(const QString& text) {
         }
         char b = '?';
         for (int i = 0; i < 32; ++i)
-            if (kHigh[i] == u && u != 0) {
+            if (kHigh[i] == u) {
                 b = char(0x80 + i);
                 break;
             }
@@ -34,7 +35,7 @@ QString decode(const QByteArray& bytes) {
     out.reserve(bytes.size());
     for (char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+        if (b >= 0x80 && b < 0xA0)
             out.append(QChar(kHigh[b - 0x80]));
         else
             out.append(QChar(b));

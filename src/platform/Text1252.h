@@ -5,6 +5,9 @@
 
 // Windows-1252, the encoding of every text that reaches a wire, a file or a printer.
 namespace vexa::text1252 {
-QByteArray encode(const QString& text); // characters outside the code page become '?'
+// Characters outside the code page become '?'. The five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) are read as the C1 characters of the same value and written back as those bytes, so
+// decode() then encode() gives back every byte sequence unchanged.
+QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
 } // namespace vexa::text1252

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/Text1252.h"
 #include "platform/WorkFolder.h"
 
 #include <QFile>
@@ -43,6 +44,13 @@ private slots:
         QTest::newRow("negative") << "-3" << -3LL;
         QTest::newRow("no digits") << "abc" << 0LL;
         QTest::newRow("empty") << "" << 0LL;
+        QTest::newRow("largest") << "9223372036854775807" << 9223372036854775807LL;
+        QTest::newRow("smallest") << "-9223372036854775808" << (-9223372036854775807LL - 1);
+        // A number that does not fit is no number: the key's default, never the low bits of it.
+        QTest::newRow("2^64 + 1 is not 1") << "18446744073709551617" << 42LL;
+        QTest::newRow("one past the largest") << "9223372036854775808" << 42LL;
+        QTest::newRow("one below the smallest") << "-9223372036854775809" << 42LL;
+        QTest::newRow("too long, junk after") << "99999999999999999999x" << 42LL;
     }
     void integersReadLikeWindows() {
         QFETCH(QString, text);
@@ -68,6 +76,76 @@ private slots:
         QVERIFY(ini.save());
         QCOMPARE(read(p), QByteArray("; cabecera\r\n[SafeUpdate]\r\nUltima=2024\r\nRaro Valor=x=y\r\n\r\n"
                                      "[TM]\r\nCorte=1\r\nLF=3\r\n[proxy]\r\nUsaProxy=0\r\n"));
+    }
+
+    // A line whose key is empty is no key line: it is kept and written back as read, so a save can neither
+    // switch the proxy on nor open a section that hides the keys after it.
+    void linesThatAreNoKeysAreWrittenBackAsRead() {
+        const QByteArray before = "[proxy]\r\n"
+                                  "=UsaProxy=1\r\n"
+                                  "UsaProxy=0\r\n"
+                                  "=[x]\r\n"
+                                  "  = sin clave\r\n"
+                                  " Usuario = cajero \r\n"
+                                  "Clave=abc\r\n"
+                                  "linea suelta\r\n"
+                                  "\t\r\n"
+                                  "[ TM ] resto\r\n"
+                                  "LF=5\r\n";
+        const QString p = write(before);
+        IniFile ini(p);
+        QVERIFY(ini.load());
+        QCOMPARE(ini.keys("proxy"), (QStringList{"UsaProxy", "Usuario", "Clave"}));
+        ini.setValue("TM", "LF", "3");
+        QVERIFY(ini.save());
+        QByteArray expected = before;
+        expected.replace("LF=5", "LF=3");
+        QCOMPARE(read(p), expected);
+
+        IniFile again(p);
+        QVERIFY(again.load());
+        QCOMPARE(again.intValue("proxy", "UsaProxy", 9), 0LL);
+        QCOMPARE(again.value("proxy", "Clave"), QString("abc"));
+        QCOMPARE(again.value("proxy", "Usuario"), QString("cajero"));
+        QCOMPARE(again.sections(), (QStringList{"proxy", "TM"}));
+        QCOMPARE(again.intValue("tm", "lf", 5), 3LL);
+    }
+
+    // A key the program changes is written as key=value; setting the value it already has leaves the line
+    // as it was read.
+    void changedKeysAreRewrittenUnchangedOnesAreNot() {
+        const QString p = write("[a]\r\n k = 1 \r\n j = 2 \r\n");
+        IniFile ini(p);
+        QVERIFY(ini.load());
+        ini.setValue("a", "k", "1");
+        ini.setValue("a", "j", "5");
+        QVERIFY(ini.save());
+        QCOMPARE(read(p), QByteArray("[a]\r\n k = 1 \r\nj=5\r\n"));
+    }
+
+    // Every byte survives Windows-1252 both ways, the five the code page leaves undefined included: they are
+    // the C1 characters of the same value.
+    void everyWindows1252ByteRoundTrips() {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        const QString text = vexa::text1252::decode(all);
+        QCOMPARE(text.size(), 256);
+        QCOMPARE(vexa::text1252::encode(text), all);
+        for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+            QCOMPARE(int(text.at(b).unicode()), b);
+        QCOMPARE(text.at(0x80), QChar(0x20AC));
+        QCOMPARE(text.at(0x9F), QChar(0x0178));
+        // A character the code page lacks is still "?".
+        QCOMPARE(vexa::text1252::encode(QString(QChar(0x0080)) + QChar(0x4E2D)), QByteArray("??"));
+
+        // Through an INI value, read, saved and read again.
+        const QString p = write("[a]\r\nk=\x81\x8D\x8F\x90\x9D\x80\r\n");
+        IniFile ini(p);
+        QVERIFY(ini.load());
+        ini.setValue("a", "otra", ini.value("a", "k"));
+        QVERIFY(ini.save());
+        QCOMPARE(read(p), QByteArray("[a]\r\nk=\x81\x8D\x8F\x90\x9D\x80\r\notra=\x81\x8D\x8F\x90\x9D\x80\r\n"));
     }
 
     void valuesAreWindows1252() {

@@ -1,5 +1,6 @@
 #include "fakes/HttpDouble.h"
 #include "platform/xml/ReplyDocument.h"
+#include "platform/xml/ReplyEnd.h"
 
 #include <QTest>
 
@@ -24,6 +25,8 @@ class TestXmlReply : public QObject {
     void itemsAndCount();
     void recordsAreReadFromTheirOwnElement();
     void xpathSelect();
+    void replyEndWaitsForTheRootsClosingTag_data();
+    void replyEndWaitsForTheRootsClosingTag();
 };
 
 void TestXmlReply::wellFormed_data() {
@@ -48,6 +51,37 @@ void TestXmlReply::wellFormed_data() {
     QTest::newRow("only a declaration") << decl << false;
     QTest::newRow("declaration after the root") << QByteArray("<raiz/><?xml version=\"1.0\"?>") << false;
     QTest::newRow("not xml at all") << QByteArray("Servicio no disponible") << false;
+    // What XML 1.0 forbids, though a lenient parser lets it through.
+    QTest::newRow("reference to NUL cuts nothing: refused")
+        << QByteArray("<raiz><telefono>5068888&#0;12345678</telefono></raiz>") << false;
+    QTest::newRow("hex reference to NUL") << QByteArray("<raiz><a>1&#x0;</a></raiz>") << false;
+    QTest::newRow("reference to a control character") << QByteArray("<raiz><a>&#1;</a></raiz>") << false;
+    QTest::newRow("reference to U+FFFE") << QByteArray("<raiz><a>&#xFFFE;</a></raiz>") << false;
+    QTest::newRow("reference to a surrogate") << QByteArray("<raiz><a>&#xD800;</a></raiz>") << false;
+    QTest::newRow("reference past Unicode") << QByteArray("<raiz><a>&#x110000;</a></raiz>") << false;
+    QTest::newRow("reference without digits") << QByteArray("<raiz><a>&#;</a></raiz>") << false;
+    QTest::newRow("raw NUL") << QByteArray("<raiz><a>1") + '\0' + QByteArray("2</a></raiz>") << false;
+    QTest::newRow("raw control character") << QByteArray("<raiz><a>1\x01" "2</a></raiz>") << false;
+    QTest::newRow("raw escape character") << QByteArray("<raiz><a>\x1B@</a></raiz>") << false;
+    QTest::newRow("control character in a comment") << QByteArray("<raiz><!-- \x07 --></raiz>") << false;
+    QTest::newRow("undeclared entity") << QByteArray("<raiz><a>1&nbsp;2</a></raiz>") << false;
+    QTest::newRow("undeclared entity in an attribute") << QByteArray("<raiz><a b=\"&copy;\"/></raiz>") << false;
+    QTest::newRow("bare ampersand") << QByteArray("<raiz><a>Pan & Cafe</a></raiz>") << false;
+    QTest::newRow("ampersand without semicolon") << QByteArray("<raiz><a>&amp</a></raiz>") << false;
+    QTest::newRow("bare ampersand in an attribute") << QByteArray("<raiz><a b='x&y'/></raiz>") << false;
+    QTest::newRow("less-than in an attribute") << QByteArray("<raiz><a b=\"1<2\"/></raiz>") << false;
+    QTest::newRow("duplicate attribute") << QByteArray("<raiz><a tasa=\"1\" tasa=\"2\"/></raiz>") << false;
+    QTest::newRow("duplicate attribute on the root") << QByteArray("<raiz x='1' y='2' x='3'></raiz>") << false;
+    // ... and what it allows.
+    QTest::newRow("the five entities and character references")
+        << QByteArray("<raiz a='&quot;&apos;'><b>&lt;&gt;&amp;&#233;&#xE9;&#x1F600;</b></raiz>") << true;
+    QTest::newRow("tab, CR and LF in text") << QByteArray("<raiz>\t<a>1\r\n2</a></raiz>") << true;
+    QTest::newRow("ampersand in CDATA and comments")
+        << QByteArray("<raiz><![CDATA[Pan & Cafe <b>]]><!-- & --><?pi & ?></raiz>") << true;
+    QTest::newRow("greater-than in an attribute") << QByteArray("<raiz><a b='1>0' c=\"'\"/></raiz>") << true;
+    QTest::newRow("same attribute on two elements") << QByteArray("<raiz t='1'><a t='2'/></raiz>") << true;
+    QTest::newRow("C1 characters of Windows-1252")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><raiz>\x81\x9D</raiz>") << true;
 }
 
 void TestXmlReply::wellFormed() {
@@ -122,9 +156,10 @@ void TestXmlReply::doctypeIsNeverExpanded() {
     QVERIFY(!doc.isLoaded());
     QCOMPARE(doc.text("pin"), QStringLiteral("GetPropertyFailed"));
 
-    // Without a DOCTYPE an entity of its own stays as written: it is never looked up anywhere.
-    QVERIFY(doc.load("<raiz><pin>&pin;</pin><m>a &amp; b &#233;</m></raiz>"));
-    QCOMPARE(doc.text("pin"), QStringLiteral("&pin;"));
+    // Without a DOCTYPE an entity of its own is never looked up anywhere: no one declared it, so the reply is
+    // not well-formed. The five XML entities and character references are read.
+    QVERIFY(!doc.load("<raiz><pin>&pin;</pin><m>a &amp; b &#233;</m></raiz>"));
+    QVERIFY(doc.load("<raiz><pin>1</pin><m>a &amp; b &#233;</m></raiz>"));
     QCOMPARE(doc.text("m"), QStringLiteral("a & b \u00e9"));
 }
 
@@ -155,6 +190,10 @@ void TestXmlReply::encoding_data() {
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<raiz><mensaje>") + expected.toUtf8() +
                                             "</mensaje></raiz>"
                                      << expected;
+    QTest::newRow("the five undefined 1252 bytes are C1 characters")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><raiz><mensaje>\x81\x8D\x8F\x90\x9D"
+                      "</mensaje></raiz>")
+        << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
     QTest::newRow("character references") << QByteArray("<raiz><mensaje>Tel&#233;fono a&#xF1;adido &#8364;"
                                                         "</mensaje></raiz>")
                                           << expected;
@@ -300,3 +339,44 @@ void TestXmlReply::xpathSelect() {
 
 QTEST_GUILESS_MAIN(TestXmlReply)
 #include "tst_xml_reply.moc"
+
+// Fed one byte at a time, the watcher lets a parse happen only where the reply can be whole: once the root's
+// closing tag (or the end of an empty root) has come and the bytes end at a ">".
+void TestXmlReply::replyEndWaitsForTheRootsClosingTag_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("parsesAt"); // number of bytes gathered at each allowed parse
+    const QByteArray plain = "<?xml version=\"1.0\"?>\r\n<raiz>\r\n  <a>1</a>\r\n</raiz>\r\n";
+    QTest::newRow("declaration, root, blanks after") << plain << QList<int>{int(plain.size()) - 2};
+    QTest::newRow("empty root") << QByteArray(" <raiz/>") << QList<int>{8};
+    QTest::newRow("empty root with attributes") << QByteArray("<raiz a='1' />") << QList<int>{14};
+    QTest::newRow("quoted > and /> in the root's tag")
+        << QByteArray("<raiz a='/>' b=\">\"><c/></raiz>") << QList<int>{30};
+    QTest::newRow("an element named like the root inside it")
+        << QByteArray("<raiz><raiz></raiz></raiz>") << QList<int>{19, 26};
+    QTest::newRow("closing tag in a comment before the root")
+        << QByteArray("<!-- </raiz> --><raiz>1</raiz>") << QList<int>{30};
+    QTest::newRow("blank inside the closing tag") << QByteArray("<raiz>1</raiz >") << QList<int>{15};
+    QTest::newRow("comment after the root") << QByteArray("<raiz/><!-- x -->") << QList<int>{7, 17};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF<r>1</r>") << QList<int>{11};
+    QTest::newRow("text before the root never parses")
+        << QByteArray("Servicio no disponible <raiz></raiz>") << QList<int>{};
+    QTest::newRow("DOCTYPE never parses") << QByteArray("<!DOCTYPE raiz><raiz></raiz>") << QList<int>{};
+}
+
+void TestXmlReply::replyEndWaitsForTheRootsClosingTag() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, parsesAt);
+    vexa::xml::ReplyEnd end;
+    QByteArray gathered;
+    QList<int> at;
+    for (char c : bytes) {
+        gathered.append(c);
+        if (end.mayBeComplete(gathered))
+            at << int(gathered.size());
+    }
+    QCOMPARE(at, parsesAt);
+    // Whole in one packet: one parse when there is any.
+    end.reset();
+    QCOMPARE(end.mayBeComplete(bytes), !parsesAt.isEmpty());
+    QVERIFY(!end.mayBeComplete(bytes)); // the same bytes again: nothing new to try
+}

@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace vexa::xml {
 
@@ -135,6 +137,163 @@ bool splitNumber(const QString& raw, bool* negative, QString* whole, QString* fr
     return !whole->isEmpty() || !fraction->isEmpty();
 }
 
+// XML 1.0 characters: tab, line feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD and the planes
+// above (as surrogate pairs). A control character, U+FFFE/U+FFFF or a lone surrogate is not one.
+bool allXmlChars(const QString& text, QString* why) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        *why = QStringLiteral("Carácter no permitido U+%1 (posición %2)")
+                   .arg(uint(c), 4, 16, QLatin1Char('0'))
+                   .arg(i);
+        return false;
+    }
+    return true;
+}
+
+bool isXmlCharValue(uint v) {
+    return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+// The reference starting with the "&" at `at`: one of the five XML entities or a character reference to an
+// XML character. Its length (through ";") goes to *length; false for a bare "&", an entity no one declared
+// ("&nbsp;") or a reference to a character XML forbids ("&#0;").
+bool validReference(const QString& text, qsizetype at, qsizetype* length) {
+    const qsizetype end = text.indexOf(u';', at + 1);
+    if (end < 0 || end - at > 16)
+        return false;
+    const QStringView body = QStringView(text).mid(at + 1, end - at - 1);
+    *length = end - at + 1;
+    if (body == u"lt" || body == u"gt" || body == u"amp" || body == u"apos" || body == u"quot")
+        return true;
+    if (body.size() < 2 || body.at(0) != u'#')
+        return false;
+    const bool hex = body.at(1) == u'x';
+    const QStringView digits = body.mid(hex ? 2 : 1);
+    if (digits.isEmpty())
+        return false;
+    uint value = 0;
+    for (QChar c : digits) {
+        const char16_t u = c.unicode();
+        int d = -1;
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (hex && u >= u'a' && u <= u'f')
+            d = u - u'a' + 10;
+        else if (hex && u >= u'A' && u <= u'F')
+            d = u - u'A' + 10;
+        if (d < 0)
+            return false;
+        value = value * (hex ? 16 : 10) + uint(d);
+        if (value > 0x10FFFF)
+            return false;
+    }
+    return isXmlCharValue(value);
+}
+
+// What the parser lets through but XML forbids in the text: a bare "&", an undeclared entity, a reference to
+// a forbidden character (in text and in attribute values), and a "<" inside an attribute value. Comments,
+// CDATA sections and processing instructions are taken as they are (their own ends are the parser's).
+bool referencesWellFormed(const QString& text, QString* why) {
+    const qsizetype n = text.size();
+    auto skipTo = [&](qsizetype from, QStringView end) {
+        const qsizetype found = text.indexOf(end, from);
+        return found < 0 ? n : found + end.size();
+    };
+    auto badReference = [&](qsizetype at) {
+        *why = QStringLiteral("Referencia no permitida (posición %1)").arg(at);
+        return false;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == u'&') {
+            qsizetype length = 0;
+            if (!validReference(text, i, &length))
+                return badReference(i);
+            i += length;
+            continue;
+        }
+        if (c != u'<') {
+            ++i;
+            continue;
+        }
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(u"<!--")) {
+            i = skipTo(i + 4, u"-->");
+            continue;
+        }
+        if (rest.startsWith(u"<![CDATA[")) {
+            i = skipTo(i + 9, u"]]>");
+            continue;
+        }
+        if (rest.startsWith(u"<?")) {
+            i = skipTo(i + 2, u"?>");
+            continue;
+        }
+        // A tag: up to its ">" outside quoted attribute values.
+        ++i;
+        QChar quote;
+        while (i < n) {
+            const QChar t = text.at(i);
+            if (!quote.isNull()) {
+                if (t == quote) {
+                    quote = QChar();
+                } else if (t == u'<') {
+                    *why = QStringLiteral("\"<\" en el valor de un atributo (posición %1)").arg(i);
+                    return false;
+                } else if (t == u'&') {
+                    qsizetype length = 0;
+                    if (!validReference(text, i, &length))
+                        return badReference(i);
+                    i += length;
+                    continue;
+                }
+            } else if (t == u'"' || t == u'\'') {
+                quote = t;
+            } else if (t == u'>') {
+                ++i;
+                break;
+            }
+            ++i;
+        }
+    }
+    return true;
+}
+
+// An element carrying the same attribute twice.
+bool uniqueAttributes(const pugi::xml_document& document, QString* why) {
+    struct Walker : pugi::xml_tree_walker {
+        QString* why = nullptr;
+        bool ok = true;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() != pugi::node_element || !node.first_attribute() ||
+                !node.first_attribute().next_attribute())
+                return true;
+            std::unordered_set<std::string_view> names;
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                if (!names.insert(std::string_view(a.name())).second) {
+                    *why = QStringLiteral("Atributo repetido: %1").arg(QString::fromUtf8(a.name()));
+                    ok = false;
+                    return false;
+                }
+            return true;
+        }
+    } walker;
+    walker.why = why;
+    const_cast<pugi::xml_document&>(document).traverse(walker);
+    return walker.ok;
+}
+
 } // namespace
 
 qint64 toInteger(const QString& text) {
@@ -184,6 +343,12 @@ bool ReplyDocument::load(const QByteArray& bytes) {
 }
 
 bool ReplyDocument::loadText(const QString& text) {
+    // What the parser would let through but XML 1.0 forbids makes the reply not well-formed.
+    QString why;
+    if (!allXmlChars(text, &why) || !referencesWellFormed(text, &why)) {
+        error_ = QStringLiteral("XML mal formado: %1").arg(why);
+        return false;
+    }
     auto fresh = std::make_shared<Impl>();
     const QByteArray utf8 = text.toUtf8();
     // parse_fragment keeps text outside the root as nodes so it can be refused below; parse_doctype keeps a
@@ -230,6 +395,10 @@ bool ReplyDocument::loadText(const QString& text) {
     if (elements != 1) {
         error_ = elements == 0 ? QStringLiteral("Documento sin elemento raíz")
                                : QStringLiteral("Más de un elemento raíz");
+        return false;
+    }
+    if (!uniqueAttributes(fresh->document, &why)) {
+        error_ = QStringLiteral("XML mal formado: %1").arg(why);
         return false;
     }
     impl_ = std::move(fresh);

@@ -34,7 +34,10 @@ class RecordReader;
 // A load succeeds only when the text is well-formed XML with exactly one top-level element and no
 // non-blank text outside it (two sibling roots, junk after the root, a missing closing tag all fail), and
 // when it carries no DOCTYPE: a document with a DOCTYPE is refused, so no DTD is read and no entity of
-// its own is ever expanded (only the five XML entities and character references are).
+// its own is ever expanded (only the five XML entities and character references are). What XML 1.0 forbids
+// is refused as well: a control character other than tab, line feed and carriage return, a reference to a
+// character XML forbids ("&#0;"), an entity no one declared ("&nbsp;"), a bare "&", a "<" inside an
+// attribute value, an attribute given twice on one element.
 // A successful load replaces the previous document; a failed one leaves it as it was.
 //
 // Reading: the text of an element is the text of all its descendants joined in document order, with the

@@ -4,6 +4,8 @@
 #include "platform/net/TcpClient.h"
 #include "sales/link/Hosts.h"
 
+#include <QMetaEnum>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace vexa::link {
@@ -105,6 +107,29 @@ Route Route::SolicitarReplyIP(const ProcessState& state) {
 
 // ---- The link ----
 
+namespace {
+// The operation a request or reply names, for the log: the text of its <operacion> element (or its root's
+// name when it has none, as the address discovery), only when it is a plain name; never any other value.
+QString operationForLog(const QByteArray& text) {
+    QByteArray name = text;
+    const qsizetype open = text.indexOf("<operacion>");
+    if (open >= 0) {
+        const qsizetype start = open + 11;
+        const qsizetype end = text.indexOf('<', start);
+        name = text.mid(start, end < 0 ? -1 : end - start).trimmed();
+    } else if (text.contains('<')) {
+        const qsizetype start = text.indexOf('<') + 1;
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != '>' && text.at(end) != ' ' && text.at(end) != '/')
+            ++end;
+        name = text.mid(start, end - start);
+    }
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,39}$"));
+    const QString candidate = QString::fromLatin1(name);
+    return plain.match(candidate).hasMatch() ? candidate : QStringLiteral("?");
+}
+} // namespace
+
 ServerLink::ServerLink(ProcessState& state, const LinkOptions& options, Dispatcher dispatcher,
                        QObject* parent)
     : QObject(parent), state_(state), options_(options), dispatcher_(std::move(dispatcher)),
@@ -126,6 +151,7 @@ void ServerLink::stopWaiting() {
     ticks_ = 0;
     ticker_->stop();
     accumulated_.clear();
+    replyEnd_.reset();
 }
 
 void ServerLink::close() {
@@ -172,6 +198,7 @@ bool ServerLink::send(const Route& route, const QByteArray& given) {
     QByteArray request = given;
     while (request.endsWith(' '))
         request.chop(1);
+    operation_ = operationForLog(request);
     if (request.size() > options_.requestBufferBytes) {
         fail(Failure::RequestTooLarge,
              QStringLiteral(
@@ -197,6 +224,7 @@ bool ServerLink::send(const Route& route, const QByteArray& given) {
     waiting_ = true;
     ticks_ = 0;
     accumulated_.clear();
+    replyEnd_.reset();
     if (options_.timeoutTicks > 0 && options_.tickIntervalMs > 0)
         ticker_->start(options_.tickIntervalMs);
     client_->send(request);
@@ -220,9 +248,15 @@ void ServerLink::onData(const QByteArray& bytes) {
              true);
         return;
     }
+    if (!replyEnd_.mayBeComplete(accumulated_))
+        return; // the root's closing tag cannot have come yet
     if (!document_.load(accumulated_))
         return; // not yet well-formed: wait for the next packet
 
+    net::logTalk(QStringLiteral("%1: respuesta %2, %3 bytes (puerto %4)")
+                     .arg(operation_, operationForLog(document_.text(QStringLiteral("operacion")).toUtf8()))
+                     .arg(accumulated_.size())
+                     .arg(lastPort_));
     stopWaiting();
     client_->close(); // one request per connection
     if (dispatcher_) {
@@ -254,6 +288,10 @@ void ServerLink::tick() {
 }
 
 void ServerLink::fail(Failure failure, const QString& text, bool show) {
+    net::logError(QStringLiteral("%1: %2 (puerto %3, %4 bytes recibidos)")
+                      .arg(operation_, QString::fromLatin1(QMetaEnum::fromType<Failure>().valueToKey(int(failure))))
+                      .arg(lastPort_)
+                      .arg(accumulated_.size()));
     stopWaiting();
     QPointer<ServerLink> alive(this);
     if (show)

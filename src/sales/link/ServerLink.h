@@ -2,6 +2,7 @@
 
 #include "core/ProcessState.h"
 #include "platform/xml/ReplyDocument.h"
+#include "platform/xml/ReplyEnd.h"
 #include "sales/link/LinkTypes.h"
 #include "sales/link/Requests.h"
 
@@ -141,10 +142,12 @@ private:
     QTimer* ticker_ = nullptr;
     xml::ReplyDocument document_;
     QByteArray accumulated_;
+    xml::ReplyEnd replyEnd_; // parse only once the root's closing tag can have come
     bool waiting_ = false;
     bool connecting_ = false;
     int ticks_ = 0;
     quint16 lastPort_ = 0;
+    QString operation_; // the request's operation name, for the log
 };
 
 } // namespace vexa::link

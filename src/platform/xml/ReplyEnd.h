@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace vexa::xml {
+
+// Watches a reply's bytes as they are gathered and tells when the whole reply can have arrived, so the
+// gathered text is parsed then rather than after every packet (which costs the square of the reply's size).
+// A reply can be whole once the closing tag of its root element (or the end of an empty root, "<raiz/>")
+// has come and the gathered text ends, blanks aside, with a ">". A parse that fails then is simply tried again
+// when a later packet brings another such end. Bytes that cannot start a document (text before the first
+// element) never can be whole. A UTF-16 reply is tried after every packet.
+class ReplyEnd {
+  public:
+    void reset();
+    // `gathered`: every byte of the reply so far (the same buffer, only ever grown since the last reset).
+    bool mayBeComplete(const QByteArray& gathered);
+
+  private:
+    enum class State { Prolog, Root, Body, Closed, Never, Always };
+    State state_ = State::Prolog;
+    QByteArray closing_;     // "</" and the root's name
+    qsizetype scanned_ = 0;  // bytes looked at so far
+    qsizetype rootStart_ = 0;
+    qsizetype lastTried_ = -1; // the ">" a parse was last allowed at
+};
+
+} // namespace vexa::xml
