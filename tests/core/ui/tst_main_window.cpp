@@ -137,6 +137,12 @@ class TestMainWindow : public QObject {
         return w;
     }
 
+    // A window shortcut fires only in the active window: tests of a key make the window active first.
+    static void activate(QWidget& w) {
+        QApplication::setActiveWindow(&w);
+        [&] { QVERIFY(QTest::qWaitForWindowActive(&w)); }();
+    }
+
     template <class T> T* child(const QString& name) {
         T* c = window_->findChild<T*>(name);
         [&] { QVERIFY2(c, qPrintable("no control " + name)); }();
@@ -422,7 +428,8 @@ class TestMainWindow : public QObject {
             QVERIFY(!window_->trigger("SUPERVISORIMPORTARUSUARIOS"));
             action("SUPERVISORAGREGARUSUARIOS")->trigger();
             QCOMPARE(ui_->usersWindows, 0);
-            // Ctrl+F8 needs a supervisor.
+            // Ctrl+F8 needs a supervisor. The key is what is tested: the window is made the active one first.
+            activate(*window_);
             QTest::keyClick(window_.get(), Qt::Key_F8, Qt::ControlModifier);
             QVERIFY(ui_->accessWindows.isEmpty());
             QCOMPARE(ui_->messages.size(), 1);
@@ -438,6 +445,7 @@ class TestMainWindow : public QObject {
         ui_->onAccess = [this](LoginKit& kit, const QString& area, const QStringList&, qint64 handle) {
             QCOMPARE(kit.saveRights(handle, area, {{evaId_, 1}}), QString());
         };
+        activate(w);
         QTest::keyClick(&w, Qt::Key_F8, Qt::ControlModifier);
         QCOMPARE(ui_->accessWindows, QStringList{"Main"});
         QVERIFY(!menuShown("SUPERVISOR"));
@@ -708,8 +716,10 @@ class TestMainWindow : public QObject {
         QFETCH(QString, how);
         ui::MainWindow& w = openAndSettle("ana");
         QSignalSpy ended(&w, &ui::MainWindow::terminado);
-        if (how == "F10")
+        if (how == "F10") {
+            activate(w);
             QTest::keyClick(&w, Qt::Key_F10);
+        }
         else if (how == "close")
             w.close();
         else

@@ -22,16 +22,19 @@ using namespace vexa::receipts::testing;
 namespace {
 // Runs `act` on the message box once it is shown (modal boxes run their own event loop).
 void whenShown(const QString& objectName, std::function<void(QMessageBox*)> act) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [objectName, act, poll] {
+    // A zero-interval timer owned by the application looks for the box from the event loop, acts once and
+    // deletes itself.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, objectName, act] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->objectName() == objectName && box->isVisible()) {
-            act(box);
+        if (!box || box->objectName() != objectName || !box->isVisible())
             return;
-        }
-        QTimer::singleShot(0, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        poll->stop();
+        poll->deleteLater();
+        act(box);
+    });
+    poll->start();
 }
 
 void press(QMessageBox* box, Qt::Key key) {

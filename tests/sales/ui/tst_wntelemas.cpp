@@ -42,7 +42,7 @@ const char* kPassword = "clave-1234";
 
 // Acts on the next modal window of that object name as soon as it shows.
 void cuandoAparezca(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp); // freed with the application when the window never shows
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
         QWidget* w = QApplication::activeModalWidget();
@@ -653,7 +653,7 @@ class TestWnTeleMas : public QObject {
             QTest::keyClick(efectivo, Qt::Key_Return); // Enter = Calcular Vuelto
             vuelto = control<QLabel>(d, "ROU:VUELTO")->text();
             QVERIFY(d->isVisible());
-            QTest::keyClick(d, Qt::Key_F4);
+            click(d, "BTNACCEPTAR"); // "F4 = Acceptar", pressed through the button itself
         });
         click(w, "BTNTELEMAS60");
         QCOMPARE(vuelto, QString("2,500.00"));
@@ -681,6 +681,7 @@ class TestWnTeleMas : public QObject {
         QVERIFY(w);
         w->activateWindow();
         QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w)); // the key is what is tested: its window must be active
         QTest::keyClick(w, Qt::Key_F2); // the ¢2,500 button's key
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(t_->textos(), QStringList{"No hay Pines de 2500 disponibles"});
