@@ -3,6 +3,7 @@
 #include "platform/SecretBox.h"
 #include "platform/System.h"
 #include "platform/WorkFolder.h"
+#include "platform/net/NetLog.h"
 #include "platform/storage/Storage.h"
 
 #include <QDir>
@@ -50,9 +51,28 @@ void Inicio::leerQuorest(const IniFile& q, ProcessState& glo) {
         glo.CarpetaUsuarios = workfolder::get(); // "HERE": the current folder
 }
 
+namespace {
+// Files of the terminal that others on the machine must not read: one left wider by an older version or by
+// hand is tightened, with a line in the log.
+void tightenFiles(const QString& folder, const QStringList& names) {
+    for (const QString& name : names) {
+        const QString path = QDir(folder).filePath(name);
+        if (systemos::tightenToOwner(path))
+            qCWarning(lcInicio).noquote() << "El archivo" << name
+                                          << "era legible por otros usuarios: ahora solo por el del terminal (0600)";
+    }
+}
+} // namespace
+
 bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QString* error) {
     started_ = true;
     workfolder::set(workFolder);
+    // Every file the terminal creates from here on is its user's only; the ones already there are tightened.
+    systemos::privateNewFiles();
+    tightenFiles(workfolder::get(), {QStringLiteral("vexa.db"), QStringLiteral("vexa.db-wal"),
+                                     QStringLiteral("vexa.db-shm"), QStringLiteral("vexa.key"),
+                                     QStringLiteral("vexa-deployment.ini"), QStringLiteral("quorest.ini"),
+                                     QStringLiteral("vexa.INI"), QStringLiteral("vexa-usuarios.db")});
 
     // The INI manager on vexa.INI (report preview settings).
     vexaIni_.setPath(workfolder::resolve("vexa.INI"));
@@ -78,8 +98,10 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     pasos_ << "tablas";
 
     glo_.netLog = nivelLogRed(arguments);
-    if (glo_.netLog != ProcessState::NetLog::None)
-        qCInfo(lcInicio) << "Registro de red activo, vexa 1.28.8";
+    // The network clients log at the level the switches choose, from here until shut-down.
+    net::setLogLevel(net::logLevelFromArguments(arguments));
+    if (net::logLevel() != net::LogLevel::None)
+        qCInfo(net::lcNet) << "Registro de red activo, vexa 1.28.8";
     pasos_ << "red";
 
     // Brand 1.
@@ -104,6 +126,7 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     if (!quorest.load())
         qCWarning(lcInicio) << "quorest.ini no se puede leer; se usan los valores por omision";
     leerQuorest(quorest, glo_);
+    tightenFiles(glo_.CarpetaUsuarios, {QStringLiteral("vexa-usuarios.db"), QStringLiteral("vexa-usuarios.db-journal")});
     pasos_ << "quorest.ini";
     if (login_.setPath && !login_.setPath(glo_.CarpetaUsuarios, error))
         return false;
@@ -140,6 +163,9 @@ void Inicio::terminar() {
     if (!started_)
         return;
     started_ = false;
+    if (net::logLevel() != net::LogLevel::None)
+        qCInfo(net::lcNet) << "Registro de red cerrado";
+    net::setLogLevel(net::LogLevel::None);
     pasos_ << "cerrar red";
     if (loginOpen_ && login_.closeTables)
         login_.closeTables();

@@ -57,8 +57,7 @@ bool DeploymentSettings::save(QString* error) {
             *error = QStringLiteral("No se puede escribir %1: %2").arg(ini_.path(), ini_.errorString());
         return false;
     }
-    QFile::setPermissions(ini_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return true; // written 0600 from the start (IniFile::save)
 }
 
 } // namespace vexa

@@ -1,8 +1,13 @@
 #include "platform/System.h"
 
+#include <QFileInfo>
+#include <QFile>
+
 #include <cups/cups.h>
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace vexa::systemos {
@@ -33,6 +38,24 @@ void setDragFullWindows(bool on) {
 #else
     (void)on;
 #endif
+}
+
+void privateNewFiles() {
+#ifndef _WIN32
+    ::umask(077);
+#endif
+}
+
+bool tightenToOwner(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || info.isSymLink())
+        return false;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(info.permissions() & others))
+        return false;
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace vexa::systemos

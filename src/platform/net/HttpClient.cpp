@@ -191,7 +191,9 @@ bool HttpClient::get(const QUrl& url) {
                                      text1252::encode(proxy_.user + u':' + proxy_.password).toBase64());
     }
 
-    logTalk(QStringLiteral("http GET%1").arg(proxy_.use ? QStringLiteral(" por proxy") : QString()));
+    logTalk(QStringLiteral("http GET (puerto %1)%2")
+                .arg(url.port(scheme == u"https" ? 443 : 80))
+                .arg(proxy_.use ? QStringLiteral(" por proxy") : QString()));
     reply_ = manager_->get(request);
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         gotAnswer_ = true;
@@ -252,7 +254,7 @@ void HttpClient::onFinished() {
     }
     const QByteArray page = page_;
     finishRequest();
-    logTalk(QStringLiteral("http página recibida, %1 bytes").arg(page.size()));
+    logTalk(QStringLiteral("http página recibida, estado %1, %2 bytes").arg(lastStatus_).arg(page.size()));
     emit pageComplete(page, page.size());
 }
 

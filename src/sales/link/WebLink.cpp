@@ -1,6 +1,11 @@
 #include "sales/link/WebLink.h"
 
+#include "platform/net/NetLog.h"
+
+#include <QMetaEnum>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QUrlQuery>
 
 namespace vexa::link {
 
@@ -62,6 +67,11 @@ bool WebLink::fetch(const QUrl& url) {
     http.inactivityTimeoutMs = options_.inactivityTimeoutMs;
     http.maxPageSize = options_.pageBufferBytes;
     client_->setOptions(http);
+    // The log names the operation (the "operacion" key, when it is a plain name), never the URL.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,39}$"));
+    const QString operacion = QUrlQuery(url).queryItemValue(QStringLiteral("operacion"));
+    operation_ = plain.match(operacion).hasMatch() ? operacion : QStringLiteral("pagina");
+    net::logTalk(QStringLiteral("web %1").arg(operation_));
     busy_ = client_->get(url);
     return busy_;
 }
@@ -91,6 +101,7 @@ void WebLink::onPage(const QByteArray& page, qint64 length) {
                QStringLiteral("La respuesta del servidor no es un documento valido."));
         return;
     }
+    net::logTalk(QStringLiteral("web %1: respuesta, %2 bytes").arg(operation_).arg(cut.size()));
     if (dispatcher_) {
         const Dispatcher dispatch = dispatcher_;
         dispatch(document_);
@@ -111,6 +122,8 @@ void WebLink::onFailed(net::HttpClient::Error error, const QString& text) {
 }
 
 void WebLink::report(Failure failure, const QString& text) {
+    net::logError(QStringLiteral("web %1: %2").arg(
+        operation_, QString::fromLatin1(QMetaEnum::fromType<Failure>().valueToKey(int(failure)))));
     QPointer<WebLink> alive(this);
     if (options_.showFailures)
         showMessage(sink_, {QString::fromLatin1(TituloMensajes), text, LinkMessage::Icon::Exclamation});

@@ -78,6 +78,7 @@ private:
     net::HttpClient* client_ = nullptr;
     xml::ReplyDocument document_;
     bool busy_ = false;
+    QString operation_; // the request's operation name, for the log
 };
 
 } // namespace vexa::link
