@@ -70,7 +70,7 @@ inline QByteArray rigRespuestaKolbi(const QString& telefono, qint64 monto, const
                                     const QString& errorcode = QStringLiteral("00")) {
     return fakes::AuthServerDouble::replyXml(
         {{"operacion", "ta_ice_rec"},
-         {"correlativo", "700123"},
+         {"correlativo", transid}, // the server's transaction number: the row's key
          {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
          {"hora", QString::number(storage::clock::timeNumber(QTime(14, 5)))},
          {"saldobajo", "0"},

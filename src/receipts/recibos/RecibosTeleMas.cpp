@@ -1,5 +1,7 @@
 #include "receipts/recibos/RecibosTeleMas.h"
 
+#include "sales/telemas/VentaPendiente.h"
+
 #include "receipts/ReceiptFormat.h"
 #include "receipts/ReciboRecarga.h"
 #include "receipts/recibos/ReciboICEMovil.h"
@@ -67,14 +69,38 @@ ResultadoVenta resultadoPin(const xml::ReplyDocument& r, const QString& pinClaro
     return s;
 }
 
-SaleContext RecibosTeleMas::contexto() {
+namespace {
+// A top-up's row is added, and its pending-sale record deleted, in one transaction: after a crash the sale is
+// either recorded or still pending, never both and never neither.
+class VentasConPendiente : public VentasStore {
+  public:
+    VentasConPendiente(VentasStore& inner, const QString& documento) : inner_(inner), documento_(documento) {}
+    bool add(storage::Ventas& row, storage::Error* error) override {
+        if (documento_.isEmpty())
+            return inner_.add(row, error);
+        storage::Error failure;
+        const bool ok = storage::Database::inTransaction(
+            [&] { return inner_.add(row, &failure) && telemas::pendientes::borrar(documento_, &failure); },
+            &failure);
+        if (!ok && error)
+            *error = failure;
+        return ok;
+    }
+
+  private:
+    VentasStore& inner_;
+    QString documento_;
+};
+} // namespace
+
+SaleContext RecibosTeleMas::contexto(VentasStore* ventas) {
     return SaleContext{p_.configuracion(),
                        p_.glo,
                        p_.deployment,
                        p_.loginVendedor ? p_.loginVendedor() : QString(),
                        p_.nombreVendedor ? p_.nombreVendedor() : QString(),
                        p_.scrambler,
-                       p_.ventas,
+                       ventas ? *ventas : p_.ventas,
                        p_.printer,
                        p_.messages,
                        p_.question,
@@ -89,7 +115,8 @@ void RecibosTeleMas::ImprimirReciboICEMovil(const xml::ReplyDocument& r, const Q
 
 void RecibosTeleMas::ImprimirReciboRecarga(const QString& operacion, const xml::ReplyDocument& r,
                                            const telemas::DatosVenta& d, telemas::VentanaRecarga& ventana) {
-    SaleContext ctx = contexto();
+    VentasConPendiente ventas(p_.ventas, d.Documento);
+    SaleContext ctx = contexto(&ventas);
     AccionesVentana acciones(ventana);
     const ResultadoVenta sale = resultadoRecarga(operacion, r, d);
     if (operacion == QLatin1String("ta_fmovil_rec"))

@@ -44,7 +44,7 @@ class RecibosTeleMas : public telemas::TeleMasRecibos {
                                const telemas::DatosVenta& datos, telemas::VentanaRecarga& ventana) override;
 
   private:
-    SaleContext contexto();
+    SaleContext contexto(VentasStore* ventas = nullptr); // p_.ventas unless another store is given
     PartesRecibo p_;
 };
 

@@ -19,7 +19,8 @@ bool LeerConfiguracion(storage::Configuracion* config) {
     return true;
 }
 
-bool AvanzarCorrelativo(storage::Configuracion* config, QString* error) {
+bool AvanzarCorrelativo(storage::Configuracion* config, QString* error,
+                        const std::function<bool(const storage::Configuracion&, storage::Error*)>& tambien) {
     storage::TypedTable<storage::Configuracion> table;
     storage::Configuracion row;
     bool missing = false;
@@ -42,7 +43,7 @@ bool AvanzarCorrelativo(storage::Configuracion* config, QString* error) {
                 failure = table.error();
                 return false;
             }
-            return true;
+            return !tambien || tambien(row, &failure);
         },
         &failure);
     if (ok) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The terminal's document counter (CON:CORRELATIVOACTUAL of configuration record 1). Every new sale request
 // that carries documento / idtrans gets a number of its own: the counter is advanced and saved before the
 // request goes out, and a re-query reuses its sale's number.
@@ -15,6 +17,9 @@ bool LeerConfiguracion(storage::Configuracion* config);
 // Adds 1 to CON:CORRELATIVOACTUAL of record 1 and writes it back, in one transaction. On success *config
 // holds the saved record (its counter is the new sale's number). False, with a Spanish text for the clerk,
 // when the record is missing or the write fails: the sale must not go out then.
-bool AvanzarCorrelativo(storage::Configuracion* config, QString* error);
+// `tambien`, when given, runs in the same transaction once the new counter is written (it is handed the saved
+// record); when it fails nothing of the transaction is kept.
+bool AvanzarCorrelativo(storage::Configuracion* config, QString* error,
+                        const std::function<bool(const storage::Configuracion&, storage::Error*)>& tambien = {});
 
 } // namespace vexa::telemas

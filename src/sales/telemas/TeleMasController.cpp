@@ -6,6 +6,7 @@
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
 #include "sales/telemas/Correlativo.h"
+#include "sales/telemas/VentaPendiente.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -262,8 +263,12 @@ void TeleMasController::recargar() {
 
 void TeleMasController::EnviarRecarga() {
     // The document counter is advanced and saved before the request: each top-up has a number of its own.
+    // With it, in the same transaction, the pending-sale record that survives a crash until the sale is
+    // recorded or refused.
     QString error;
-    if (!AvanzarCorrelativo(&config_, &error)) {
+    if (!AvanzarCorrelativo(&config_, &error, [this](const storage::Configuracion& c, storage::Error* e) {
+            return guardarPendiente(c, e);
+        })) {
         vista_.recargarHabilitado = true;
         vista_.ocupado = false;
         emit cambio();
@@ -461,9 +466,29 @@ void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     emit cambio();
 }
 
+bool TeleMasController::guardarPendiente(const storage::Configuracion& c, storage::Error* error) const {
+    VentaPendiente v;
+    v.Operacion = link::operationOf(tipo_);
+    v.Cia = link::companyOf(tipo_);
+    v.Telefono = clipped(vista_.numero);
+    v.Monto = vista_.montoTA;
+    v.Correlativo = c.CORRELATIVOACTUAL;
+    v.Documento = link::documento(clipped(c.NUMERODETALLISTA), c.CORRELATIVOACTUAL);
+    v.Vendedor = entorno_.loginVendedor ? entorno_.loginVendedor() : QString();
+    v.NombreVendedor = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
+    v.NombreFavorito = vista_.nombreSelect;
+    v.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
+    v.RecargarDeNuevo = vista_.recargarDeNuevo ? 1 : 0;
+    v.Hora = QDateTime::currentDateTimeUtc();
+    return pendientes::guardar(v, error);
+}
+
 void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocument& r) {
     if (vista_.espera == 0)
         return; // no top-up waits: a late or repeated reply is not taken
+    // A reply that refuses the sale ends its pending record; a confirmed one ends it with the sale's row.
+    if (link::storedText(r, QStringLiteral("errorcode")) != QLatin1String("00"))
+        pendientes::borrar(link::documento(clipped(config_.NUMERODETALLISTA), correlativo_));
     terminarEspera();
     web_->abort();
     emit cambio();
@@ -473,8 +498,11 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
         QStringLiteral(" Expira: ") + QString::number(r.integer(QStringLiteral("dias_exp"))) +
         QStringLiteral(" dias") + CRLF;
     glo_.MENSAJESERVIDOR.prepend(linea);
-    if (entorno_.recibos)
-        entorno_.recibos->ImprimirReciboRecarga(op, r, datos(), *this);
+    if (entorno_.recibos) {
+        DatosVenta d = datos();
+        d.Documento = link::documento(clipped(config_.NUMERODETALLISTA), correlativo_);
+        entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
+    }
 }
 
 void TeleMasController::respuestaPin(const xml::ReplyDocument& r) {

@@ -66,6 +66,7 @@ struct DatosVenta {
     qint64 ImprimirEnIngles = 0;
     qint64 RecargarDeNuevo = 0;
     qint64 MontoVenta = 0; // cents: the PIN's value as the button gave it
+    QString Documento;     // a top-up's documento: its pending-sale record goes with the row
 };
 
 // The actions the window offers to a top-up's receipt operation.
@@ -191,6 +192,7 @@ class TeleMasController : public QObject, private VentanaRecarga {
     void respuestaExistencia(const xml::ReplyDocument& r);
     void onLinkFailed(link::ServerLink::Failure failure);
     DatosVenta datos() const;
+    bool guardarPendiente(const storage::Configuracion& config, storage::Error* error) const;
 
     // VentanaRecarga
     void limpiarParaOtra() override { limpiar(); }
