@@ -7,6 +7,7 @@
 #include "core/ui/MainWindow.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
+#include "sales/ui/VentasPendientes.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
@@ -49,6 +50,8 @@ int run(int argc, char** argv) {
         inicio.terminar();
         return 1;
     }
+    // Top-ups a crash or a time-out left pending are settled before the main window's own requests.
+    RevisarVentasPendientes(glo, inicio.deployment());
     {
         ui::MainWindow main(glo, inicio.deployment());
         registerWindows(main, glo, inicio.deployment());

@@ -36,6 +36,7 @@ class ReconsultaPendientes : public QObject, private VentanaRecarga {
     // Reads the pending records and asks about the first; terminado() follows once every record is handled
     // (posted at once when there is none).
     void iniciar();
+    void setRecibos(TeleMasRecibos* recibos) { entorno_.recibos = recibos; } // before iniciar()
     int restantes() const { return int(cola_.size()) + (enCurso_ ? 1 : 0); }
     // The record being asked about (its clerk is the one the receipt names).
     const VentaPendiente& actual() const { return actual_; }
