@@ -5,6 +5,10 @@ PKGS=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libqt6sql6-sqlite lib
       qt6-serialport-dev qt6-charts-dev libpugixml-dev libsodium-dev libcurl4-openssl-dev libcups2-dev
       python3-pyftpdlib poppler-utils)
 if [ "${1:-}" = "--with-run" ]; then PKGS+=(xvfb xauth); fi
+# The print-server test starts a private CUPS daemon and makes its queue with lpadmin.
+PKGS+=(cups-daemon cups-client)
+# The fuzz harnesses (cmake --preset fuzz) build with clang and libFuzzer.
+if [ "${1:-}" = "--with-fuzz" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
