@@ -1,5 +1,7 @@
 #include "core/ui/SafeAutoUpdate.h"
 
+#include "platform/ui/WindowPlacement.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,6 +50,7 @@ SafeAutoUpdate::SafeAutoUpdate(update::UpdateObject& object, const QString& quor
 
     controller_.abrir(this);
     hide();
+    keepOnDesktop(this);
     timer_->start();
 }
 

@@ -1,5 +1,7 @@
 #include "core/ui/SafeDownload.h"
 
+#include "platform/ui/WindowPlacement.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -99,6 +101,7 @@ SafeDownload::SafeDownload(update::UpdateObject& object, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(status_);
     resize(520, 260);
+    restorePlacement(this, QStringLiteral("SafeDownload"));
 }
 
 SafeDownload::~SafeDownload() {
@@ -130,6 +133,7 @@ void SafeDownload::mostrar() {
 }
 
 void SafeDownload::closeEvent(QCloseEvent* event) {
+    savePlacement(this, QStringLiteral("SafeDownload"));
     if (!cerrando_)
         controller_->cerrar();
     if (object_.window(update::DOWNTHREAD) == this)

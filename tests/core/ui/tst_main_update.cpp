@@ -8,6 +8,7 @@
 #include "fakes/TestTerminal.h"
 #include "platform/CashDrawer.h"
 #include "platform/IniFile.h"
+#include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/update/Handoff.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -204,6 +206,41 @@ class TestMainUpdate : public QObject {
         QCOMPARE(downloadWindows().size(), 1);
         QVERIFY(downloadWindows()[0]->isVisible());
         QCOMPARE(in<QLabel>(downloadWindows()[0], "STATUS")->text(), QString("Checking for new version...."));
+    }
+
+    // The window comes back where the clerk left it, or onto the desktop when that place is off every screen.
+    void downloadWindowPlacementInVexaIni() {
+        glo_.ObjetoActualizacion.set(AUTOUPDATE, qint64(0));
+        workfolder::set(dir_.path());
+        QFile::remove(dir_.filePath("vexa.INI"));
+        ui::MainWindow& w = open();
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        QPointer<ui::SafeDownload> d = downloadWindows().value(0);
+        QVERIFY(d);
+        d->move(40, 30);
+        d->resize(500, 250);
+        d->close();
+        QTRY_VERIFY(!d);
+        IniFile ini(dir_.filePath("vexa.INI"));
+        QVERIFY(ini.load());
+        QCOMPARE(ini.intValue("SafeDownload", "XPos"), 40LL);
+        QCOMPARE(ini.intValue("SafeDownload", "Width"), 500LL);
+
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        d = downloadWindows().value(0);
+        QVERIFY(d);
+        QCOMPARE(d->pos(), QPoint(40, 30));
+        d->close();
+        QTRY_VERIFY(!d);
+
+        ini.setIntValue("SafeDownload", "XPos", -5000);
+        ini.setIntValue("SafeDownload", "YPos", 9000);
+        QVERIFY(ini.save());
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        d = downloadWindows().value(0);
+        QVERIFY(d);
+        const QRect desk = d->screen()->availableGeometry();
+        QVERIFY2(desk.contains(d->frameGeometry().topLeft()), qPrintable(QString("%1,%2").arg(d->x()).arg(d->y())));
     }
 
     void equalVersionIsUpToDate() {
