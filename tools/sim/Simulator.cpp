@@ -1,5 +1,7 @@
 #include "Simulator.h"
 
+#include "ActivacionSim.h"
+
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Clock.h"
@@ -105,6 +107,14 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.PuertosTUYO = toText(tuyo);
     settings_.PuertoReplyIP = replyIp.value(0);
     settings_.PuertoWeb = web;
+    puertoServicios_ = servicios_.listen(Loopback, options.ephemeral ? 0 : PuertoServicios);
+    if (puertoServicios_ == 0 && options.fallBack)
+        puertoServicios_ = servicios_.listen(Loopback, 0);
+    if (puertoServicios_ == 0) {
+        *error = QStringLiteral("El puerto %1 de 127.0.0.1 esta ocupado").arg(PuertoServicios);
+        return false;
+    }
+    new ActivacionSim(servicios_, this);
     serveUpdateFeed();
     return true;
 }
@@ -140,6 +150,20 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
                       web + QLatin1String(UpdateFeedPath));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOEXE"),
                       web + QStringLiteral("/actualizacion/vexa"));
+    d.setValue(QStringLiteral("PuertoActivacion"), QString::number(puertoServicios_));
+    // A few provinces, cantons and districts for the SIM activation's look-ups.
+    QFile sectores(QDir(dir).filePath(QStringLiteral("sectores-demo.csv")));
+    if (!sectores.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("No se puede crear %1").arg(sectores.fileName());
+        return false;
+    }
+    sectores.write("# Provincias (P), cantones (C) y distritos (D) de la demo\n"
+                   "P,1,San Jose\nP,2,Alajuela\nP,3,Cartago\n"
+                   "C,1,01,San Jose\nC,1,02,Escazu\nC,2,01,Alajuela\nC,3,01,Cartago\n"
+                   "D,1,01,01,Carmen\nD,1,01,02,Merced\nD,1,02,01,Escazu\nD,1,02,02,San Antonio\n"
+                   "D,2,01,01,Alajuela\nD,3,01,01,Oriental\n");
+    sectores.close();
+    d.setValue(QStringLiteral("ArchivoSectores"), QStringLiteral("sectores-demo.csv"));
     if (!d.save(error))
         return false;
     QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));

@@ -34,6 +34,8 @@ public:
     // the test scramble key and a demo retailer, then creates DIR/.demo.
     bool writeDeployment(const QString& dir, QString* error) const;
 
+    static constexpr quint16 PuertoServicios = 11058;
+
     // The reply to one request (public for the tests of the simulator itself).
     QByteArray answer(const QByteArray& request);
     QByteArray answerWeb(const QUrlQuery& query);
@@ -49,6 +51,8 @@ private:
 
     fakes::AuthServerDouble auth_;
     fakes::HttpDouble web_;
+    fakes::HttpDouble servicios_; // the web services on PuertoActivacion (SIM activation)
+    quint16 puertoServicios_ = 0;
     Options options_;
     link::LinkSettings settings_;
     qint64 correlativo_ = 5000;
