@@ -67,6 +67,23 @@ QByteArray urlRegistrarSim(const Solicitante& s, const Formulario& f, const SimA
            "&imei=" + v(sim.IMEI) + "&hdd=" + QByteArray::number(s.hdd) + "&tipo_linea=" + v(f.TIPOLINEA);
 }
 
+QVector<SimAsignado> leerSims(const xml::ReplyDocument& doc) {
+    QVector<SimAsignado> out;
+    for (const xml::RecordReader& r : doc.records(QStringLiteral("datos")))
+        out.push_back({campo(r, "serie", 30), campo(r, "id", 20), campo(r, "IMEI", 30), campo(r, "PLAN", 100)});
+    return out;
+}
+
+QVector<Activacion> leerActivaciones(const xml::ReplyDocument& doc) {
+    QVector<Activacion> out;
+    for (const xml::RecordReader& r : doc.records(QStringLiteral("datos")))
+        out.push_back({campo(r, "id", 20), campo(r, "serie", 20), campo(r, "identificacion", 20),
+                       campo(r, "Nombredelcliente", 20), campo(r, "NumeroTelefono", 20),
+                       campo(r, "FechaActivacion", 20)});
+    std::stable_sort(out.begin(), out.end(), [](const Activacion& a, const Activacion& b) { return a.id > b.id; });
+    return out;
+}
+
 QList<QByteArray> cierresActivacion() {
     return {"</SIMSAsignadosOutput>",    "</SIMSAsignadosFault>",    "</RegistrarSIMVexaOutput>",
             "</RegistrarSIMVexaFault>", "</ListadoActivacionOutput>", "</ListadoActivacionFault>"};
@@ -213,9 +230,7 @@ void ActivacionController::ProcesarRespuestaActivacion(const xml::ReplyDocument&
     const QString root = doc.rootTag();
     const QString error = QStringLiteral("Error");
     if (root == QLatin1String("SIMSAsignadosOutput")) {
-        sims_.clear();
-        for (const xml::RecordReader& r : doc.records(QStringLiteral("datos")))
-            sims_.push_back({campo(r, "serie", 30), campo(r, "id", 20), campo(r, "IMEI", 30), campo(r, "PLAN", 100)});
+        sims_ = leerSims(doc);
         estado_ = doc.has(QStringLiteral("Mensaje")) ? doc.text(QStringLiteral("Mensaje")).left(150) : QString();
         const QString color = doc.has(QStringLiteral("ColorAlerta")) ? doc.text(QStringLiteral("ColorAlerta")) : QString();
         if (color == QLatin1String("0"))
@@ -247,13 +262,7 @@ void ActivacionController::ProcesarRespuestaActivacion(const xml::ReplyDocument&
         emit cambio();
         mostrar(QStringLiteral("Error registrado SIM"), error, clerk::Icon::Exclamation);
     } else if (root == QLatin1String("ListadoActivacionOutput")) {
-        activaciones_.clear();
-        for (const xml::RecordReader& r : doc.records(QStringLiteral("datos")))
-            activaciones_.push_back({campo(r, "id", 20), campo(r, "serie", 20), campo(r, "identificacion", 20),
-                                     campo(r, "Nombredelcliente", 20), campo(r, "NumeroTelefono", 20),
-                                     campo(r, "FechaActivacion", 20)});
-        std::stable_sort(activaciones_.begin(), activaciones_.end(),
-                         [](const Activacion& a, const Activacion& b) { return a.id > b.id; });
+        activaciones_ = leerActivaciones(doc);
         emit cambio();
     } else if (root == QLatin1String("ListadoActivacionFault")) {
         emit cambio();

@@ -59,6 +59,11 @@ QByteArray urlSimsAsignados(const Solicitante& s);
 QByteArray urlListadoActivacion(const Solicitante& s, const QString& estado, const QDate& fecha);
 QByteArray urlRegistrarSim(const Solicitante& s, const Formulario& f, const SimAsignado& sim);
 
+// The rows of a SIM list and of an activation list, each field from its own "datos" element (a missing one
+// reads empty); the activations sorted by id, descending, as text.
+QVector<SimAsignado> leerSims(const xml::ReplyDocument& doc);
+QVector<Activacion> leerActivaciones(const xml::ReplyDocument& doc);
+
 // The roots a page of the service may carry, in the order their closing tags are looked for.
 QList<QByteArray> cierresActivacion();
 
