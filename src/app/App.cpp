@@ -9,6 +9,7 @@
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "services/ui/wnActivacionesKolbi.h"
+#include "services/ui/wnRecargaTelePlus.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
@@ -29,6 +30,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
     // "Activaciones Kolbi".
     main.setAction("wnActivacionesKolbi", ui::wnActivacionesKolbi::fabrica(glo, deployment));
+    // "tele-plus": TelePlus collections and activations.
+    main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
 }
 } // namespace
 
