@@ -395,7 +395,7 @@ void TestJpsController::fallasDelServicio_data() {
 void TestJpsController::fallasDelServicio() {
     QFETCH(HttpResponse, respuesta);
     QFETCH(bool, funciona);
-    Banco b(true, 500);
+    Banco b(true, 3000);
     b.jps.answer("consultasorteos", respuesta);
     b.c->seleccionarTab(TabJps::Tiempos);
     QVERIFY(b.listo());

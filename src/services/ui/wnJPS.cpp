@@ -7,12 +7,15 @@
 #include "services/ui/JpsVoucher.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -78,6 +81,39 @@ void ponerCelda(QTableWidget* t, int fila, int columna, const QString& texto, bo
     if (item->text() != texto)
         item->setText(texto);
 }
+// The score cells: two digits; Enter, Tab, Shift+Tab or an arrow stores the score and moves on.
+class EditorMarcador : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setMaxLength(2);
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), e));
+        }
+        return w;
+    }
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* editor = qobject_cast<QWidget*>(object);
+            auto* vista = editor ? qobject_cast<QAbstractItemView*>(editor->parentWidget()
+                                                                         ? editor->parentWidget()->parentWidget()
+                                                                         : nullptr)
+                                 : nullptr;
+            if (vista && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                QCoreApplication::postEvent(vista, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
 } // namespace
 
 // The window's messages through its sink, for the receipt printing.
@@ -234,6 +270,7 @@ QWidget* wnJPS::construirProGol() {
                          QStringLiteral("Marcador"), QStringLiteral("Total")},
                         tab);
     marcadores_->setColumnHidden(4, true);
+    marcadores_->setItemDelegate(new EditorMarcador(marcadores_));
     marcadores_->setEditTriggers(QAbstractItemView::AllEditTriggers);
     connect(marcadores_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == 1 || item->column() == 3)

@@ -278,6 +278,21 @@ class TestWnJPS : public QObject {
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(marcadores->item(1, 4)->text(), QString("4"));
         QCOMPARE(w->controller().vista().marcadores[1].FIELD3, QString("4"));
+
+        // An arrow stores it too, and moves to the row above.
+        marcadores->setCurrentCell(1, 1);
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor) {
+            marcadores->editItem(marcadores->item(1, 1));
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        }
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "2x"); // only digits are taken
+        QTest::keyClick(editor, Qt::Key_Up);
+        QTRY_COMPARE(marcadores->item(1, 4)->text(), QString("6"));
+        QCOMPARE(w->controller().vista().marcadores[1].FIELD1, QString("2"));
+        QTRY_COMPARE(marcadores->currentRow(), 0);
     }
 
     void cambioDePremioImprimeYCierra() {
