@@ -47,6 +47,7 @@ private:
                           const QString& documento);
     QString now(const char* what) const;
     bool writeDemoQuorest(const QString& dir, QString* error) const;
+    void serveUpdateFeed();
 
     fakes::AuthServerDouble auth_;
     fakes::HttpDouble web_;
