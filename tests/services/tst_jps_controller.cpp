@@ -11,6 +11,7 @@
 #include "services/jps/ReciboJps.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -101,7 +102,9 @@ class TestJpsController : public QObject {
     void resultadosPorEscogencia();
     void resultadosPorMarcador();
     void cambioDePremioGuardaYImprime();
+    void cambioConReciboNoNumerico_data();
     void cambioConReciboNoNumerico();
+    void cambioSinPoderGuardar();
     void cambioRechazadoDejaLaVentanaAbierta();
     void cambioSinTipoNoEnviaNada();
     void duranteElCambioNadaLoReemplaza();
@@ -317,19 +320,56 @@ void TestJpsController::cambioDePremioGuardaYImprime() {
     QVERIFY2(b.mensajes.isEmpty(), qPrintable(textos(b.mensajes)));
 }
 
+void TestJpsController::cambioConReciboNoNumerico_data() {
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<QString>("nombrado");
+    QTest::newRow("letters") << LotteryDouble::cambioPremio("A-77", {"linea uno", "linea dos"}) << "\"A-77\"";
+    QTest::newRow("beyond a LONG") << LotteryDouble::cambioPremio("99999999999", {"linea uno", "linea dos"})
+                                   << "\"99999999999\"";
+    QByteArray sinNumero = LotteryDouble::cambioPremio("1", {"linea uno", "linea dos"});
+    sinNumero.replace("<numerorecibo>1</numerorecibo>", "");
+    QTest::newRow("missing") << sinNumero << "\"\"";
+}
+
 void TestJpsController::cambioConReciboNoNumerico() {
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, nombrado);
     Banco b;
-    b.jps.answer("cambiopremio", HttpResponse::ok(LotteryDouble::cambioPremio("A-77", {"linea uno", "linea dos"})));
+    b.jps.answer("cambiopremio", HttpResponse::ok(respuesta));
     b.c->seleccionarTab(TabJps::CambioPremio);
     b.c->elegirTipo(0);
     b.c->cambioDePremio();
     QVERIFY(b.listo());
     QCOMPARE(b.mensajes.size(), 1);
-    QVERIFY2(b.mensajes[0].text.contains("\"A-77\""), qPrintable(b.mensajes[0].text));
+    QVERIFY2(b.mensajes[0].text.contains(nombrado), qPrintable(b.mensajes[0].text));
+    QVERIFY(!b.mensajes[0].text.contains("GetPropertyFailed"));
     QCOMPARE(storage::TypedTable<storage::JpsVentas>().all().size(), 0);
     QCOMPARE(b.impresos.size(), 1);
     QVERIFY(!b.impresos[0].guardado);
     QCOMPARE(b.impresos[0].lineas, (QStringList{"linea uno", "linea dos"}));
+    QCOMPARE(b.cerrar->size(), 1);
+}
+
+// The fourth row cannot be written: none of the receipt's rows stay, the clerk is told the receipt's number, and
+// the receipt still prints from the reply.
+void TestJpsController::cambioSinPoderGuardar() {
+    Banco b;
+    QSqlQuery q(storage::Database::connection());
+    QVERIFY(q.exec("CREATE TRIGGER lleno BEFORE INSERT ON JpsVentas WHEN NEW.NUMLINEA = 3 "
+                   "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    const QStringList lineas{"uno", "dos", "tres", "cuatro", "cinco"};
+    b.jps.answer("cambiopremio", HttpResponse::ok(LotteryDouble::cambioPremio("770001", lineas)));
+    b.c->seleccionarTab(TabJps::CambioPremio);
+    b.c->elegirTipo(0);
+    b.c->cambioDePremio();
+    QVERIFY(b.listo());
+    QCOMPARE(b.mensajes.size(), 1);
+    QVERIFY2(b.mensajes[0].text.contains("770001"), qPrintable(b.mensajes[0].text));
+    QCOMPARE(storage::TypedTable<storage::JpsVentas>().all().size(), 0);
+    QCOMPARE(b.impresos.size(), 1);
+    QVERIFY(!b.impresos[0].guardado);
+    QCOMPARE(b.impresos[0].recibo, QString("770001"));
+    QCOMPARE(b.impresos[0].lineas, lineas);
 }
 
 void TestJpsController::cambioRechazadoDejaLaVentanaAbierta() {

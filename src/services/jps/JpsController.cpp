@@ -352,7 +352,8 @@ void JpsController::respuestaCambioPremio(const xml::ReplyDocument& doc) {
     const QString recibo = valor(doc, "numerorecibo").trimmed();
     bool guardado = false;
     QString problema;
-    if (!receipts::isDigits(recibo) || recibo.size() > 9) {
+    // JPS:NUMERORECIBO is a LONG.
+    if (!receipts::isDigits(recibo) || recibo.size() > 10 || recibo.toLongLong() > 2147483647) {
         problema = QStringLiteral("La JPS confirmo el cambio de premio, pero su numero de recibo \"%1\" no es un "
                                   "numero: el recibo no quedo guardado en la terminal.|Se imprime el recibo; "
                                   "guardelo.")
