@@ -46,6 +46,8 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
     connect(&web_, &fakes::HttpDouble::requestReceived, this, [this](const fakes::HttpRequestRecord& r) {
         if (r.path() == QLatin1String(TopUpPath))
             web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(answerWeb(r.query())));
+        if (r.path() == QLatin1String(LotterySim::Path))
+            web_.route(QLatin1String(LotterySim::Path), fakes::HttpResponse::ok(lottery_.answer(r.query())));
     });
 }
 
@@ -146,6 +148,15 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
                       QStringLiteral("Pulperia La Demo"));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    // The lottery API on the same HTTP port; the demo's receipts go to a file (print-to-file mode).
+    d.setValue(QStringLiteral("JpsServidor"), QStringLiteral("127.0.0.1:%1").arg(settings_.PuertoWeb));
+    d.setValue(QStringLiteral("JpsRecaudador"), QStringLiteral("300"));
+    d.setValue(QStringLiteral("JpsEstablecimiento"), QStringLiteral("15"));
+    d.setValue(QStringLiteral("JpsUsuario"), QStringLiteral("demo"));
+    d.setValue(QStringLiteral("JpsClave"), QStringLiteral("demo-jps"));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("RS232"), QStringLiteral("1"));
+    if (!writeDemoQuorest(dir, error))
+        return false;
     const QString web = QStringLiteral("http://127.0.0.1:%1").arg(settings_.PuertoWeb);
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOXML"),
                       web + QLatin1String(UpdateFeedPath));
@@ -173,6 +184,19 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
         return false;
     }
     demo.write("vexa-sim\n");
+    return true;
+}
+
+bool Simulator::writeDemoQuorest(const QString& dir, QString* error) const {
+    // A terminal's own quorest.ini is left as it is.
+    QFile quorest(QDir(dir).filePath(QStringLiteral("quorest.ini")));
+    if (quorest.exists())
+        return true;
+    if (!quorest.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("No se puede crear %1").arg(quorest.fileName());
+        return false;
+    }
+    quorest.write("[imprimirarchivo]\r\nimprimir=1\r\nnombre=recibos.txt\r\n");
     return true;
 }
 

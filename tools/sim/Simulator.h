@@ -2,6 +2,7 @@
 
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "LotterySim.h"
 #include "sales/link/Hosts.h"
 
 #include <QHash>
@@ -47,6 +48,7 @@ private:
     QByteArray topUpReply(const QString& operation, const QString& cia, const QString& telefono, qint64 monto,
                           const QString& documento);
     QString now(const char* what) const;
+    bool writeDemoQuorest(const QString& dir, QString* error) const;
     void serveUpdateFeed();
 
     fakes::AuthServerDouble auth_;
@@ -58,6 +60,7 @@ private:
     qint64 correlativo_ = 5000;
     qint64 saldoCentimos_ = 50000000;   // 500 000 colones
     QHash<QString, QByteArray> topUps_; // by documento, for the re-queries
+    LotterySim lottery_;                // the lottery API, on the same HTTP port
 };
 
 } // namespace vexa::sim
