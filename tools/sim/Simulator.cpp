@@ -1,5 +1,7 @@
 #include "Simulator.h"
 
+#include "InfoPages.h"
+
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Clock.h"
@@ -42,6 +44,7 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
         if (r.path() == QLatin1String(TopUpPath))
             web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(answerWeb(r.query())));
     });
+    serveInfoPages(web_);
 }
 
 QList<quint16> Simulator::listenPool(const QStringList& wanted, int count, QString* error) {
@@ -123,6 +126,9 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
                       QStringLiteral("Pulperia La Demo"));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLINFORMACION"),
+                      informationUrl(settings_.PuertoWeb));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLVENTAS"), salesUrl(settings_.PuertoWeb));
     if (!d.save(error))
         return false;
     QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));
