@@ -5,6 +5,7 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Clock.h"
+#include "platform/update/UpdateFeed.h"
 #include "platform/xml/ReplyDocument.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ namespace {
 
 const QHostAddress Loopback = QHostAddress::LocalHost;
 const char* const TopUpPath = "/wmkQVNWS/ProcesoGeneral";
+const char* const UpdateFeedPath = "/actualizacion/vexa.xml";
 
 using Elements = QList<QPair<QString, QString>>;
 
@@ -106,7 +108,17 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.PuertosTUYO = toText(tuyo);
     settings_.PuertoReplyIP = replyIp.value(0);
     settings_.PuertoWeb = web;
+    serveUpdateFeed();
     return true;
+}
+
+void Simulator::serveUpdateFeed() {
+    // The version file of the installed version: "Actualizar Programa" finds the program up to date.
+    update::UpdateFeed feed;
+    feed.programa = QStringLiteral("VEXA");
+    feed.version = QStringLiteral(VEXA_VERSION);
+    feed.tamano = QStringLiteral("0");
+    web_.route(QLatin1String(UpdateFeedPath), fakes::HttpResponse::ok(feed.toXml()));
 }
 
 bool Simulator::writeDeployment(const QString& dir, QString* error) const {
@@ -129,6 +141,11 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLINFORMACION"),
                       informationUrl(settings_.PuertoWeb));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLVENTAS"), salesUrl(settings_.PuertoWeb));
+    const QString web = QStringLiteral("http://127.0.0.1:%1").arg(settings_.PuertoWeb);
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOXML"),
+                      web + QLatin1String(UpdateFeedPath));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOEXE"),
+                      web + QStringLiteral("/actualizacion/vexa"));
     if (!d.save(error))
         return false;
     QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));
