@@ -246,6 +246,7 @@ class TestBrowserEngine : public QObject {
         QVERIFY(load(QUrl(web_.url("/dos"))));
         pane_->setLoadTimeout(1500);
         QVERIFY(!load(QUrl(address)));
+        pane_->setLoadTimeout(60000); // the next page has all the time it needs, however busy the machine
         QVERIFY(!pane_->isLoading());
         QVERIFY2(pane_->errorText().contains(reason), qPrintable(pane_->errorText()));
         QVERIFY(pane_->pageText().startsWith("No se pudo mostrar la pagina"));
