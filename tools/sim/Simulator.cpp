@@ -2,6 +2,7 @@
 #include "TelePlusSim.h"
 
 #include "ActivacionSim.h"
+#include "InfoPages.h"
 
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
@@ -49,6 +50,7 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
         if (r.path() == QLatin1String(LotterySim::Path))
             web_.route(QLatin1String(LotterySim::Path), fakes::HttpResponse::ok(lottery_.answer(r.query())));
     });
+    serveInfoPages(web_);
 }
 
 QList<quint16> Simulator::listenPool(const QStringList& wanted, int count, QString* error) {
@@ -157,6 +159,9 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("RS232"), QStringLiteral("1"));
     if (!writeDemoQuorest(dir, error))
         return false;
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLINFORMACION"),
+                      informationUrl(settings_.PuertoWeb));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLVENTAS"), salesUrl(settings_.PuertoWeb));
     const QString web = QStringLiteral("http://127.0.0.1:%1").arg(settings_.PuertoWeb);
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOXML"),
                       web + QLatin1String(UpdateFeedPath));
