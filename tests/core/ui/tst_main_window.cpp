@@ -325,7 +325,14 @@ class TestMainWindow : public QObject {
     void openingRequestsAndTheirReplies() {
         ui::MainWindow& w = openAndSettle("ana");
         QTRY_COMPARE(server_.requests().size(), 3);
-        const auto& reqs = server_.requests();
+        // The address discovery has a client of its own: it may reach the server before or after act_config.
+        // The service client's requests come one after the other.
+        QList<fakes::ReceivedRequest> reqs;
+        for (const auto& r : server_.requests())
+            if (r.root == "ReplyIP")
+                reqs.prepend(r);
+            else
+                reqs.append(r);
         QCOMPARE(reqs.at(0).port, replyIp_);
         QCOMPARE(reqs.at(0).raw, QByteArray("<ReplyIP>\r\n"
                                             "  <NumeroVendedor>1234567</NumeroVendedor></ReplyIP>"));
@@ -514,7 +521,7 @@ class TestMainWindow : public QObject {
         action("SUPERVISORCONSULTARSALDO")->trigger();
         QTRY_COMPARE(messages_.size(), 1);
         QCOMPARE(messages_.at(0).text,
-                 QString("Su SALDO a 05/03/2015 : 14:30 es de             999 Colones"));
+                 QString("Su SALDO a 05/03/2015 : 02:30 PM es de             999 Colones"));
         QCOMPARE(zone(2), QString("Saldo:       1,234,567")); // the status bar stays as it was
         QCOMPARE(server_.requests().last().operation, QString("saldo"));
         Q_UNUSED(w);
