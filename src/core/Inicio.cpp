@@ -58,6 +58,7 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     vexaIni_.setPath(workfolder::resolve("vexa.INI"));
     if (!vexaIni_.load())
         qCWarning(lcInicio) << "vexa.INI no se puede leer; se usan los valores por omision";
+    glo_.vexaIni = &vexaIni_;
     pasos_ << "vexa.INI";
 
     // The installation's key and deployment settings come before the tables: stored secrets are sealed with it.
@@ -150,6 +151,7 @@ void Inicio::terminar() {
     pasos_ << "restaurar ventanas";
     if (!vexaIni_.path().isEmpty() && !vexaIni_.sections().isEmpty())
         vexaIni_.save();
+    glo_.vexaIni = nullptr;
     pasos_ << "cerrar vexa.INI";
     if (tablesOpen_)
         storage::Database::close();

@@ -8,6 +8,8 @@
 
 namespace vexa {
 
+class IniFile;
+
 // The process-wide state of the terminal: the program's globals, the service hosts and the port pools.
 // One object, owned by the start-up code and handed to whoever needs it; touched only on the GUI thread.
 // Each member keeps the program's name for it; numbers are 64-bit, money in cents.
@@ -94,6 +96,10 @@ struct ProcessState {
     // Login handles of open sign-ins, newest first; APPNUM is the front
     QVector<qint64> colaAPPNUM;
     qint64 APPNUM = 0;
+
+    // vexa.INI, the INI manager's file (where report previews keep their place); owned by the start-up, null
+    // when the program runs without it (tests).
+    IniFile* vexaIni = nullptr;
 };
 
 } // namespace vexa

@@ -653,7 +653,7 @@ class TestWnTeleMas : public QObject {
             QTest::keyClick(efectivo, Qt::Key_Return); // Enter = Calcular Vuelto
             vuelto = control<QLabel>(d, "ROU:VUELTO")->text();
             QVERIFY(d->isVisible());
-            QTest::keyClick(d, Qt::Key_F4);
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
         });
         click(w, "BTNTELEMAS60");
         QCOMPARE(vuelto, QString("2,500.00"));
