@@ -158,6 +158,19 @@ class TestPrincipalRequests : public QObject {
         QVERIFY(messages_.isEmpty());
     }
 
+    // A reply to the address discovery with another root element goes to the main dispatcher: a
+    // "socket_abajo" there ends the program after its message, and no address is taken.
+    void addressReplyWithAnotherRootGoesToTheDispatcher() {
+        server_.setReply("ReplyIP", ScriptedReply::socketAbajo());
+        QSignalSpy ip(requests_.get(), &MainRequests::ipPublica);
+        requests_->SolicitarReplyIP();
+        QTRY_COMPARE(ended_, 1);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_.at(0).text, QString("Servicio de venta de PINES esta caido"));
+        QCOMPARE(ip.count(), 0);
+        QVERIFY(glo_.IP_PUBLICA.isEmpty());
+    }
+
     // ---- act_config ----
 
     void actConfigRequestIsExact() {

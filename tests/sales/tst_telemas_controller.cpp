@@ -574,6 +574,49 @@ class TestTeleMasController : public QObject {
         QVERIFY(!again.vista().tabVisible[int(Tab::TAB2)]);
     }
 
+    // A "saldo" reply fills the window's balance values and shows nothing; it is no stock reply.
+    void saldoReplyFillsTheBalanceQuietly() {
+        Terminal t;
+        t.server.setReply("existencia",
+                          ScriptedReply::whole(replyOf(
+                              "saldo", {{"saldo", "15250.50"},
+                                        {"fecha", QString::number(QDate(1800, 12, 28).daysTo(QDate(2024, 3, 5)))},
+                                        {"hora", QString::number(14 * 360000 + 5 * 6000 + 1)}})));
+        TeleMasController c("0", t.glo, t.deployment, t.entorno());
+        c.abrir();
+        QTRY_COMPARE(c.vista().saldo, qint64(1525050));
+        QCOMPARE(c.vista().saldoFecha, QDate(1800, 12, 28).daysTo(QDate(2024, 3, 5)));
+        QCOMPARE(c.vista().saldoHora, qint64(14 * 360000 + 5 * 6000 + 1));
+        QVERIFY(t.mensajes.isEmpty());
+        QCOMPARE(t.glo.ExistenciaEnCache, qint64(0));
+        for (int i = 0; i < NumeroBotones; ++i) {
+            QVERIFY(!c.vista().botonOculto[i]);
+            QVERIFY(c.vista().botonHabilitado[i]);
+        }
+    }
+
+    // The server's PIN service is down while a PIN sale waits: the message, the window closes, no sale, and
+    // no later "outcome unknown" message.
+    void socketAbajoDuringAPinSale() {
+        Terminal t;
+        t.glo.ExistenciaEnCache = 1;
+        t.server.setReply("vender", ScriptedReply::socketAbajo());
+        TeleMasController c("0", t.glo, t.deployment, t.entorno());
+        QSignalSpy cerrar(&c, &TeleMasController::cerrar);
+        c.abrir();
+        c.venderPin(1);
+        QTRY_COMPARE(cerrar.count(), 1);
+        QCOMPARE(t.textos(), QStringList{"Servicio de venta de PINES esta caido"});
+        QCOMPARE(t.mensajes[0].title, QString());
+        QCOMPARE(t.recibidas("vender").size(), 1);
+        QVERIFY(t.recibos.llamadas.isEmpty());
+        QVERIFY(!c.ventaPinPendiente());
+        QVERIFY(c.puedeCerrar());
+        ticks(c, TicksVentaPin + 5);
+        QCOMPARE(t.mensajes.size(), 1);
+        QCOMPARE(cerrar.count(), 1);
+    }
+
     void pinSaleIsRecordedWithTheClearPin() {
         Terminal t;
         t.glo.ExistenciaEnCache = 1; // no stock query in this test
