@@ -1,6 +1,7 @@
 // The main window offscreen, driven through its controls' object names, against the authorisation server
 // double, the HTTP double and the sign-in kit with scripted answers.
 #include "core/ui/AcercaDe.h"
+#include "core/main/MainControls.h"
 #include "core/ui/MainWindow.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
@@ -35,6 +36,9 @@ using fakes::AuthServerDouble;
 using fakes::HttpDouble;
 using fakes::HttpResponse;
 using fakes::ScriptedReply;
+using principal::ControlKind;
+using principal::MainControl;
+using principal::mainControls;
 
 namespace {
 
@@ -318,6 +322,44 @@ class TestMainWindow : public QObject {
         QVERIFY(!picture.isNull() && picture.width() > 200 && picture.height() > 200);
         if (qEnvironmentVariableIsSet("VEXA_GRAB")) // to look at it as a person would
             picture.save(qEnvironmentVariable("VEXA_GRAB"));
+    }
+
+    // On a 1024 or a 1366 pixel wide screen every product button is in sight, whole, inside the window: the
+    // band wraps into rows instead of running off the right edge.
+    void productBandFitsTheScreen_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024 x 768") << 1024;
+        QTest::newRow("1366 x 768") << 1366;
+    }
+    void productBandFitsTheScreen() {
+        QFETCH(int, width);
+        ui::MainWindow& w = openAndSettle("ana");
+        w.resize(width, 768);
+        QTRY_COMPARE(w.width(), width);
+        QTest::qWait(0);
+        auto* band = child<QWidget>("BandaProductos");
+        const QRect inside = w.rect();
+        int buttons = 0;
+        for (const MainControl& c : mainControls()) {
+            if (c.kind != ControlKind::ProductButton)
+                continue;
+            auto* b = child<QAbstractButton>(c.name);
+            QVERIFY2(b->isVisible(), qPrintable(c.name));
+            const QRect placed(b->mapTo(&w, QPoint(0, 0)), b->size());
+            QVERIFY2(inside.contains(placed),
+                     qPrintable(QString("%1 at %2,%3 %4x%5 in a window %6 wide")
+                                    .arg(c.name)
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(placed.width())
+                                    .arg(placed.height())
+                                    .arg(width)));
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(c.name + " is cut"));
+            ++buttons;
+        }
+        QCOMPARE(buttons, 13);
+        QVERIFY(band->height() < 768 / 2); // the sheet below keeps most of the screen
+        QVERIFY(child<QAbstractButton>("BTNVENTATIGO")->isVisible());
     }
 
     // The opening's requests reach the server byte for byte, and their replies update the configuration
