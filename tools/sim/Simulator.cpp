@@ -2,12 +2,14 @@
 
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
+#include "platform/TextForms.h"
 #include "platform/storage/Clock.h"
 #include "platform/xml/ReplyDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTime>
 
 namespace vexa::sim {
 namespace {
@@ -41,6 +43,12 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
     connect(&web_, &fakes::HttpDouble::requestReceived, this, [this](const fakes::HttpRequestRecord& r) {
         if (r.path() == QLatin1String(TopUpPath))
             web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(answerWeb(r.query())));
+        if (r.path() == QLatin1String(VentasDiariasPath))
+            web_.route(QLatin1String(VentasDiariasPath),
+                       fakes::HttpResponse::ok(
+                           paginaVentasDiarias(r.query().queryItemValue(QStringLiteral("detallista")), ventas_,
+                                               saldoCentimos_ / 100),
+                           "text/html; charset=utf-8"));
     });
 }
 
@@ -103,6 +111,8 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.PuertosTUYO = toText(tuyo);
     settings_.PuertoReplyIP = replyIp.value(0);
     settings_.PuertoWeb = web;
+    web_.route(QLatin1String(InformacionPath),
+               fakes::HttpResponse::ok(paginaInformacion(), "text/html; charset=utf-8"));
     return true;
 }
 
@@ -123,6 +133,12 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
                       QStringLiteral("Pulperia La Demo"));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    // The main window's information tab and "Ventas Diarias Web" show the simulator's own pages.
+    const QString web = QStringLiteral("http://127.0.0.1:%1").arg(settings_.PuertoWeb);
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLINFORMACION"),
+                      web + QLatin1String(InformacionPath));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLVENTAS"),
+                      web + QLatin1String(VentasDiariasPath) + QStringLiteral("?detallista="));
     if (!d.save(error))
         return false;
     QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));
@@ -165,6 +181,7 @@ QByteArray Simulator::topUpReply(const QString& operation, const QString& cia, c
         {"detallerecarga", "Recarga exitosa"},
     });
     topUps_.insert(documento, reply);
+    ventas_.append({textforms::shortTime(QTime::currentTime()), cia, telefono, monto});
     return reply;
 }
 
@@ -194,12 +211,15 @@ QByteArray Simulator::answer(const QByteArray& request) {
                 {{"operacion", "respuesta"}, {"pin", auth_.scramble("NO SALDO")}});
         saldoCentimos_ -= valor;
         const QString pin = digits(4) + '-' + digits(4) + '-' + digits(4) + '-' + digits(4);
+        const QString serie = digits(10);
+        ventas_.append({textforms::shortTime(QTime::currentTime()), doc.text(QStringLiteral("cia")), serie,
+                        valor / 100});
         return AuthServerDouble::replyXml({
             {"operacion", "respuesta"},
             {"pin", auth_.scramble(pin)},
             {"valor", doc.text(QStringLiteral("valor"))},
             {"correlativo", QString::number(++correlativo_)},
-            {"num_serie", digits(10)},
+            {"num_serie", serie},
             {"fecha", now("fecha")},
             {"hora", now("hora")},
             {"saldobajo", "0"},

@@ -2,6 +2,7 @@
 
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "WebPages.h"
 #include "sales/link/Hosts.h"
 
 #include <QHash>
@@ -53,6 +54,7 @@ private:
     qint64 correlativo_ = 5000;
     qint64 saldoCentimos_ = 50000000;   // 500 000 colones
     QHash<QString, QByteArray> topUps_; // by documento, for the re-queries
+    QList<DemoSale> ventas_;            // the sales confirmed, for the day's sales page
 };
 
 } // namespace vexa::sim

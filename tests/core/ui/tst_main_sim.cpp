@@ -3,6 +3,7 @@
 // public address in "Acerca de...".
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
+#include "platform/ui/BrowserPane.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/WorkFolder.h"
@@ -90,6 +91,14 @@ class TestMainSim : public QObject {
         });
         QVERIFY(w.trigger("ACCIONESACERCADE"));
         QCOMPARE(ip, QString("127.0.0.1"));
+
+        // The information tab shows the simulator's page, and "Ventas Diarias Web" its day's sales page for
+        // this retailer.
+        QTRY_VERIFY_WITH_TIMEOUT(w.browser()->pageText().contains("Bienvenido a la red de recargas"), 10000);
+        QVERIFY(w.trigger("REPORTESVENTASDIARIAS"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.browser()->pageText().contains("Detallista: 1234567"), 10000);
+        QVERIFY(w.browser()->pageText().startsWith("Ventas Diarias Web"));
+        QVERIFY(w.browser()->pageText().contains("Saldo disponible: 500,000 Colones"));
         QVERIFY(messages.isEmpty());
         w.terminar();
         kit.setUi(nullptr);
