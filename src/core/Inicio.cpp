@@ -67,6 +67,15 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     deployment_ = DeploymentSettings(workfolder::resolve(DeploymentSettings::FileName));
     if (!deployment_.load(error))
         return false;
+    {
+        // Secrets written by hand are sealed now, not at the next write; a file others can read is narrowed.
+        QStringList changes;
+        QString problem;
+        if (!deployment_.sealAndTighten(&changes, &problem))
+            qCWarning(lcInicio).noquote() << problem;
+        for (const QString& line : changes)
+            qCWarning(lcInicio).noquote() << line;
+    }
     pasos_ << "despliegue";
 
     storage::Error dbError;

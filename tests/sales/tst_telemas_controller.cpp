@@ -79,6 +79,12 @@ class TestTeleMasController : public QObject {
         QTest::addColumn<QString>("golden");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<int>("pool");
+        QTest::newRow("Kolbi") << "1"
+                               << "ta_ice_rec_816.xml"
+                               << "KOLBI TIEMPO AIRE" << 1;
+        QTest::newRow("any other mode is a Kolbi top-up") << "9"
+                                                          << "ta_ice_rec_816.xml"
+                                                          << "KOLBI TIEMPO AIRE" << 1;
         QTest::newRow("Full Movil") << "2"
                                     << "ta_fmovil_rec_816.xml"
                                     << "fullmovil Tiempo Aire" << 2;
@@ -97,7 +103,7 @@ class TestTeleMasController : public QObject {
         recargar(c);
         QTRY_COMPARE(t.server.requests().size(), 1);
         QCOMPARE(t.server.requests()[0].raw, testing::golden(golden));
-        QCOMPARE(t.server.requests()[0].port, pool == 2 ? t.fullmovil : t.tuyo);
+        QCOMPARE(t.server.requests()[0].port, pool == 1 ? t.kolbi : pool == 2 ? t.fullmovil : t.tuyo);
         QTEST(t.confirmaciones.value(0).TIPOTARJETA, "tipo");
     }
 

@@ -690,6 +690,48 @@ class TestMainWindow : public QObject {
             QVERIFY2(child<QAbstractButton>(name)->isEnabled(), qPrintable(name));
     }
 
+    // Registering a window's name enables every control that opens it, and only those; each registered name
+    // is opened by at least one control.
+    void registeringAWindowEnablesItsControls() {
+        ui::MainWindow& w = openAndSettle("ana");
+        const QStringList names = principal::actionNames();
+        QVERIFY(names.contains("wnTeleMas") && names.contains("wnConfiguracion"));
+        for (const QString& name : names) {
+            if (w.hasAction(name))
+                continue; // the test's own registrations
+            QStringList opens;
+            for (const MainControl& c : mainControls())
+                if (c.action == name && c.kind != ControlKind::Menu)
+                    opens << c.name;
+            QVERIFY2(!opens.isEmpty(), qPrintable(name + " is opened by no control"));
+            auto enabled = [&](const QString& control) {
+                if (auto* b = window_->findChild<QAbstractButton*>(control))
+                    return b->isEnabled();
+                return action(control)->isEnabled();
+            };
+            for (const QString& control : opens)
+                QVERIFY2(!enabled(control), qPrintable(control + " is enabled before " + name));
+            w.setAction(name, [](QWidget*, const QString&) -> QWidget* { return nullptr; });
+            for (const QString& control : opens)
+                QVERIFY2(enabled(control), qPrintable(control + " stays disabled after " + name));
+        }
+        // A control whose window is not registered stays disabled.
+        QVERIFY(!child<QAbstractButton>("BTNVENTATIGO")->isEnabled() || w.hasAction("wnTeleMas"));
+    }
+
+    // After a change of user the status bar shows the new user and the balance as that user may see it.
+    void balanceDisplayAfterAChangeOfUser() {
+        ui::MainWindow& w = openAndSettle("luis"); // level 1, MostrarSaldo 0: no balance
+        QCOMPARE(zone(1), QString("Usuario: Luis Rojas"));
+        QCOMPARE(zone(2), QString());
+        ui_->changeLoginTo("ana", kPassword);
+        action("ACCIONESCAMBIARDEUSUARIO")->trigger();
+        QCOMPARE(w.controller().UsuarioActual(), QString("ana"));
+        QCOMPARE(zone(1), QString("Usuario: Ana Mora"));
+        QTRY_COMPARE(zone(2), QString("Saldo:       1,234,567"));
+        QVERIFY(action("SUPERVISORCONSULTARSALDO")->isVisible());
+    }
+
     void registeredWindowsOpenWithTheirParameter() {
         ui::MainWindow& w = openAndSettle("ana");
         QStringList opened;
