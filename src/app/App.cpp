@@ -7,6 +7,7 @@
 #include "core/ui/MainWindow.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
+#include "services/ui/wnRecargaTelePlus.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 #include "platform/ui/QtTranslations.h"
@@ -26,6 +27,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
     // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
+    // "tele-plus": TelePlus collections and activations.
+    main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/Inicio.h"
 
+#include "platform/update/UpdateObject.h"
+
 #include "platform/SecretBox.h"
 #include "platform/System.h"
 #include "platform/WorkFolder.h"
@@ -58,7 +60,6 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     vexaIni_.setPath(workfolder::resolve("vexa.INI"));
     if (!vexaIni_.load())
         qCWarning(lcInicio) << "vexa.INI no se puede leer; se usan los valores por omision";
-    glo_.vexaIni = &vexaIni_;
     pasos_ << "vexa.INI";
 
     // The installation's key and deployment settings come before the tables: stored secrets are sealed with it.
@@ -122,8 +123,9 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     glo_.ImpresoraPredeterminada = systemos::defaultPrinterName().left(255);
     pasos_ << "impresora predeterminada";
 
-    // Update options as plain values for the update windows.
-    glo_.ObjetoActualizacion = ProcessState::UpdateOptions{};
+    // The update kit's options, in their order (the registry folder does nothing here).
+    glo_.ObjetoActualizacion = update::UpdateObject{};
+    glo_.ObjetoActualizacion.setStartupOptions(QStringLiteral(VEXA_VERSION));
     pasos_ << "actualizacion";
 
     if (login_.createTables) {
@@ -158,9 +160,8 @@ void Inicio::terminar() {
     if (dragWasOn_)
         systemos::setDragFullWindows(true);
     pasos_ << "restaurar ventanas";
-    if (!vexaIni_.path().isEmpty() && !vexaIni_.sections().isEmpty())
-        vexaIni_.save();
-    glo_.vexaIni = nullptr;
+    // Windows that keep their place write vexa.INI themselves as they close (read, changed, written at
+    // once); the copy read at start-up is not written back over them.
     pasos_ << "cerrar vexa.INI";
     if (tablesOpen_)
         storage::Database::close();

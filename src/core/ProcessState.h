@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/update/UpdateObject.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,6 @@
 #include <QtGlobal>
 
 namespace vexa {
-
-class IniFile;
 
 // The process-wide state of the terminal: the program's globals, the service hosts and the port pools.
 // One object, owned by the start-up code and handed to whoever needs it; touched only on the GUI thread.
@@ -64,12 +64,7 @@ struct ProcessState {
     // Update options (handed to the update windows)
     QString URLActualizacionXML;
     QString URLActualizacionEXE;
-    struct UpdateOptions {
-        QString programName = QStringLiteral("VEXA");
-        QString installedVersion = QStringLiteral("1.28.8");
-        QString settingsFile = QStringLiteral(".\\quorest.ini");
-        bool checkAtStart = true;
-    } ObjetoActualizacion;
+    update::UpdateObject ObjetoActualizacion; // the update kit's numbered options
 
     // Service hosts
     QString ServidorActual;
@@ -96,10 +91,6 @@ struct ProcessState {
     // Login handles of open sign-ins, newest first; APPNUM is the front
     QVector<qint64> colaAPPNUM;
     qint64 APPNUM = 0;
-
-    // vexa.INI, the INI manager's file (where report previews keep their place); owned by the start-up, null
-    // when the program runs without it (tests).
-    IniFile* vexaIni = nullptr;
 };
 
 } // namespace vexa

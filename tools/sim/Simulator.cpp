@@ -1,9 +1,11 @@
 #include "Simulator.h"
+#include "TelePlusSim.h"
 
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/TextForms.h"
 #include "platform/storage/Clock.h"
+#include "platform/update/UpdateFeed.h"
 #include "platform/xml/ReplyDocument.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@ namespace {
 
 const QHostAddress Loopback = QHostAddress::LocalHost;
 const char* const TopUpPath = "/wmkQVNWS/ProcesoGeneral";
+const char* const UpdateFeedPath = "/actualizacion/vexa.xml";
 
 using Elements = QList<QPair<QString, QString>>;
 
@@ -113,7 +116,17 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.PuertoWeb = web;
     web_.route(QLatin1String(InformacionPath),
                fakes::HttpResponse::ok(paginaInformacion(), "text/html; charset=utf-8"));
+    serveUpdateFeed();
     return true;
+}
+
+void Simulator::serveUpdateFeed() {
+    // The version file of the installed version: "Actualizar Programa" finds the program up to date.
+    update::UpdateFeed feed;
+    feed.programa = QStringLiteral("VEXA");
+    feed.version = QStringLiteral(VEXA_VERSION);
+    feed.tamano = QStringLiteral("0");
+    web_.route(QLatin1String(UpdateFeedPath), fakes::HttpResponse::ok(feed.toXml()));
 }
 
 bool Simulator::writeDeployment(const QString& dir, QString* error) const {
@@ -133,12 +146,16 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
                       QStringLiteral("Pulperia La Demo"));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
-    // The main window's information tab and "Ventas Diarias Web" show the simulator's own pages.
     const QString web = QStringLiteral("http://127.0.0.1:%1").arg(settings_.PuertoWeb);
+    // The main window's information tab and "Ventas Diarias Web" show the simulator's own pages.
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLINFORMACION"),
                       web + QLatin1String(InformacionPath));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLVENTAS"),
                       web + QLatin1String(VentasDiariasPath) + QStringLiteral("?detallista="));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOXML"),
+                      web + QLatin1String(UpdateFeedPath));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOEXE"),
+                      web + QStringLiteral("/actualizacion/vexa"));
     if (!d.save(error))
         return false;
     QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));
@@ -250,6 +267,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
         // url_con starting with "G" leaves the terminal's hosts where they are (on this simulator).
         return AuthServerDouble::replyXml(
             {{"operacion", "act_config"}, {"version", "0"}, {"bncr_numero", "0"}, {"url_con", "G"}});
+    if (const QByteArray teleplus = respuestaTelePlus(doc, correlativo_); !teleplus.isEmpty())
+        return teleplus;
     if (op == QLatin1String("ta_ice_con") || op == QLatin1String("ta_fmovil_con"))
         return AuthServerDouble::replyXml({{"operacion", op},
                                            {"estadorecarga", "APLICADA"},

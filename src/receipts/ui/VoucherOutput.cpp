@@ -1,6 +1,7 @@
 #include "receipts/ui/VoucherOutput.h"
 
 #include "platform/IniFile.h"
+#include "platform/WorkFolder.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QPainter>
@@ -63,7 +64,9 @@ VoucherResult PrinterVoucherOutput::preview(const QString& printerName, const Vo
     setUp(printer, printerName, document.layout);
     if (printer.outputFormat() != QPrinter::NativeFormat)
         return {VoucherResult::Status::Failed, printFailure(printerName)};
-    return runPreview(printer, document, parent_, placement_);
+    IniFile placement(workfolder::resolve(QStringLiteral("vexa.INI")));
+    const bool readable = keepPlacement_ && placement.load(); // never write over a file that cannot be read
+    return runPreview(printer, document, parent_, readable ? &placement : nullptr);
 }
 
 VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherDocument& document,

@@ -47,8 +47,8 @@ class VoucherOutput {
 class PrinterVoucherOutput final : public VoucherOutput {
   public:
     explicit PrinterVoucherOutput(QWidget* previewParent = nullptr) : parent_(previewParent) {}
-    // Where the preview window's position and size are kept (vexa.INI); none: not kept.
-    void setPlacementFile(IniFile* ini) { placement_ = ini; }
+    // Keep the preview window's position and size in vexa.INI of the working folder.
+    void setKeepPlacement(bool keep) { keepPlacement_ = keep; }
     bool printerExists(const QString& printerName) const override;
     VoucherResult print(const QString& printerName, const VoucherDocument& document) override;
     VoucherResult preview(const QString& printerName, const VoucherDocument& document) override;
@@ -63,7 +63,7 @@ class PrinterVoucherOutput final : public VoucherOutput {
 
   private:
     QWidget* parent_;
-    IniFile* placement_ = nullptr;
+    bool keepPlacement_ = false;
 };
 
 // Writes each voucher to one PDF file and remembers how it was asked for (tests, demo, print-to-file).

@@ -42,6 +42,7 @@ constexpr MemberInfo Members[] = {
     {VoucherMember::repMudis, "repMudis", true},
     {VoucherMember::repZunMusic, "repZunMusic", true},
     {VoucherMember::printRecaCOCOWindows, "printRecaCOCOWindows", false},
+    {VoucherMember::ImprimirActivacionTP, "ImprimirActivacionTP", false},
 };
 
 const MemberInfo& info(VoucherMember m) {
@@ -202,6 +203,7 @@ VoucherValues voucherValues(VoucherMember member, const VoucherSale& sale, const
     v[QStringLiteral("WEB:FullMovil")] = web.fullMovil;
     v[QStringLiteral("WEB:TicoBingo")] = web.ticoBingo;
     v[QStringLiteral("LOC:NombreVendedor")] = clipRight(sale.nombreVendedor).left(30);
+    v[QStringLiteral("VENT:CodigoVendedor")] = s.CodigoVendedor; // the seller's login as stored
 
     if (member == VoucherMember::printRecaCOCOWindows) {
         // A TelePlus payment keeps the customer's name in the PIN field, in the clear.
@@ -274,7 +276,7 @@ VoucherPrinter::VoucherPrinter(const ProcessState& glo, const DeploymentSettings
       scrambler_(settings.value(QStringLiteral("ClaveMezcla")).toUtf8()),
       web_(VoucherWebAddresses::fromSettings(settings)), output_(&owned_->output),
       drawer_(CashDrawer::fromSettings(settings, owned_->launcher)) {
-    owned_->output.setPlacementFile(glo.vexaIni); // the preview's place is kept in vexa.INI
+    owned_->output.setKeepPlacement(true); // the preview's place is kept in vexa.INI
     report = [](const QString& message) {
         clerk::defaultSink().show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
     };
