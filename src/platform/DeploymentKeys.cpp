@@ -44,6 +44,8 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"WebTiti", "TITI Online web address printed on its voucher", ""},
         {"WebFullMovil", "Full Movil web address printed on its voucher", ""},
         {"WebTicoBingo", "TicoBingo sponsor's web address printed on its voucher", ""},
+        {"PuertoActivacion", "port of the SIM activation service on ServidorPredeterminado", "11058"},
+        {"ArchivoSectores", "CSV file of provinces, cantons and districts loaded on a fresh install", ""},
     };
     return keys;
 }

@@ -256,7 +256,7 @@ QWidget* MainWindow::construirNavegador() {
     barWidget->setSizePolicy(barPolicy);
     auto* bar = new FlowLayout(barWidget);
     bar->setContentsMargins(0, 0, 0, 0);
-    browser_ = new LightBrowserPane(tab);
+    browser_ = makeBrowserPane(tab);
     browser_->setObjectName(QStringLiteral("FECONTROL"));
     for (const BrowserCommand& b : kBrowserCommands) {
         auto* button = new QToolButton(tab);
