@@ -14,6 +14,7 @@
 #include "services/ui/wnRecargaTelePlus.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,7 @@ int run(int argc, char** argv) {
     initResources();
     QApplication::setApplicationName("vexa");
     QApplication::setApplicationVersion("1.28.8");
+    cargarTraduccionesQt(app); // Qt's own dialogs in Spanish
     // The desktop session may end at any moment: the terminal always lets it (nothing is left unsaved).
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
 

@@ -88,6 +88,15 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     deployment_ = DeploymentSettings(workfolder::resolve(DeploymentSettings::FileName));
     if (!deployment_.load(error))
         return false;
+    {
+        // Secrets written by hand are sealed now, not at the next write; a file others can read is narrowed.
+        QStringList changes;
+        QString problem;
+        if (!deployment_.sealAndTighten(&changes, &problem))
+            qCWarning(lcInicio).noquote() << problem;
+        for (const QString& line : changes)
+            qCWarning(lcInicio).noquote() << line;
+    }
     pasos_ << "despliegue";
 
     storage::Error dbError;
@@ -177,8 +186,8 @@ void Inicio::terminar() {
     if (dragWasOn_)
         systemos::setDragFullWindows(true);
     pasos_ << "restaurar ventanas";
-    if (!vexaIni_.path().isEmpty() && !vexaIni_.sections().isEmpty())
-        vexaIni_.save();
+    // Windows that keep their place write vexa.INI themselves as they close (read, changed, written at
+    // once); the copy read at start-up is not written back over them.
     pasos_ << "cerrar vexa.INI";
     if (tablesOpen_)
         storage::Database::close();

@@ -3,6 +3,8 @@
 #include "platform/SecretBox.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace vexa {
 
@@ -58,6 +60,39 @@ bool DeploymentSettings::save(QString* error) {
         return false;
     }
     return true; // written 0600 from the start (IniFile::save)
+}
+
+bool DeploymentSettings::sealAndTighten(QStringList* changes, QString* error) {
+    if (!exists())
+        return true;
+    const QString name = QFileInfo(ini_.path()).fileName();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFile::permissions(ini_.path()) & others) {
+        if (!QFile::setPermissions(ini_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            if (error)
+                *error = QStringLiteral("No se pudo restringir %1 a su dueno (0600)").arg(ini_.path());
+            return false;
+        }
+        if (changes)
+            *changes << QStringLiteral("%1 podia ser leido por otros usuarios: queda solo para su dueno (0600)")
+                            .arg(name);
+    }
+    QStringList clear;
+    for (const QString& section : ini_.sections())
+        for (const QString& key : ini_.keys(section)) {
+            const QString raw = ini_.value(section, key);
+            if (isSecretKey(key) && !raw.isEmpty() && !SecretBox::isSealedText(raw))
+                clear << QStringLiteral("[%1] %2").arg(section, key);
+        }
+    if (clear.isEmpty() || !SecretBox::isSetUp())
+        return true;
+    if (!save(error))
+        return false;
+    if (changes)
+        *changes << QStringLiteral("%1: se sellaron las claves escritas en claro: %2").arg(name, clear.join(", "));
+    return true;
 }
 
 } // namespace vexa

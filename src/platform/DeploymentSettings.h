@@ -12,7 +12,7 @@ namespace vexa {
 // installation's SecretBox; a secret found in the clear is sealed the next time the file is written.
 // Nothing here is ever shown, logged or put on the clipboard.
 //
-// Section [Despliegue] (keys are case-insensitive):
+// Section [Despliegue] (keys are case-insensitive; the full table with defaults: DeploymentKeys.h):
 //   ServidorPredeterminado, ServidorSistema, ServidorWeb   built-in server hosts
 //   TextoWWW                                              website line printed on receipts
 //   JpsServidor, JpsRecaudador, JpsEstablecimiento, JpsUsuario, JpsClave   lottery API
@@ -65,6 +65,12 @@ public:
 
     // A key is secret when its name contains "Clave" or ends in "Key" or "Password" (any case).
     static bool isSecretKey(const QString& key);
+
+    // At start-up: a file that group or others may read or write is narrowed to 0600, and secrets an
+    // installer wrote by hand in the clear are sealed (the file is written again). Each change adds a line to
+    // *changes for the log: key names only, never a value. False when the file could not be tightened or
+    // written (error says why); the settings stay usable either way.
+    bool sealAndTighten(QStringList* changes, QString* error = nullptr);
 
 private:
     IniFile ini_;

@@ -1,5 +1,7 @@
 #include "platform/TextForms.h"
 
+#include <QLocale>
+
 namespace vexa::textforms {
 
 QString groupedNumber(qint64 value) {
@@ -14,6 +16,10 @@ QString groupedNumber(qint64 value) {
 
 QString dateDMY(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString shortTime(const QTime& time) {
+    return time.isValid() ? QLocale::c().toString(time, QStringLiteral("hh:mm AP")) : QString();
 }
 
 } // namespace vexa::textforms

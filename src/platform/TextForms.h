@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,4 +11,7 @@ namespace vexa::textforms {
 QString groupedNumber(qint64 value);
 // A date as dd/mm/yyyy; empty for no date.
 QString dateDMY(const QDate& date);
+// The terminal's short time form: hours and minutes on the 12-hour clock with AM/PM ("03:45 PM", "12:05 AM"),
+// the same on screen and on paper whatever the locale; empty for no time.
+QString shortTime(const QTime& time);
 } // namespace vexa::textforms

@@ -44,8 +44,7 @@ QString dateText(qint64 day) {
 }
 
 QString shortTime(qint64 time) {
-    const QTime t = storage::clock::timeOf(time);
-    return t.isValid() ? QLocale::c().toString(t, QStringLiteral("hh:mm AP")) : QString();
+    return textforms::shortTime(storage::clock::timeOf(time));
 }
 
 QString dateLine(qint64 day, qint64 time, const QString& transaction) {

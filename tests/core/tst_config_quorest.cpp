@@ -3,7 +3,9 @@
 #include "core/config/QuorestIni.h"
 #include "fakes/TestTerminal.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vexa;
@@ -41,7 +43,19 @@ private slots:
     void initTestCase() { ruta_ = dir_.filePath("quorest.ini"); }
     void init() { QFile::remove(ruta_); }
 
-    void laRutaEsLaDeLaCarpetaDeTrabajo() { QCOMPARE(rutaQuorest(), ruta_); }
+    // "Guardar" writes quorest.ini in the terminal's working folder, wherever the program was started from.
+    void guardarEscribeEnLaCarpetaDeTrabajo() {
+        QTemporaryDir otra;
+        const QString antes = QDir::currentPath();
+        QDir::setCurrent(otra.path());
+        QString error;
+        const bool escrito = EscribirQuorest(valoresDeVentana(), usuariosDeVentana, &error);
+        QDir::setCurrent(antes);
+        QVERIFY2(escrito, qPrintable(error));
+        QVERIFY(QFile::exists(ruta_));
+        QVERIFY(!QFile::exists(QDir(otra.path()).filePath("quorest.ini")));
+        QVERIFY(leer(ruta_).contains("UsaProxy=1"));
+    }
 
     void guardarEnArchivoNuevoEscribeLasLlavesEnOrden() {
         QString error;

@@ -125,6 +125,41 @@ private slots:
         inicio.terminar();
     }
 
+    // A secret an installer wrote by hand is sealed at start-up, and a file others could read is narrowed to
+    // 0600; the log says both, naming the key but never its value.
+    void handWrittenSecretsAreSealedAtStartUp() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vexa-deployment.ini");
+        writeFile(path, "[Despliegue]\r\nTextoWWW=www.tienda.test\r\nJpsClave=Secreto8\r\n");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "vexa-deployment.ini podia ser leido por otros usuarios: queda solo para su dueno (0600)");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "vexa-deployment.ini: se sellaron las claves escritas en claro: [Despliegue] JpsClave");
+        ProcessState glo;
+        Inicio inicio(glo);
+        QString error;
+        QVERIFY2(inicio.iniciar(dir.path(), {}, &error), qPrintable(error));
+        QCOMPARE(glo.JpsClave, QString("Secreto8"));
+        QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = f.readAll();
+        QVERIFY2(!onDisk.contains("Secreto8"), onDisk.constData());
+        QVERIFY(onDisk.contains("TextoWWW=www.tienda.test")); // the rest as written
+        inicio.terminar();
+
+        // A second start finds nothing to do and says nothing.
+        ProcessState again;
+        Inicio second(again);
+        QVERIFY2(second.iniciar(dir.path(), {}, &error), qPrintable(error));
+        QCOMPARE(again.JpsClave, QString("Secreto8"));
+        QCOMPARE(f.size(), QFile(path).size());
+        second.terminar();
+    }
+
     void aDamagedDatabaseStopsTheStartAndIsLeftUntouched() {
         QTemporaryDir dir;
         const QByteArray junk("esto no es una base de datos, pero son datos de la tienda");

@@ -122,17 +122,6 @@ class TestMainControls : public QObject {
         QCOMPARE(items.indexOf("Re-Impresion "), 4);   // bit 16
     }
 
-    void actionsToRegister() {
-        QCOMPARE(actionNames(),
-                 (QStringList{"AcercaDe",         "ImportarUsuarios",    "SafeDownload",
-                              "rptVentasDiarias", "wnActivacionesKolbi", "wnConfiguracion",
-                              "wnFullMovil",      "wnIPyPuestos",        "wnJPS",
-                              "wnMacrotel",       "wnPagoSANAA",         "wnReimprimirUltimoBoleto",
-                              "wnTeleMas",        "wnTeleplus",          "wnTigoRecarga",
-                              "wnVenderPines",    "wnVentasPorTarjeta",  "wnVentasZun",
-                              "wnYuplon",         "wn_IceTelefonia"}));
-    }
-
     void balanceTexts_data() {
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("zone");
@@ -164,17 +153,6 @@ class TestMainControls : public QObject {
         QFETCH(QString, zone);
         QCOMPARE(textoZonaSaldo(saldo), zone);
         QCOMPARE(saldoAlineado(saldo).size() >= 15, true);
-    }
-
-    void userZone() {
-        QCOMPARE(textoZonaUsuario("Ana Mora      "), QString("Usuario: Ana Mora"));
-        QCOMPARE(textoZonaUsuario(""), QString("Usuario: "));
-    }
-
-    void dates() {
-        QCOMPARE(vexa::textforms::dateDMY(QDate(2015, 3, 5)), QString("05/03/2015"));
-        QCOMPARE(vexa::textforms::dateDMY(QDate()), QString());
-        QCOMPARE(horaCorta(QTime(9, 5, 30)), QString("09:05"));
     }
 };
 

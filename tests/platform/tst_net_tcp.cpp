@@ -5,7 +5,6 @@
 #include "platform/net/TcpClient.h"
 #include "platform/xml/ReplyDocument.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,13 +26,22 @@ QByteArray joined(const QSignalSpy& spy) {
     return all;
 }
 
+// Opens and waits in the test for the outcome the client reports: true when opened() came.
+bool openNow(TcpClient& client, const QString& host, quint16 port, int timeoutMs) {
+    QSignalSpy opened(&client, &TcpClient::opened);
+    QSignalSpy failed(&client, &TcpClient::openFailed);
+    client.open(host, port, timeoutMs);
+    QTest::qWaitFor([&] { return !opened.isEmpty() || !failed.isEmpty(); }, timeoutMs + 3000);
+    return !opened.isEmpty() && client.isOpen();
+}
+
 } // namespace
 
 class TestNetTcp : public QObject {
     Q_OBJECT
   private slots:
-    void refusedPortFailsRightAfterAwaitedOpen();
-    void awaitedOpenTimesOut();
+    void refusedPortFails();
+    void openReturnsAtOnceAndTimesOut();
     void requestAndWholeReply();
     void replySplitIntoChunksArrivesAsSeveralDataEvents();
     void doubleWaitsForTheRootsClosingTag_data();
@@ -43,7 +51,7 @@ class TestNetTcp : public QObject {
     void sendOnClosedConnection();
     void closeAndAbortEmitNothing();
     void abortEndsAnOpenUnderWay();
-    void deletingTheClientDuringAnAwaitedOpen();
+    void deletingTheClientDuringAnOpen();
     void secondHostStaysUpWhenTheFirstStopsListening();
     void scriptedRepliesByOperation();
     void asynchronousOpen();
@@ -52,18 +60,15 @@ class TestNetTcp : public QObject {
     void logLevelFromSwitches();
 };
 
-void TestNetTcp::refusedPortFailsRightAfterAwaitedOpen() {
+void TestNetTcp::refusedPortFails() {
     const quint16 port = AuthServerDouble::refusedPort();
     QVERIFY(port != 0);
     TcpClient client;
     QSignalSpy failed(&client, &TcpClient::openFailed);
     QSignalSpy opened(&client, &TcpClient::opened);
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!client.openAndWait("127.0.0.1", port, 5000));
-    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY(!openNow(client, "127.0.0.1", port, 5000));
     QVERIFY(!client.isOpen());
-    QCOMPARE(failed.count(), 1); // already delivered when the call returns
+    QCOMPARE(failed.count(), 1);
     QCOMPARE(opened.count(), 0);
     QCOMPARE(client.lastError(), TcpClient::Error::Refused);
     QCOMPARE(failed.at(0).at(0).value<TcpClient::Error>(), TcpClient::Error::Refused);
@@ -71,18 +76,21 @@ void TestNetTcp::refusedPortFailsRightAfterAwaitedOpen() {
     QVERIFY(!client.send("<raiz/>")); // dropped without a word
 }
 
-void TestNetTcp::awaitedOpenTimesOut() {
+void TestNetTcp::openReturnsAtOnceAndTimesOut() {
     vexa::fakes::StalledPort stalled;
     QVERIFY(stalled.port() != 0);
     TcpClient client;
     QSignalSpy failed(&client, &TcpClient::openFailed);
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!client.openAndWait("127.0.0.1", stalled.port(), 300));
-    QVERIFY(clock.elapsed() >= 250);
-    QVERIFY(clock.elapsed() < 3000);
+    QSignalSpy opened(&client, &TcpClient::opened);
+    client.open("127.0.0.1", stalled.port(), 300);
+    // Nothing waited inside the call: the outcome comes later, from the event loop.
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(!client.isOpen());
+    QVERIFY(failed.wait(3000));
     QCOMPARE(client.lastError(), TcpClient::Error::Timeout);
     QCOMPARE(failed.count(), 1);
+    QCOMPARE(opened.count(), 0);
     QVERIFY(!client.isOpen());
 }
 
@@ -97,7 +105,7 @@ void TestNetTcp::requestAndWholeReply() {
     TcpClient client;
     QSignalSpy data(&client, &TcpClient::data);
     QSignalSpy opened(&client, &TcpClient::opened);
-    QVERIFY(client.openAndWait("127.0.0.1", port, 2000));
+    QVERIFY(openNow(client, "127.0.0.1", port, 2000));
     QVERIFY(client.isOpen());
     QCOMPARE(opened.count(), 1);
     QVERIFY(client.send(SaldoRequest));
@@ -125,7 +133,7 @@ void TestNetTcp::replySplitIntoChunksArrivesAsSeveralDataEvents() {
 
     TcpClient client;
     QSignalSpy data(&client, &TcpClient::data);
-    QVERIFY(client.openAndWait("127.0.0.1", port, 2000));
+    QVERIFY(openNow(client, "127.0.0.1", port, 2000));
     client.send("<raiz><operacion>vender</operacion></raiz>");
     QTRY_COMPARE(joined(data), reply);
     QCOMPARE(data.count(), 3);
@@ -163,7 +171,7 @@ void TestNetTcp::doubleWaitsForTheRootsClosingTag() {
     const quint16 port = server.listen();
     QSignalSpy received(&server, &AuthServerDouble::requestReceived);
     TcpClient client;
-    QVERIFY(client.openAndWait("127.0.0.1", port, 2000));
+    QVERIFY(openNow(client, "127.0.0.1", port, 2000));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         client.send(pieces.at(i));
         if (i + 1 < pieces.size()) {
@@ -189,7 +197,7 @@ void TestNetTcp::idleAfterInactivity() {
     client.setOptions({.inactivityTimeoutMs = 150, .reportSendOnClosed = false});
     QSignalSpy idle(&client, &TcpClient::idle);
     QSignalSpy closed(&client, &TcpClient::closed);
-    QVERIFY(client.openAndWait("127.0.0.1", port, 2000));
+    QVERIFY(openNow(client, "127.0.0.1", port, 2000));
     client.send("<raiz><operacion>saldo</operacion></raiz>");
     QVERIFY(idle.wait(2000));
     QCOMPARE(idle.count(), 1);
@@ -200,7 +208,7 @@ void TestNetTcp::idleAfterInactivity() {
     // Without an inactivity time-out nothing comes.
     TcpClient patient;
     QSignalSpy patientIdle(&patient, &TcpClient::idle);
-    QVERIFY(patient.openAndWait("127.0.0.1", port, 2000));
+    QVERIFY(openNow(patient, "127.0.0.1", port, 2000));
     QTest::qWait(250);
     QCOMPARE(patientIdle.count(), 0);
 }
@@ -213,7 +221,7 @@ void TestNetTcp::serverClosingEarlyIsReportedAsClosed() {
     QSignalSpy closed(&client, &TcpClient::closed);
     QSignalSpy errors(&client, &TcpClient::error);
     QSignalSpy data(&client, &TcpClient::data);
-    QVERIFY(client.openAndWait("127.0.0.1", port, 2000));
+    QVERIFY(openNow(client, "127.0.0.1", port, 2000));
     client.send("<raiz><operacion>vender</operacion></raiz>");
     QVERIFY(closed.wait(2000));
     QCOMPARE(errors.count(), 0);
@@ -241,11 +249,11 @@ void TestNetTcp::closeAndAbortEmitNothing() {
     TcpClient client;
     QSignalSpy closed(&client, &TcpClient::closed);
     QSignalSpy errors(&client, &TcpClient::error);
-    QVERIFY(client.openAndWait("127.0.0.1", port, 2000));
+    QVERIFY(openNow(client, "127.0.0.1", port, 2000));
     client.close();
     QVERIFY(!client.isOpen());
     QTRY_COMPARE(server.connectionCount(), 1);
-    QVERIFY(client.openAndWait("127.0.0.1", port, 2000)); // a new open after a close
+    QVERIFY(openNow(client, "127.0.0.1", port, 2000)); // a new open after a close
     client.abort();
     QTest::qWait(50);
     QCOMPARE(closed.count(), 0);
@@ -256,20 +264,25 @@ void TestNetTcp::closeAndAbortEmitNothing() {
 void TestNetTcp::abortEndsAnOpenUnderWay() {
     vexa::fakes::StalledPort stalled;
     TcpClient client;
-    QTimer::singleShot(50, &client, [&client] { client.abort(); });
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!client.openAndWait("127.0.0.1", stalled.port(), 5000));
-    QVERIFY(clock.elapsed() < 2000);
+    QSignalSpy failed(&client, &TcpClient::openFailed);
+    client.open("127.0.0.1", stalled.port(), 5000);
+    QVERIFY(failed.isEmpty());
+    client.abort();
+    QCOMPARE(failed.count(), 1);
     QCOMPARE(client.lastError(), TcpClient::Error::Cancelled);
+    QCOMPARE(failed.at(0).at(0).value<TcpClient::Error>(), TcpClient::Error::Cancelled);
 }
 
-void TestNetTcp::deletingTheClientDuringAnAwaitedOpen() {
+void TestNetTcp::deletingTheClientDuringAnOpen() {
     vexa::fakes::StalledPort stalled;
     QPointer<TcpClient> client = new TcpClient;
-    QTimer::singleShot(50, [client] { delete client.data(); });
-    QVERIFY(!client->openAndWait("127.0.0.1", stalled.port(), 5000));
+    int outcomes = 0;
+    QObject::connect(client, &TcpClient::openFailed, [&outcomes] { ++outcomes; });
+    client->open("127.0.0.1", stalled.port(), 100);
+    delete client.data();
+    QTest::qWait(250); // the open's time-out would have run out by now
     QVERIFY(client.isNull());
+    QCOMPARE(outcomes, 0);
 }
 
 void TestNetTcp::secondHostStaysUpWhenTheFirstStopsListening() {
@@ -286,9 +299,9 @@ void TestNetTcp::secondHostStaysUpWhenTheFirstStopsListening() {
     QCOMPARE(server.ports(second), QList<quint16>{secondPort});
 
     TcpClient client;
-    QVERIFY(!client.openAndWait("127.0.0.1", firstPorts.at(0), 2000));
+    QVERIFY(!openNow(client, "127.0.0.1", firstPorts.at(0), 2000));
     QCOMPARE(client.lastError(), TcpClient::Error::Refused);
-    QVERIFY(client.openAndWait("127.0.0.2", secondPort, 2000));
+    QVERIFY(openNow(client, "127.0.0.2", secondPort, 2000));
     client.send("<raiz><operacion>saldo</operacion></raiz>");
     QTRY_COMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().host, second);
@@ -308,7 +321,7 @@ void TestNetTcp::scriptedRepliesByOperation() {
     auto ask = [&](const QByteArray& request) {
         TcpClient client;
         QSignalSpy data(&client, &TcpClient::data);
-        if (!client.openAndWait("127.0.0.1", port, 2000))
+        if (!openNow(client, "127.0.0.1", port, 2000))
             return QByteArray();
         client.send(request);
         data.wait(500);
@@ -363,11 +376,11 @@ void TestNetTcp::theLogKeepsNoSecret() {
     {
         TcpClient client;
         QSignalSpy data(&client, &TcpClient::data);
-        client.openAndWait("127.0.0.1", port, 2000);
+        openNow(client, "127.0.0.1", port, 2000);
         client.send("<raiz><operacion>vender</operacion><chksm>CHK-55501</chksm></raiz>");
         data.wait(2000);
         client.close();
-        client.openAndWait("127.0.0.1", AuthServerDouble::refusedPort(), 2000);
+        openNow(client, "127.0.0.1", AuthServerDouble::refusedPort(), 2000);
     }
     qInstallMessageHandler(previous);
     vexa::net::setLogLevel(vexa::net::LogLevel::None);

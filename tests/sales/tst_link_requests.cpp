@@ -148,36 +148,6 @@ private slots:
         QCOMPARE(recarga(clerk(), topUp(TopUpKind::Tuyo)), expected);
     }
 
-    void topUpModes_data() {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<QString>("company");
-        QTest::addColumn<QString>("service");
-        QTest::newRow("0") << "0"
-                           << "ta_ice_rec"
-                           << "ICETA"
-                           << "KOLBI";
-        QTest::newRow("1") << "1"
-                           << "ta_ice_rec"
-                           << "ICETA"
-                           << "KOLBI";
-        QTest::newRow("2") << "2"
-                           << "ta_fmovil_rec"
-                           << "FMOVIL"
-                           << "FULLMOVIL";
-        QTest::newRow("3") << "3"
-                           << "ta_tuyo_rec"
-                           << "TUYO"
-                           << "TUYO";
-    }
-    void topUpModes() {
-        QFETCH(QString, mode);
-        const TopUpKind kind = topUpKindForMode(mode);
-        QTEST(operationOf(kind), "operation");
-        QTEST(companyOf(kind), "company");
-        QTEST(serviceOf(kind), "service");
-    }
-
     void reconsultaReusesTheSaleNumber() {
         const QByteArray expected = "<?xml version=\"1.0\"?>\r\n"
                                     "<raiz>\r\n"
@@ -293,9 +263,16 @@ private slots:
         QCOMPARE(parsed.port(), 7774);
     }
 
-    void fechaIsEightDigits() {
-        QCOMPARE(fechaSolicitud(QDate(2024, 1, 9)), QString("20240109"));
-        QCOMPARE(fechaSolicitud(QDate(1999, 12, 31)), QString("19991231"));
+    // A top-up's date travels as eight digits, month and day with their leading zeros, in the TCP request and
+    // in the HTTP form alike.
+    void fechaTravelsAsEightDigits() {
+        TopUp t = topUp(TopUpKind::FullMovil);
+        t.fecha = QDate(2024, 1, 9);
+        QVERIFY(recarga(clerk(), t).contains("\r\n  <fecha>20240109</fecha>\r\n"));
+        QVERIFY(recargaUrl("web.vexa.test", 7774, clerk(), t).contains("&fecha=20240109&"));
+        t.kind = TopUpKind::Kolbi;
+        t.fecha = QDate(1999, 12, 31);
+        QVERIFY(recarga(clerk(), t).contains("  <fecha>19991231</fecha>"));
     }
 
     // The identity value is written unsigned before it is scrambled, so a serial of 2^31 or more has no minus

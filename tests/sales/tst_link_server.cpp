@@ -3,6 +3,7 @@
 // Two servers are 127.0.0.1 (A) and 127.0.0.2 (B); every pool is mapped to ephemeral ports of its own,
 // the same numbers on both hosts.
 #include "fakes/AuthServerDouble.h"
+#include "fakes/StalledPort.h"
 #include "platform/Scrambler.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/ServerLink.h"
@@ -165,10 +166,13 @@ private slots:
             {"KolbiMain", Route::ConectarKolbiMain()},
         };
         ServerLink* link = makeLink();
-        QCOMPARE(link->send(routes.value(routine), "<raiz><operacion>prueba</operacion></raiz>"), reached);
+        QSignalSpy failed(link, &ServerLink::failed);
+        QVERIFY(link->send(routes.value(routine), "<raiz><operacion>prueba</operacion></raiz>"));
+        QTRY_VERIFY(!link->isConnecting());
         QCOMPARE(state.ServidorActual, actualAfter);
         QVERIFY(portsOf(service).contains(QString::number(link->lastPort())));
         if (!reached) {
+            QCOMPARE(failed.size(), 1);
             QCOMPARE(messages.size(), 1);
             QCOMPARE(server->connectionCount(), 0);
             return;
@@ -201,9 +205,9 @@ private slots:
         refuse(A);
         ServerLink* link = makeLink();
         QSignalSpy failed(link, &ServerLink::failed);
-        QVERIFY(!link->send(Route::ConectarPinesMain(), saldo({})));
+        QVERIFY(link->send(Route::ConectarPinesMain(), saldo({})));
+        QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(state.ServidorActual, actualAfter);
-        QCOMPARE(failed.size(), 1);
         QCOMPARE(failed[0][0].value<ServerLink::Failure>(), ServerLink::Failure::ConnectFailed);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(server->requests().size(), 0);
@@ -214,8 +218,8 @@ private slots:
         state.ServidorActual = A;
         ServerLink* link = makeLink();
         QVERIFY(link->send(Route::ConectarServidorPinesVenta(), saldo({})));
-        QCOMPARE(state.ServidorActual, A); // untouched when the first attempt opens
         QTRY_COMPARE(dispatched.size(), 1);
+        QCOMPARE(state.ServidorActual, A); // untouched when the first attempt opens
         QCOMPARE(server->requests().first().host, QHostAddress(B));
     }
 
@@ -224,9 +228,9 @@ private slots:
         state.ServidorActual = B;
         refuse(A);
         ServerLink* link = makeLink();
-        QVERIFY(!link->send(Route::ConectarFullmovilMain(), consultaRecargaFullmovil("1")));
+        QVERIFY(link->send(Route::ConectarFullmovilMain(), consultaRecargaFullmovil("1")));
+        QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(state.ServidorActual, B);
-        QCOMPARE(messages.size(), 1);
     }
 
     void bothHostsRefusedGiveTheMessage() {
@@ -237,8 +241,8 @@ private slots:
         refuse(B);
         ServerLink* link = makeLink();
         QSignalSpy failed(link, &ServerLink::failed);
-        QVERIFY(!link->send(Route::ConectarServidorPinesRecarga(), existencia({})));
-        QCOMPARE(messages.size(), 1);
+        QVERIFY(link->send(Route::ConectarServidorPinesRecarga(), existencia({})));
+        QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QString("VEXA Costa Rica"));
         QCOMPARE(messages[0].text,
                  QString("No se pudo conectar al servidor|Verifique que tenga conexion|a Internet"));
@@ -254,9 +258,9 @@ private slots:
         refuse(A);
         ServerLink* link = makeLink();
         QSignalSpy failed(link, &ServerLink::failed);
-        QVERIFY(!link->send(Route::SolicitarReplyIP(state), replyIP({})));
+        QVERIFY(link->send(Route::SolicitarReplyIP(state), replyIP({})));
+        QTRY_COMPARE(failed.size(), 1);
         QVERIFY(messages.isEmpty());
-        QCOMPARE(failed.size(), 1);
         QCOMPARE(server->connectionCount(), 0); // B listens on the same port and is never tried
         QCOMPARE(link->lastPort(), replyIpPort);
     }
@@ -288,8 +292,8 @@ private slots:
         refuse(A);
         ServerLink* topUp = makeLink();
         QVERIFY(topUp->send(Route::ConectarServidorPinesRecarga(), existencia({})));
-        QCOMPARE(state.ServidorActual, B);
         QTRY_COMPARE(dispatched.size(), 1);
+        QCOMPARE(state.ServidorActual, B);
 
         ServerLink* cards = makeLink();
         QVERIFY(cards->send(Route::ConectarServidorPinesTarjetas(), existencia({})));
@@ -423,6 +427,9 @@ private slots:
         ServerLink* link = makeLink(options);
         QSignalSpy failed(link, &ServerLink::failed);
         QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
+        link->tick(); // still connecting: the time-out counts from the send
+        QVERIFY(failed.isEmpty());
+        QTRY_VERIFY(link->isWaiting());
         link->tick();
         QCOMPARE(failed.size(), 1);
         QTest::qWait(300); // the late reply would have come by now
@@ -513,6 +520,66 @@ private slots:
         QCOMPARE(failed[0][0].value<ServerLink::Failure>(), ServerLink::Failure::RequestTooLarge);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(server->connectionCount(), 0);
+    }
+
+    // The open never blocks: send() returns while the connection is being opened, and the link says so until
+    // the request is out or the routine has given up and its message has been read.
+    void sendReturnsWhileTheOpenIsUnderWay() {
+        fakes::StalledPort stalled;
+        QVERIFY(stalled.port() != 0);
+        state.ServidorActual = A;
+        state.ServidorKolbiAlterno = A;
+        state.ServidorKolbi = A;
+        state.QKP = {QString::number(stalled.port())};
+        LinkOptions options;
+        options.openTimeoutMs = 150;
+        ServerLink* link = makeLink(options);
+        QSignalSpy failed(link, &ServerLink::failed);
+        QSignalSpy sent(link, &ServerLink::requestSent);
+        QSignalSpy connecting(link, &ServerLink::connectingChanged);
+        QList<bool> connectingWhileShown;
+        link->setMessageSink([&](const LinkMessage& m) {
+            messages << m;
+            connectingWhileShown << link->isConnecting();
+        });
+        QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
+        QVERIFY(link->isConnecting());
+        QVERIFY(!link->isWaiting());
+        QCOMPARE(connecting.size(), 1);
+        QVERIFY(failed.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000); // both attempts ran out
+        QCOMPARE(failed[0][0].value<ServerLink::Failure>(), ServerLink::Failure::ConnectFailed);
+        QCOMPARE(connectingWhileShown, QList<bool>{true}); // still "connecting" while the message is open
+        QVERIFY(!link->isConnecting());
+        QCOMPARE(connecting.size(), 2);
+        QCOMPARE(connecting[1][0].toBool(), false);
+        QVERIFY(sent.isEmpty());
+    }
+
+    // A new request, or a close, drops an open still under way: nothing of it is reported or sent later.
+    void aNewSendDropsTheOpenUnderWay() {
+        fakes::StalledPort stalled;
+        QVERIFY(stalled.port() != 0);
+        state.ServidorActual = A;
+        state.ServidorKolbi = A;
+        state.ServidorKolbiAlterno = A;
+        state.QKP = {QString::number(stalled.port())};
+        state.ServidorTuyo = B;
+        LinkOptions options;
+        options.openTimeoutMs = 100;
+        ServerLink* link = makeLink(options);
+        QSignalSpy failed(link, &ServerLink::failed);
+        QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
+        QVERIFY(link->send(Route::ConectarServidorOperador(TopUpKind::Tuyo), existencia({})));
+        QTRY_COMPARE(dispatched, QList<QString>{"ok"});
+        QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
+        link->close();
+        QVERIFY(!link->isConnecting());
+        QTest::qWait(400); // both attempts of the stalled opens would have run out by now
+        QVERIFY(failed.isEmpty());
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(server->requests().first().operation, QString("existencia"));
     }
 
     void pinArrivesScrambled() {

@@ -158,6 +158,19 @@ class TestPrincipalRequests : public QObject {
         QVERIFY(messages_.isEmpty());
     }
 
+    // A reply to the address discovery with another root element goes to the main dispatcher: a
+    // "socket_abajo" there ends the program after its message, and no address is taken.
+    void addressReplyWithAnotherRootGoesToTheDispatcher() {
+        server_.setReply("ReplyIP", ScriptedReply::socketAbajo());
+        QSignalSpy ip(requests_.get(), &MainRequests::ipPublica);
+        requests_->SolicitarReplyIP();
+        QTRY_COMPARE(ended_, 1);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_.at(0).text, QString("Servicio de venta de PINES esta caido"));
+        QCOMPARE(ip.count(), 0);
+        QVERIFY(glo_.IP_PUBLICA.isEmpty());
+    }
+
     // ---- act_config ----
 
     void actConfigRequestIsExact() {
@@ -372,26 +385,32 @@ class TestPrincipalRequests : public QObject {
         QCOMPARE(glo_.SaldoSilencioso, qint64(0));
     }
 
+    // The time in the message is the terminal's short time form, the one its receipts print.
     void shownBalanceGivesItsMessage_data() {
         QTest::addColumn<QString>("saldo");
+        QTest::addColumn<QTime>("hora");
         QTest::addColumn<QString>("message");
-        QTest::newRow("millions") << "1234567"
-                                  << "Su SALDO a 05/03/2015 : 14:30 es de       1,234,567 Colones";
+        QTest::newRow("millions") << "1234567" << QTime(14, 30)
+                                  << "Su SALDO a 05/03/2015 : 02:30 PM es de       1,234,567 Colones";
         QTest::newRow("negative with decimals")
-            << "-2500.75"
-            << "Su SALDO a 05/03/2015 : 14:30 es de          -2,501 Colones";
+            << "-2500.75" << QTime(14, 30)
+            << "Su SALDO a 05/03/2015 : 02:30 PM es de          -2,501 Colones";
         QTest::newRow("not a number reads 0")
-            << "abc"
-            << "Su SALDO a 05/03/2015 : 14:30 es de               0 Colones";
+            << "abc" << QTime(14, 30) << "Su SALDO a 05/03/2015 : 02:30 PM es de               0 Colones";
+        QTest::newRow("just after midnight")
+            << "5" << QTime(0, 5) << "Su SALDO a 05/03/2015 : 12:05 AM es de               5 Colones";
+        QTest::newRow("noon") << "5" << QTime(12, 0)
+                              << "Su SALDO a 05/03/2015 : 12:00 PM es de               5 Colones";
     }
     void shownBalanceGivesItsMessage() {
         QFETCH(QString, saldo);
+        QFETCH(QTime, hora);
         QFETCH(QString, message);
         server_.setReply("saldo", ScriptedReply::whole(
                                       AuthServerDouble::replyXml({{"operacion", "saldo"},
                                                                   {"saldo", saldo},
                                                                   {"fecha", QString::number(day(2015, 3, 5))},
-                                                                  {"hora", QString::number(hhmm(14, 30))}})));
+                                                                  {"hora", QString::number(hhmm(hora.hour(), hora.minute()))}})));
         QSignalSpy silent(requests_.get(), &MainRequests::saldoSilencioso);
         QSignalSpy done(requests_.get(), &MainRequests::solicitudTerminada);
         requests_->EnviarConsultaSaldo(false);
@@ -407,6 +426,45 @@ class TestPrincipalRequests : public QObject {
         QTest::newRow("asked by the clerk") << false;
         QTest::newRow("silent") << true;
     }
+    // The main window's PINES routine retries on ServidorPines itself: after a first try on a port that
+    // refuses, the retry draws a port anew and lands on ServidorPines, while ServidorActual has moved to the
+    // system host (a name that would not connect here).
+    void pinesRetryLandsOnServidorPines() {
+        const quint16 refused = AuthServerDouble::refusedPort();
+        QVERIFY(refused != 0);
+        glo_.QPSP = {QString::number(refused), QString::number(pines_.at(0))};
+        glo_.ServidorPines = "127.0.0.1";
+        glo_.ServidorActual = "127.0.0.1";
+        glo_.ServidorSistema = "sistema.vexa.test";
+        glo_.ServidorWeb = "web.vexa.test";
+        // A seed whose first pick is the refusing port and whose second is the listening one.
+        quint32 seed = 1;
+        for (;; ++seed) {
+            QRandomGenerator probe(seed);
+            if (link::BuscarPuertoServicio(glo_, "PINES", &probe) == QString::number(refused) &&
+                link::BuscarPuertoServicio(glo_, "PINES", &probe) == QString::number(pines_.at(0)))
+                break;
+        }
+        QRandomGenerator random(seed);
+        requests_->serviceLink().setRandom(&random);
+        server_.setReply("saldo", ScriptedReply::whole(AuthServerDouble::replyXml(
+                                      {{"operacion", "saldo"},
+                                       {"saldo", "999"},
+                                       {"fecha", QString::number(day(2015, 3, 5))},
+                                       {"hora", QString::number(hhmm(9, 5))}})));
+        QSignalSpy done(requests_.get(), &MainRequests::solicitudTerminada);
+        requests_->EnviarConsultaSaldo(false);
+        waitFinished(done, 1);
+        QCOMPARE(server_.requests().size(), 1);
+        QCOMPARE(server_.requests().at(0).host, QHostAddress("127.0.0.1"));
+        QCOMPARE(server_.requests().at(0).port, pines_.at(0));
+        QCOMPARE(glo_.ServidorActual, QString("sistema.vexa.test"));
+        QCOMPARE(messages_.size(), 1); // the balance, no connection failure
+        QVERIFY(messages_.at(0).text.startsWith("Su SALDO a 05/03/2015 : 09:05 AM"));
+    }
+
+    // A balance reply without a date is a valid answer, not a failure: its message shows even for the
+    // silent query of the start-up.
     void unregisteredRetailer() {
         QFETCH(bool, silencioso);
         server_.setReply("saldo", ScriptedReply::whole(
@@ -416,15 +474,11 @@ class TestPrincipalRequests : public QObject {
         requests_->EnviarConsultaSaldo(silencioso);
         waitFinished(done, 1);
         QCOMPARE(silent.count(), 0);
-        if (silencioso) {
-            QVERIFY(messages_.isEmpty());
-        } else {
-            QCOMPARE(messages_.size(), 1);
-            QCOMPARE(messages_.at(0).title, QString("Mensaje de servidor"));
-            QCOMPARE(messages_.at(0).text,
-                     QString("Su codigo de detallista no esta registrado en el servidor!"));
-            QCOMPARE(messages_.at(0).icon, link::LinkMessage::Icon::Exclamation);
-        }
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_.at(0).title, QString("Mensaje de servidor"));
+        QCOMPARE(messages_.at(0).text, QString("Su codigo de detallista no esta registrado en el servidor!"));
+        QCOMPARE(messages_.at(0).icon, link::LinkMessage::Icon::Exclamation);
+        QCOMPARE(glo_.SaldoSilencioso, qint64(0));
     }
 
     // Two silent queries with one of the clerk's in between, asked all at once: they go one at a time, in
@@ -447,7 +501,8 @@ class TestPrincipalRequests : public QObject {
         requests_->EnviarConsultaSaldo(false);
         requests_->EnviarConsultaSaldo(true);
         QCOMPARE(requests_->waiting(), 2);
-        QCOMPARE(server_.connectionCount(), 1); // the others wait for the first reply
+        QTRY_COMPARE(server_.connectionCount(), 1);
+        QCOMPARE(requests_->waiting(), 2); // the others wait for the first reply
         waitFinished(done, 3);
         QCOMPARE(server_.connectionCount(), 3);
         QCOMPARE(silent.count(), 2);
@@ -455,7 +510,7 @@ class TestPrincipalRequests : public QObject {
         QCOMPARE(silent.at(1).at(0).toString(), QString("300"));
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_.at(0).text,
-                 QString("Su SALDO a 05/03/2015 : 09:05 es de             200 Colones"));
+                 QString("Su SALDO a 05/03/2015 : 09:05 AM es de             200 Colones"));
     }
 
     void timeOutShowsOnlyForTheClerk_data() {

@@ -3,6 +3,8 @@
 // re-queries and time-out (ticks given by hand), the reply dispatcher, the stock cache and the PIN replies.
 #include "tst_telemas_fixture.h"
 
+#include "fakes/StalledPort.h"
+
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,6 +79,12 @@ class TestTeleMasController : public QObject {
         QTest::addColumn<QString>("golden");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<int>("pool");
+        QTest::newRow("Kolbi") << "1"
+                               << "ta_ice_rec_816.xml"
+                               << "KOLBI TIEMPO AIRE" << 1;
+        QTest::newRow("any other mode is a Kolbi top-up") << "9"
+                                                          << "ta_ice_rec_816.xml"
+                                                          << "KOLBI TIEMPO AIRE" << 1;
         QTest::newRow("Full Movil") << "2"
                                     << "ta_fmovil_rec_816.xml"
                                     << "fullmovil Tiempo Aire" << 2;
@@ -95,7 +103,7 @@ class TestTeleMasController : public QObject {
         recargar(c);
         QTRY_COMPARE(t.server.requests().size(), 1);
         QCOMPARE(t.server.requests()[0].raw, testing::golden(golden));
-        QCOMPARE(t.server.requests()[0].port, pool == 2 ? t.fullmovil : t.tuyo);
+        QCOMPARE(t.server.requests()[0].port, pool == 1 ? t.kolbi : pool == 2 ? t.fullmovil : t.tuyo);
         QTEST(t.confirmaciones.value(0).TIPOTARJETA, "tipo");
     }
 
@@ -261,20 +269,90 @@ class TestTeleMasController : public QObject {
         QVERIFY(t.mensajes.isEmpty());
     }
 
+    // Every connection fails: the top-up's and each re-query's connecting routine shows its message, the
+    // counter stands still while a connection is being opened and while its message is open (so boxes never
+    // pile up), and the series still ends in the time-out.
     void unreachableOperatorStillEndsInTheSeriesAndTheTimeOut() {
         Terminal t;
         t.glo.QKP = {QString::number(AuthServerDouble::refusedPort())};
-        TeleMasController c("1", t.glo, t.deployment, t.entorno());
+        TeleMasController* controller = nullptr;
+        QList<qint64> esperaAntes, esperaDespues; // the counter around ticks given while a message is open
+        EntornoTeleMas e = t.entorno();
+        e.mostrar = [&](const link::LinkMessage& m) {
+            t.mensajes << m;
+            if (m.text != QLatin1String(link::MensajeSinConexion) || !controller)
+                return;
+            esperaAntes << controller->vista().espera;
+            ticks(*controller, 30); // the window's timer goes on running under the message box
+            esperaDespues << controller->vista().espera;
+        };
+        TeleMasController c("1", t.glo, t.deployment, e);
+        controller = &c;
         QSignalSpy cerrar(&c, &TeleMasController::cerrar);
         c.abrir();
         recargar(c);
-        // The top-up's connection failure is shown once (the re-queries that follow are silent).
-        QCOMPARE(t.textos(), QStringList{link::MensajeSinConexion});
         QCOMPARE(c.vista().espera, qint64(1));
+        ticks(c, 20); // the open is under way: nothing counts
+        QCOMPARE(c.vista().espera, qint64(1));
+        QTRY_COMPARE(t.textos(), QStringList{link::MensajeSinConexion});
+        QTRY_VERIFY(!c.servidor().isConnecting());
         QVERIFY(!c.puedeCerrar());
-        ticks(c, TickAbandono - 1);
-        QCOMPARE(t.textos(), (QStringList{link::MensajeSinConexion, MensajeTimeout}));
+        int mensajes = 1;
+        for (int reached : TicksReconsulta) {
+            ticks(c, reached - int(c.vista().espera)); // the re-query's tick starts its connection
+            QCOMPARE(c.vista().espera, qint64(reached));
+            ++mensajes;
+            QTRY_COMPARE(int(t.mensajes.size()), mensajes);
+            QTRY_VERIFY(!c.servidor().isConnecting());
+            QCOMPARE(c.vista().espera, qint64(reached));
+        }
+        QCOMPARE(esperaAntes, (QList<qint64>{1, 105, 110, 115, 120, 125}));
+        QCOMPARE(esperaDespues, esperaAntes);
+        QCOMPARE(cerrar.count(), 0);
+        ticks(c, TickAbandono - 125);
+        QStringList esperados(6, QString::fromLatin1(link::MensajeSinConexion));
+        esperados << QString::fromLatin1(MensajeTimeout);
+        QCOMPARE(t.textos(), esperados);
         QCOMPARE(cerrar.count(), 1);
+        QCOMPARE(t.server.connectionCount(), 0);
+    }
+
+    // Against an operator's host that accepts nothing the first attempt runs out its open time-out; ticks
+    // given meanwhile do not count, so the first re-query goes out at tick 105 counted from the send.
+    void stalledOperatorHostDoesNotEatTheSeries() {
+        Terminal t;
+        fakes::StalledPort stalled;
+        QVERIFY(stalled.port() != 0);
+        // The retry host (127.0.0.2) answers on the same port number.
+        if (t.server.listen(QHostAddress("127.0.0.2"), stalled.port()) == 0)
+            QSKIP("127.0.0.2 is not usable here");
+        t.server.setReply("ta_ice_rec", ScriptedReply::silent());
+        t.server.setReply("reconsulta", ScriptedReply::silent());
+        t.glo.QKP = {QString::number(stalled.port())};
+        t.glo.ServidorKolbi = "127.0.0.1";
+        t.glo.ServidorKolbiAlterno = "127.0.0.2";
+        EntornoTeleMas e = t.entorno();
+        e.openTimeoutMs = 300;
+        TeleMasController c("1", t.glo, t.deployment, e);
+        c.abrir();
+        recargar(c);
+        QVERIFY(c.servidor().isConnecting());
+        ticks(c, 200); // far more than the 64 ticks the first attempt's time-out would have eaten
+        QCOMPARE(c.vista().espera, qint64(1));
+        QTRY_COMPARE_WITH_TIMEOUT(t.server.requests().size(), 1, 5000);
+        QCOMPARE(t.server.requests()[0].host, QHostAddress("127.0.0.2"));
+        QCOMPARE(c.vista().espera, qint64(1));
+        QVERIFY(t.mensajes.isEmpty()); // the retry opened
+        // The re-query opens on the host that answers.
+        t.glo.ServidorKolbi = "127.0.0.2";
+        ticks(c, 103);
+        QCOMPARE(c.vista().espera, qint64(104));
+        QTest::qWait(20);
+        QCOMPARE(t.recibidas("reconsulta").size(), 0);
+        c.tick();
+        QCOMPARE(c.vista().espera, qint64(105));
+        QTRY_COMPARE(t.recibidas("reconsulta").size(), 1);
+        QCOMPARE(t.recibidas("reconsulta")[0], golden("reconsulta_816.xml"));
     }
 
     void limpiarDoesNotReenableRecargarWhilePending() {
@@ -502,6 +580,49 @@ class TestTeleMasController : public QObject {
         QVERIFY(!again.vista().tabVisible[int(Tab::TAB2)]);
     }
 
+    // A "saldo" reply fills the window's balance values and shows nothing; it is no stock reply.
+    void saldoReplyFillsTheBalanceQuietly() {
+        Terminal t;
+        t.server.setReply("existencia",
+                          ScriptedReply::whole(replyOf(
+                              "saldo", {{"saldo", "15250.50"},
+                                        {"fecha", QString::number(QDate(1800, 12, 28).daysTo(QDate(2024, 3, 5)))},
+                                        {"hora", QString::number(14 * 360000 + 5 * 6000 + 1)}})));
+        TeleMasController c("0", t.glo, t.deployment, t.entorno());
+        c.abrir();
+        QTRY_COMPARE(c.vista().saldo, qint64(1525050));
+        QCOMPARE(c.vista().saldoFecha, QDate(1800, 12, 28).daysTo(QDate(2024, 3, 5)));
+        QCOMPARE(c.vista().saldoHora, qint64(14 * 360000 + 5 * 6000 + 1));
+        QVERIFY(t.mensajes.isEmpty());
+        QCOMPARE(t.glo.ExistenciaEnCache, qint64(0));
+        for (int i = 0; i < NumeroBotones; ++i) {
+            QVERIFY(!c.vista().botonOculto[i]);
+            QVERIFY(c.vista().botonHabilitado[i]);
+        }
+    }
+
+    // The server's PIN service is down while a PIN sale waits: the message, the window closes, no sale, and
+    // no later "outcome unknown" message.
+    void socketAbajoDuringAPinSale() {
+        Terminal t;
+        t.glo.ExistenciaEnCache = 1;
+        t.server.setReply("vender", ScriptedReply::socketAbajo());
+        TeleMasController c("0", t.glo, t.deployment, t.entorno());
+        QSignalSpy cerrar(&c, &TeleMasController::cerrar);
+        c.abrir();
+        c.venderPin(1);
+        QTRY_COMPARE(cerrar.count(), 1);
+        QCOMPARE(t.textos(), QStringList{"Servicio de venta de PINES esta caido"});
+        QCOMPARE(t.mensajes[0].title, QString());
+        QCOMPARE(t.recibidas("vender").size(), 1);
+        QVERIFY(t.recibos.llamadas.isEmpty());
+        QVERIFY(!c.ventaPinPendiente());
+        QVERIFY(c.puedeCerrar());
+        ticks(c, TicksVentaPin + 5);
+        QCOMPARE(t.mensajes.size(), 1);
+        QCOMPARE(cerrar.count(), 1);
+    }
+
     void pinSaleIsRecordedWithTheClearPin() {
         Terminal t;
         t.glo.ExistenciaEnCache = 1; // no stock query in this test
@@ -655,7 +776,8 @@ class TestTeleMasController : public QObject {
         TeleMasController c("0", t.glo, t.deployment, t.entorno());
         c.abrir();
         c.venderPin(0);
-        QCOMPARE(t.textos(), QStringList{link::MensajeSinConexion});
+        QTRY_COMPARE(t.textos(), QStringList{link::MensajeSinConexion});
+        QTRY_VERIFY(c.puedeCerrar());
         for (bool habilitado : c.vista().botonHabilitado)
             QVERIFY(!habilitado);
         QVERIFY(c.puedeCerrar()); // nothing went out: the clerk may close the window

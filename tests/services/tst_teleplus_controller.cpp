@@ -310,7 +310,7 @@ class TestTelePlusController : public QObject {
         c->setNombre("Luis Mora");
         c->setValor("5000");
         c->cobrar();
-        QCOMPARE(t_->mensajes.last().text, QString(link::MensajeSinConexion));
+        QTRY_COMPARE(t_->mensajes.last().text, QString(link::MensajeSinConexion));
         QCOMPARE(t_->mensajes.last().title, QString("VEXA Costa Rica"));
         QCOMPARE(t_->glo.ServidorActual, t_->glo.ServidorSistema);
         QVERIFY(c->puedeCerrar());

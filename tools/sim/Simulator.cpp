@@ -6,6 +6,7 @@
 
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
+#include "platform/TextForms.h"
 #include "platform/storage/Clock.h"
 #include "platform/update/UpdateFeed.h"
 #include "platform/xml/ReplyDocument.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTime>
 
 namespace vexa::sim {
 namespace {
@@ -265,12 +267,13 @@ QByteArray Simulator::answer(const QByteArray& request) {
                 {{"operacion", "respuesta"}, {"pin", auth_.scramble("NO SALDO")}});
         saldoCentimos_ -= valor;
         const QString pin = digits(4) + '-' + digits(4) + '-' + digits(4) + '-' + digits(4);
+        const QString serie = digits(10);
         return AuthServerDouble::replyXml({
             {"operacion", "respuesta"},
             {"pin", auth_.scramble(pin)},
             {"valor", doc.text(QStringLiteral("valor"))},
             {"correlativo", QString::number(++correlativo_)},
-            {"num_serie", digits(10)},
+            {"num_serie", serie},
             {"fecha", now("fecha")},
             {"hora", now("hora")},
             {"saldobajo", "0"},

@@ -30,10 +30,6 @@ QString textoZonaUsuario(const QString& nombre) {
     return QStringLiteral("Usuario: ") + sinBlancosFinales(nombre);
 }
 
-QString horaCorta(const QTime& time) {
-    return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString();
-}
-
 QString sinBlancosFinales(const QString& text) {
     int n = text.size();
     while (n > 0 && text.at(n - 1) == QLatin1Char(' '))

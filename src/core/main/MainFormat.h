@@ -22,9 +22,6 @@ QString textoZonaSaldo(const QString& saldo);
 // The text of the user zone of the status bar: "Usuario: " and the full name without trailing blanks.
 QString textoZonaUsuario(const QString& nombre);
 
-// The short time form of the terminal: hours and minutes, 24 hours ("14:05"). Empty for a null time.
-QString horaCorta(const QTime& time);
-
 // Without trailing blanks (the program's fixed-width texts are compared and sent this way).
 QString sinBlancosFinales(const QString& text);
 

@@ -12,6 +12,7 @@
 #include "platform/login/Login.h"
 #include "platform/storage/Clock.h"
 #include "platform/ui/BrowserPane.h"
+#include "platform/ui/FlowLayout.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Requests.h"
 
@@ -31,7 +32,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -144,17 +144,15 @@ void MainWindow::construir() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
 
+    // The product buttons wrap into as many rows as the width needs: every one stays in sight on a
+    // 1024 or 1366 pixel wide screen.
     auto* band = new QWidget(central);
     band->setObjectName(QStringLiteral("BandaProductos"));
     construirProductos(band);
-    auto* bandScroll = new QScrollArea(central);
-    bandScroll->setWidget(band);
-    bandScroll->setWidgetResizable(true);
-    bandScroll->setFrameShape(QFrame::NoFrame);
-    bandScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bandScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    bandScroll->setFixedHeight(band->sizeHint().height() + 20);
-    layout->addWidget(bandScroll);
+    QSizePolicy bandPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bandPolicy.setHeightForWidth(true);
+    band->setSizePolicy(bandPolicy);
+    layout->addWidget(band);
 
     sheet_ = new QTabWidget(central);
     sheet_->setObjectName(QStringLiteral("SHEET1"));
@@ -226,7 +224,7 @@ void MainWindow::construirMenus() {
 }
 
 void MainWindow::construirProductos(QWidget* band) {
-    auto* layout = new QHBoxLayout(band);
+    auto* layout = new FlowLayout(band);
     layout->setContentsMargins(2, 2, 2, 2);
     for (const MainControl& c : principal::mainControls()) {
         if (c.kind != ControlKind::ProductButton)
@@ -244,7 +242,6 @@ void MainWindow::construirProductos(QWidget* band) {
         buttons_.insert(c.name, button);
         layout->addWidget(button);
     }
-    layout->addStretch();
 }
 
 QWidget* MainWindow::construirNavegador() {
@@ -252,7 +249,13 @@ QWidget* MainWindow::construirNavegador() {
     tab->setObjectName(QStringLiteral("TAB1"));
     auto* layout = new QVBoxLayout(tab);
 
-    auto* bar = new QHBoxLayout;
+    // The browser's commands wrap like the product band, so the tab never widens the window.
+    auto* barWidget = new QWidget(tab);
+    QSizePolicy barPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    barPolicy.setHeightForWidth(true);
+    barWidget->setSizePolicy(barPolicy);
+    auto* bar = new FlowLayout(barWidget);
+    bar->setContentsMargins(0, 0, 0, 0);
     browser_ = makeBrowserPane(tab);
     browser_->setObjectName(QStringLiteral("FECONTROL"));
     for (const BrowserCommand& b : kBrowserCommands) {
@@ -264,8 +267,7 @@ QWidget* MainWindow::construirNavegador() {
         connect(button, &QToolButton::clicked, this, [this, command] { (browser_->*command)(); });
         bar->addWidget(button);
     }
-    bar->addStretch();
-    layout->addLayout(bar);
+    layout->addWidget(barWidget);
 
     auto* line = new QHBoxLayout;
     address_ = new QLineEdit(tab);

@@ -2,7 +2,6 @@
 
 #include "platform/net/NetLog.h"
 
-#include <QEventLoop>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
@@ -83,35 +82,6 @@ QString TcpClient::errorText(Error error) {
 void TcpClient::setError(Error error) {
     lastError_ = error;
     lastErrorText_ = errorText(error);
-}
-
-bool TcpClient::openAndWait(const QString& host, quint16 port, int timeoutMs) {
-    if (opening_) {
-        setError(Error::Busy);
-        return false;
-    }
-    QPointer<TcpClient> self(this);
-    bool done = false;
-    bool ok = false;
-    QEventLoop loop;
-    const auto onOpened = connect(this, &TcpClient::opened, &loop, [&] {
-        done = ok = true;
-        loop.quit();
-    });
-    const auto onFailed = connect(this, &TcpClient::openFailed, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    startOpen(host, port, timeoutMs);
-    // The outcome may already be known (a name that cannot be looked up fails at once).
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!self)
-        return false;
-    disconnect(onOpened);
-    disconnect(onFailed);
-    return ok && isOpen();
 }
 
 void TcpClient::open(const QString& host, quint16 port, int timeoutMs) {

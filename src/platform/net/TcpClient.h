@@ -49,19 +49,10 @@ class TcpClient : public QObject {
     void setOptions(const TcpOptions& options); // takes effect from the next open
     const TcpOptions& options() const { return options_; }
 
-    // Awaited open: starts the connection and waits for its outcome (at most timeoutMs; 0 or less means the
-    // default of 15 seconds) in a local event loop, so the answer is known right after the call, like an open
-    // flag. Returns true when the connection stands (opened() has been emitted as well); on false,
-    // openFailed() has been emitted and lastError()/lastErrorText() tell why. A connection still standing
-    // from before is aborted first. Re-entrancy: the local loop runs timers, network events and paint events
-    // but no user input (mouse and keys wait until the open ends), so the clerk cannot press a second button
-    // meanwhile; slots of other objects may still run. Calling openAndWait on the same client from such a
-    // slot returns false (Busy). Deleting the client from such a slot is safe: the call then returns false
-    // and touches nothing.
-    bool openAndWait(const QString& host, quint16 port, int timeoutMs);
-
     // Asynchronous open: returns at once; opened() or openFailed() follows (after at most timeoutMs; 0 or
-    // less means the default of 15 seconds).
+    // less means the default of 15 seconds). A name that cannot be looked up may fail inside the call. A
+    // connection still standing from before is dropped first without a word. Nothing waits for the outcome:
+    // the caller goes on from its handler of opened() or openFailed().
     void open(const QString& host, quint16 port, int timeoutMs);
 
     // The open flag: true while the connection stands.

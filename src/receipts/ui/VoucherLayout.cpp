@@ -81,11 +81,10 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
         const QTime t = storage::clock::timeOf(wholeNumber(value));
         if (!t.isValid())
             return {};
-        if (format == VoucherFormat::TimeShort)
-            return QLocale::system().toString(t, QLocale::ShortFormat);
+        if (format != VoucherFormat::TimeHMS)
+            return textforms::shortTime(t); // the terminal's one short time form
         // AM/PM in the fixed English form, whatever the locale
-        return QLocale::c().toString(t, format == VoucherFormat::TimeHM ? QStringLiteral("hh:mm AP")
-                                                                        : QStringLiteral("hh:mm:ss AP"));
+        return QLocale::c().toString(t, QStringLiteral("hh:mm:ss AP"));
     }
     }
     return {};

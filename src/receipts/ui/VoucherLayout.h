@@ -36,7 +36,7 @@ enum class VoucherFormat {
     Date,         // a day number as dd/mm/yyyy
     TimeHM,       // a time number as hh:mm AM/PM
     TimeHMS,      // a time number as hh:mm:ss AM/PM
-    TimeShort,    // a time number in the short time form of the system
+    TimeShort,    // a time number in the terminal's short time form (as TimeHM)
 };
 
 struct VoucherItem {

@@ -1,5 +1,9 @@
 #include "receipts/ui/VoucherOutput.h"
 
+#include "platform/IniFile.h"
+#include "platform/WorkFolder.h"
+#include "platform/ui/WindowPlacement.h"
+
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -60,11 +64,13 @@ VoucherResult PrinterVoucherOutput::preview(const QString& printerName, const Vo
     setUp(printer, printerName, document.layout);
     if (printer.outputFormat() != QPrinter::NativeFormat)
         return {VoucherResult::Status::Failed, printFailure(printerName)};
-    return runPreview(printer, document, parent_);
+    IniFile placement(workfolder::resolve(QStringLiteral("vexa.INI")));
+    const bool readable = keepPlacement_ && placement.load(); // never write over a file that cannot be read
+    return runPreview(printer, document, parent_, readable ? &placement : nullptr);
 }
 
 VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherDocument& document,
-                                               QWidget* parent) {
+                                               QWidget* parent, IniFile* placement) {
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Vista preliminar - %1").arg(document.layout.name));
     bool refused = false;
@@ -89,7 +95,18 @@ VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherD
             view->setZoomFactor(1.0);
         });
     }
+    const QString section = QStringLiteral("VistaPreliminar ") + document.layout.name;
+    if (placement)
+        placement::restore(dialog, *placement, section);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&dialog, placement, section] {
+        if (!placement)
+            return;
+        placement::save(dialog, *placement, section);
+        if (!placement->save())
+            qWarning("No se pudo guardar la posicion de la vista preliminar: %s",
+                     qPrintable(placement->errorString()));
+    });
     const int answer = dialog.exec();
     if (answer != QDialog::Accepted)
         return {VoucherResult::Status::Closed, {}};

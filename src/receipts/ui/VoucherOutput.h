@@ -10,6 +10,10 @@
 class QPrinter;
 class QWidget;
 
+namespace vexa {
+class IniFile;
+}
+
 namespace vexa::receipts {
 
 // One voucher ready to draw.
@@ -43,18 +47,23 @@ class VoucherOutput {
 class PrinterVoucherOutput final : public VoucherOutput {
   public:
     explicit PrinterVoucherOutput(QWidget* previewParent = nullptr) : parent_(previewParent) {}
+    // Keep the preview window's position and size in vexa.INI of the working folder.
+    void setKeepPlacement(bool keep) { keepPlacement_ = keep; }
     bool printerExists(const QString& printerName) const override;
     VoucherResult print(const QString& printerName, const VoucherDocument& document) override;
     VoucherResult preview(const QString& printerName, const VoucherDocument& document) override;
 
     // The page, the margins and the printer of a voucher.
     static void setUp(QPrinter& printer, const QString& printerName, const VoucherLayout& layout);
-    // The preview over a printer already set up: maximised, at 100 %, modal until printed or closed.
+    // The preview over a printer already set up: maximised, at 100 %, modal until printed or closed. With a
+    // placement file, the window's last position and size (section: the voucher's name) are put back on
+    // the visible desktop, and saved again (the file written) when it closes.
     static VoucherResult runPreview(QPrinter& printer, const VoucherDocument& document,
-                                    QWidget* parent = nullptr);
+                                    QWidget* parent = nullptr, IniFile* placement = nullptr);
 
   private:
     QWidget* parent_;
+    bool keepPlacement_ = false;
 };
 
 // Writes each voucher to one PDF file and remembers how it was asked for (tests, demo, print-to-file).

@@ -1,5 +1,7 @@
 #include "receipts/ui/Vouchers.h"
 
+#include "receipts/ui/VoucherProgress.h"
+
 #include "platform/Clerk.h"
 #include "platform/DeploymentSettings.h"
 
@@ -266,6 +268,7 @@ VoucherPrinter::VoucherPrinter(const ProcessState& glo, const Scrambler& scrambl
     report = [](const QString& message) {
         clerk::defaultSink().show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
     };
+    progress = [] { return VoucherProgress::run(); };
 }
 
 VoucherPrinter::VoucherPrinter(const ProcessState& glo, const DeploymentSettings& settings)
@@ -273,9 +276,11 @@ VoucherPrinter::VoucherPrinter(const ProcessState& glo, const DeploymentSettings
       scrambler_(settings.value(QStringLiteral("ClaveMezcla")).toUtf8()),
       web_(VoucherWebAddresses::fromSettings(settings)), output_(&owned_->output),
       drawer_(CashDrawer::fromSettings(settings, owned_->launcher)) {
+    owned_->output.setKeepPlacement(true); // the preview's place is kept in vexa.INI
     report = [](const QString& message) {
         clerk::defaultSink().show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
     };
+    progress = [] { return VoucherProgress::run(); };
 }
 
 VoucherPrinter::~VoucherPrinter() = default;
@@ -308,6 +313,9 @@ VoucherResult VoucherPrinter::printDocument(const VoucherDocument& document,
         if (!drawer_.open(printer, &why))
             tell(report, why);
     }
+    // Cancel on the progress window ends the report: nothing printed (the drawer has already opened).
+    if (progress && !progress())
+        return {VoucherResult::Status::Closed, {}};
     const VoucherResult result = glo_.VistaPreliminarPin == 1 ? output_->print(printer, document)
                                                               : output_->preview(printer, document);
     if (result.status == VoucherResult::Status::Failed)

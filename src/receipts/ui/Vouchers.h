@@ -108,6 +108,9 @@ class VoucherPrinter {
 
     // Where the clerk's messages go; by default the application's message boxes (clerk::defaultSink).
     std::function<void(const QString& message)> report;
+    // The "Progress..." window of the report, after the drawer and before the preview or the printer; false
+    // when the clerk cancelled it (nothing is printed then). By default the window itself (VoucherProgress).
+    std::function<bool()> progress;
 
     VoucherResult print(VoucherMember member, const VoucherSale& sale);
 

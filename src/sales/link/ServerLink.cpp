@@ -138,12 +138,43 @@ ServerLink::ServerLink(ProcessState& state, const LinkOptions& options, Dispatch
     connect(client_, &net::TcpClient::closed, this, &ServerLink::onClosed);
     connect(client_, &net::TcpClient::idle, this, &ServerLink::onIdle);
     connect(ticker_, &QTimer::timeout, this, &ServerLink::tick);
+    // The outcome of an open is taken up from the event loop, never inside the socket's own signal, and only
+    // for the attempt it belongs to. An open this link cancelled itself (close, a new send) is no failure.
+    connect(client_, &net::TcpClient::opened, this, [this] {
+        const quint64 generation = generation_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == generation_ && connecting_)
+                    onOpened();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(client_, &net::TcpClient::openFailed, this, [this](net::TcpClient::Error error, const QString&) {
+        if (error == net::TcpClient::Error::Cancelled)
+            return;
+        const quint64 generation = generation_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == generation_ && connecting_)
+                    onAttemptFailed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 ServerLink::~ServerLink() = default;
 
 void ServerLink::setOptions(const LinkOptions& options) {
     options_ = options;
+}
+
+void ServerLink::setConnecting(bool connecting) {
+    if (connecting_ == connecting)
+        return;
+    connecting_ = connecting;
+    emit connectingChanged(connecting);
 }
 
 void ServerLink::stopWaiting() {
@@ -155,44 +186,78 @@ void ServerLink::stopWaiting() {
 }
 
 void ServerLink::close() {
+    ++generation_; // whatever of an open or a failure message is still under way ends here
+    setConnecting(false);
     stopWaiting();
+    request_.clear();
     client_->abort();
 }
 
-bool ServerLink::attempt(const QString& host, quint16 port) {
+void ServerLink::startAttempt(const QString& host) {
+    // The port is drawn anew from the service's pool for every attempt.
+    const quint16 port =
+        route_.service.isEmpty() ? route_.fixedPort : portNumber(BuscarPuertoServicio(state_, route_.service, random_));
     lastPort_ = port;
-    if (port == 0 || clipped(host).isEmpty())
-        return false;
+    const quint64 generation = ++generation_;
+    if (port == 0 || clipped(host).isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == generation_ && connecting_)
+                    onAttemptFailed();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     net::TcpOptions tcp;
     tcp.inactivityTimeoutMs = options_.inactivityTimeoutMs;
     tcp.reportSendOnClosed = false;
     client_->setOptions(tcp);
-    return client_->openAndWait(clipped(host), port, options_.openTimeoutMs);
+    client_->open(clipped(host), port, options_.openTimeoutMs);
 }
 
-bool ServerLink::connectByRoute(const Route& route) {
-    auto port = [&]() -> quint16 {
-        if (route.service.isEmpty())
-            return route.fixedPort;
-        return portNumber(BuscarPuertoServicio(state_, route.service)); // drawn anew for each attempt
-    };
+void ServerLink::onAttemptFailed() {
+    if (attempt_ == 1 && route_.failOver) {
+        attempt_ = 2;
+        route_.failOver(state_); // the switched host stays for the rest of the run
+        startAttempt(route_.retryHost ? route_.retryHost(state_) : QString());
+        return;
+    }
+    net::logError(QStringLiteral("%1: sin conexion tras el reintento").arg(route_.name));
+    request_.clear();
+    const QString text = QString::fromLatin1(MensajeSinConexion);
+    const quint64 generation = generation_;
     QPointer<ServerLink> alive(this);
-    const QString first = route.firstHost ? route.firstHost(state_) : QString();
-    if (attempt(first, port()))
-        return true;
-    if (!alive)
-        return false;
-    if (!route.failOver)
-        return false;
-    route.failOver(state_); // the switched host stays for the rest of the run
-    const QString retry = route.retryHost ? route.retryHost(state_) : QString();
-    const bool ok = attempt(retry, port());
-    return alive && ok;
+    // The link counts as connecting until the clerk has read the message, as the connecting routine that
+    // shows it has not returned before.
+    if (!route_.silent)
+        showMessage(sink_, {QString::fromLatin1(TituloMensajes), text, LinkMessage::Icon::Exclamation});
+    if (!alive || generation != generation_)
+        return; // closed, destroyed or sent again meanwhile
+    setConnecting(false);
+    if (alive)
+        emit failed(Failure::ConnectFailed, text);
+}
+
+void ServerLink::onOpened() {
+    if (!client_->isOpen()) { // the connection broke before it could be used
+        onAttemptFailed();
+        return;
+    }
+    const QByteArray request = request_;
+    request_.clear();
+    setConnecting(false);
+    waiting_ = true;
+    ticks_ = 0;
+    accumulated_.clear();
+    replyEnd_.reset();
+    if (options_.timeoutTicks > 0 && options_.tickIntervalMs > 0)
+        ticker_->start(options_.tickIntervalMs);
+    client_->send(request);
+    emit requestSent();
 }
 
 bool ServerLink::send(const Route& route, const QByteArray& given) {
-    if (connecting_)
-        return false; // an awaited open of this link is still under way
     close();
 
     QByteArray request = given;
@@ -209,26 +274,11 @@ bool ServerLink::send(const Route& route, const QByteArray& given) {
         return false;
     }
 
-    QPointer<ServerLink> alive(this);
-    connecting_ = true;
-    const bool connected = connectByRoute(route);
-    if (!alive)
-        return false;
-    connecting_ = false;
-    if (!connected) {
-        net::logError(QStringLiteral("%1: sin conexion tras el reintento").arg(route.name));
-        fail(Failure::ConnectFailed, QString::fromLatin1(MensajeSinConexion), !route.silent);
-        return false;
-    }
-
-    waiting_ = true;
-    ticks_ = 0;
-    accumulated_.clear();
-    replyEnd_.reset();
-    if (options_.timeoutTicks > 0 && options_.tickIntervalMs > 0)
-        ticker_->start(options_.tickIntervalMs);
-    client_->send(request);
-    emit requestSent();
+    route_ = route;
+    request_ = request;
+    attempt_ = 1;
+    setConnecting(true);
+    startAttempt(route_.firstHost ? route_.firstHost(state_) : QString());
     return true;
 }
 

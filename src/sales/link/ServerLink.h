@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <functional>
@@ -74,13 +75,16 @@ struct LinkOptions {
 // The server link of one window: one request per connection, the fail-over of its connecting routine, the
 // reply gathered whole and handed to the window's dispatcher once.
 //
-// send() connects by the route (the open is awaited, so it returns once the connection stands or both
-// attempts failed), sends the request in one write, and waits. Received bytes are appended exactly as they
-// came until they load as a well-formed XML document; then the connection is closed and the dispatcher is
-// called once with the document (the dispatcher may send the next request or destroy the window). A reply
-// that outgrows the reply buffer is an error shown to the clerk, never cut silently. Failures the link shows
-// itself (through the message sink): no connection after the retry (the routine's message, title "VEXA Costa
-// Rica", except for silent routines) and a reply too large for the buffer. Every failure is also emitted
+// send() starts connecting by the route and returns at once; nothing on the GUI thread waits for the open.
+// The connection is opened asynchronously (first host, then, on failure, the routine's fail-over and its one
+// retry); once it stands the request goes out in one write and the link waits. While a connection is being
+// opened isConnecting() is true: a window holds its own wait counters meanwhile, as a blocking open held
+// them. Received bytes are appended exactly as they came until they load as a well-formed XML document;
+// then the connection is closed and the dispatcher is called once with the document (the dispatcher may send
+// the next request or destroy the window). A reply that outgrows the reply buffer is an error shown to the
+// clerk, never cut silently. Failures the link shows itself (through the message sink): no connection after
+// the retry (the routine's message, title "VEXA Costa Rica", except for silent routines; isConnecting() stays
+// true until the message is dismissed) and a reply too large for the buffer. Every failure is also emitted
 // through failed(), so the window can end its wait; nothing is dispatched after it.
 class ServerLink : public QObject {
     Q_OBJECT
@@ -103,14 +107,21 @@ public:
     void setDispatcher(Dispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
     void setOptions(const LinkOptions& options); // from the next send
     const LinkOptions& options() const { return options_; }
+    // Where the port picks draw from (the process's generator unless set; tests give a seeded one).
+    void setRandom(QRandomGenerator* random) { random_ = random; }
 
-    // Connects by the route and sends the request (its trailing blanks removed). Whatever this link had
-    // under way is dropped first, partial reply included. True when the request went out.
+    // Starts connecting by the route; the request (its trailing blanks removed) goes out once the connection
+    // stands. Whatever this link had under way is dropped first, an open in progress and a partial reply
+    // included. Returns at once: true when the connection is being opened (requestSent() or failed()
+    // follows), false when the request was refused without an open (too large; failed() has been emitted).
     bool send(const Route& route, const QByteArray& request);
     // CerrarConexion: drops the connection and any partial reply; nothing of it is dispatched afterwards.
     void close();
 
     bool isWaiting() const { return waiting_; } // a request went out and its reply has not come
+    // A connection of this link is being opened (or its failure is being shown): the request has not gone
+    // out yet.
+    bool isConnecting() const { return connecting_; }
     // One tick of the reply time-out (the link's own timer calls it; tests and windows may call it instead).
     void tick();
 
@@ -123,11 +134,14 @@ public:
 
 signals:
     void requestSent();
+    void connectingChanged(bool connecting);
     void failed(vexa::link::ServerLink::Failure failure, const QString& text);
 
 private:
-    bool connectByRoute(const Route& route);
-    bool attempt(const QString& host, quint16 port);
+    void startAttempt(const QString& host);
+    void onOpened();
+    void onAttemptFailed();
+    void setConnecting(bool connecting);
     void onData(const QByteArray& bytes);
     void onClosed();
     void onIdle();
@@ -145,9 +159,14 @@ private:
     xml::ReplyEnd replyEnd_; // parse only once the root's closing tag can have come
     bool waiting_ = false;
     bool connecting_ = false;
+    Route route_;         // the routine of the connection being opened
+    QByteArray request_;  // the request that goes out once it stands
+    int attempt_ = 0;     // 1: first host, 2: the retry
+    quint64 generation_ = 0; // one per attempt and per close: late events of an earlier one are dropped
     int ticks_ = 0;
     quint16 lastPort_ = 0;
     QString operation_; // the request's operation name, for the log
+    QRandomGenerator* random_ = QRandomGenerator::global();
 };
 
 } // namespace vexa::link

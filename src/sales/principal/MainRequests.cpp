@@ -314,10 +314,11 @@ void MainRequests::respuestaSaldo(const xml::ReplyDocument& reply, bool silencio
     } else if (fechaSaldo_ != 0) {
         mostrar(QString(),
                 QStringLiteral("Su SALDO a ") + textforms::dateDMY(storage::clock::dateOf(fechaSaldo_)) +
-                    QStringLiteral(" : ") + horaCorta(storage::clock::timeOf(horaSaldo_)) +
+                    QStringLiteral(" : ") + textforms::shortTime(storage::clock::timeOf(horaSaldo_)) +
                     QStringLiteral(" es de ") + saldoAlineado(saldo_) + QStringLiteral(" Colones"),
                 link::LinkMessage::Icon::Information);
-    } else if (!silencioso) {
+    } else {
+        // A valid reply, not a failure: it is shown even for the silent query.
         mostrar(QStringLiteral("Mensaje de servidor"),
                 QStringLiteral("Su codigo de detallista no esta registrado en el servidor!"));
     }

@@ -305,10 +305,9 @@ void TeleMasController::EnviarRecarga() {
 
 void TeleMasController::EnviarReconsulta() {
     // The same documento and idtrans as the sale; an HTTP top-up is re-queried over TCP as well. A re-query
-    // that cannot connect shows nothing of its own: the series goes on and ends in the time-out message.
-    link::Route route = link::Route::ConectarServidorOperador(tipo_);
-    route.silent = true;
-    link_->send(route, link::reconsulta(identidad(), correlativo_));
+    // that cannot connect shows the connecting routine's message; the series waits while it is open and
+    // then goes on to its time-out.
+    link_->send(link::Route::ConectarServidorOperador(tipo_), link::reconsulta(identidad(), correlativo_));
 }
 
 void TeleMasController::terminarEspera() {
@@ -363,6 +362,10 @@ void TeleMasController::avanzarTicker(qint64 ahora) {
 void TeleMasController::tick() {
     if (cerrada_)
         return;
+    // While one of the window's connections is being opened (or its failure is on screen) the wait
+    // counters stand still: the series counts from the send.
+    if (link_->isConnecting())
+        return;
     QPointer<TeleMasController> alive(this);
     if (vista_.espera > 0) {
         const qint64 n = ++vista_.espera;
@@ -409,8 +412,12 @@ void TeleMasController::onLinkFailed(link::ServerLink::Failure failure) {
     if (!pinPendiente_)
         return; // a top-up's wait goes on: its re-queries and its time-out follow
     if (failure == link::ServerLink::Failure::ConnectFailed ||
-        failure == link::ServerLink::Failure::RequestTooLarge)
-        return; // nothing went out (venderPin ends the wait when send returns)
+        failure == link::ServerLink::Failure::RequestTooLarge) {
+        // Nothing went out: no sale is in doubt. The buttons stay disabled; the clerk closes the window.
+        pinPendiente_ = false;
+        emit cambio();
+        return;
+    }
     // The request went out and no reply will come on this connection: the PIN's fate is unknown.
     pinPendiente_ = false;
     emit cambio();

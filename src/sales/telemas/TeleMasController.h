@@ -149,7 +149,8 @@ class TeleMasController : public QObject, private VentanaRecarga {
     void setRecargarDeNuevo(bool on);
     void setImprimirEnIngles(bool on);
 
-    // One tick of the window's timer: the pending-reply counter (and a PIN sale's wait), then the ticker.
+    // One tick of the window's timer: the pending-reply counter (and a PIN sale's wait); both stand still
+    // while one of the window's connections is being opened, as they did under a blocking open.
     void tick();
     // The ticker alone, at a time in hundredths of a second.
     void avanzarTicker(qint64 ahora);

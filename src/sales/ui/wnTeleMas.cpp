@@ -302,6 +302,7 @@ void wnTeleMas::construir() {
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
 
     auto* acceso = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
+    acceso->setObjectName(QStringLiteral("AsignarAcceso"));
     connect(acceso, &QShortcut::activated, this, [this] {
         login::ds_SetAccess(QStringLiteral("Access"), QString::fromLatin1(Area), glo_.APPNUM);
     });

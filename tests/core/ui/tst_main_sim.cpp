@@ -3,6 +3,7 @@
 // public address in "Acerca de...".
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
+#include "platform/ui/BrowserPane.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/WorkFolder.h"

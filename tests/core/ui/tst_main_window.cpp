@@ -1,6 +1,7 @@
 // The main window offscreen, driven through its controls' object names, against the authorisation server
 // double, the HTTP double and the sign-in kit with scripted answers.
 #include "core/ui/AcercaDe.h"
+#include "core/main/MainControls.h"
 #include "core/ui/MainWindow.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
@@ -37,6 +38,9 @@ using fakes::AuthServerDouble;
 using fakes::HttpDouble;
 using fakes::HttpResponse;
 using fakes::ScriptedReply;
+using principal::ControlKind;
+using principal::MainControl;
+using principal::mainControls;
 
 namespace {
 
@@ -328,12 +332,57 @@ class TestMainWindow : public QObject {
             picture.save(qEnvironmentVariable("VEXA_GRAB"));
     }
 
+    // On a 1024 or a 1366 pixel wide screen every product button is in sight, whole, inside the window: the
+    // band wraps into rows instead of running off the right edge.
+    void productBandFitsTheScreen_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024 x 768") << 1024;
+        QTest::newRow("1366 x 768") << 1366;
+    }
+    void productBandFitsTheScreen() {
+        QFETCH(int, width);
+        ui::MainWindow& w = openAndSettle("ana");
+        w.resize(width, 768);
+        QTRY_COMPARE(w.width(), width);
+        QTest::qWait(0);
+        auto* band = child<QWidget>("BandaProductos");
+        const QRect inside = w.rect();
+        int buttons = 0;
+        for (const MainControl& c : mainControls()) {
+            if (c.kind != ControlKind::ProductButton)
+                continue;
+            auto* b = child<QAbstractButton>(c.name);
+            QVERIFY2(b->isVisible(), qPrintable(c.name));
+            const QRect placed(b->mapTo(&w, QPoint(0, 0)), b->size());
+            QVERIFY2(inside.contains(placed),
+                     qPrintable(QString("%1 at %2,%3 %4x%5 in a window %6 wide")
+                                    .arg(c.name)
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(placed.width())
+                                    .arg(placed.height())
+                                    .arg(width)));
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(c.name + " is cut"));
+            ++buttons;
+        }
+        QCOMPARE(buttons, 13);
+        QVERIFY(band->height() < 768 / 2); // the sheet below keeps most of the screen
+        QVERIFY(child<QAbstractButton>("BTNVENTATIGO")->isVisible());
+    }
+
     // The opening's requests reach the server byte for byte, and their replies update the configuration
     // record, the hosts, the public address and the status bar.
     void openingRequestsAndTheirReplies() {
         ui::MainWindow& w = openAndSettle("ana");
         QTRY_COMPARE(server_.requests().size(), 3);
-        const auto& reqs = server_.requests();
+        // The address discovery has a client of its own: it may reach the server before or after act_config.
+        // The service client's requests come one after the other.
+        QList<fakes::ReceivedRequest> reqs;
+        for (const auto& r : server_.requests())
+            if (r.root == "ReplyIP")
+                reqs.prepend(r);
+            else
+                reqs.append(r);
         QCOMPARE(reqs.at(0).port, replyIp_);
         QCOMPARE(reqs.at(0).raw, QByteArray("<ReplyIP>\r\n"
                                             "  <NumeroVendedor>1234567</NumeroVendedor></ReplyIP>"));
@@ -524,7 +573,7 @@ class TestMainWindow : public QObject {
         action("SUPERVISORCONSULTARSALDO")->trigger();
         QTRY_COMPARE(messages_.size(), 1);
         QCOMPARE(messages_.at(0).text,
-                 QString("Su SALDO a 05/03/2015 : 14:30 es de             999 Colones"));
+                 QString("Su SALDO a 05/03/2015 : 02:30 PM es de             999 Colones"));
         QCOMPARE(zone(2), QString("Saldo:       1,234,567")); // the status bar stays as it was
         QCOMPARE(server_.requests().last().operation, QString("saldo"));
         Q_UNUSED(w);
@@ -650,6 +699,48 @@ class TestMainWindow : public QObject {
             QVERIFY2(action(name)->isEnabled(), qPrintable(name));
         for (const char* name : {"BUTTON6", "BUTTON5"})
             QVERIFY2(child<QAbstractButton>(name)->isEnabled(), qPrintable(name));
+    }
+
+    // Registering a window's name enables every control that opens it, and only those; each registered name
+    // is opened by at least one control.
+    void registeringAWindowEnablesItsControls() {
+        ui::MainWindow& w = openAndSettle("ana");
+        const QStringList names = principal::actionNames();
+        QVERIFY(names.contains("wnTeleMas") && names.contains("wnConfiguracion"));
+        for (const QString& name : names) {
+            if (w.hasAction(name))
+                continue; // the test's own registrations
+            QStringList opens;
+            for (const MainControl& c : mainControls())
+                if (c.action == name && c.kind != ControlKind::Menu)
+                    opens << c.name;
+            QVERIFY2(!opens.isEmpty(), qPrintable(name + " is opened by no control"));
+            auto enabled = [&](const QString& control) {
+                if (auto* b = window_->findChild<QAbstractButton*>(control))
+                    return b->isEnabled();
+                return action(control)->isEnabled();
+            };
+            for (const QString& control : opens)
+                QVERIFY2(!enabled(control), qPrintable(control + " is enabled before " + name));
+            w.setAction(name, [](QWidget*, const QString&) -> QWidget* { return nullptr; });
+            for (const QString& control : opens)
+                QVERIFY2(enabled(control), qPrintable(control + " stays disabled after " + name));
+        }
+        // A control whose window is not registered stays disabled.
+        QVERIFY(!child<QAbstractButton>("BTNVENTATIGO")->isEnabled() || w.hasAction("wnTeleMas"));
+    }
+
+    // After a change of user the status bar shows the new user and the balance as that user may see it.
+    void balanceDisplayAfterAChangeOfUser() {
+        ui::MainWindow& w = openAndSettle("luis"); // level 1, MostrarSaldo 0: no balance
+        QCOMPARE(zone(1), QString("Usuario: Luis Rojas"));
+        QCOMPARE(zone(2), QString());
+        ui_->changeLoginTo("ana", kPassword);
+        action("ACCIONESCAMBIARDEUSUARIO")->trigger();
+        QCOMPARE(w.controller().UsuarioActual(), QString("ana"));
+        QCOMPARE(zone(1), QString("Usuario: Ana Mora"));
+        QTRY_COMPARE(zone(2), QString("Saldo:       1,234,567"));
+        QVERIFY(action("SUPERVISORCONSULTARSALDO")->isVisible());
     }
 
     void registeredWindowsOpenWithTheirParameter() {

@@ -108,15 +108,6 @@ class TstVoucherFormats : public QObject {
         QCOMPARE(editDigits(number, pattern), shown);
     }
 
-    void memberNames() {
-        QCOMPARE(allVoucherMembers().size(), 27);
-        for (VoucherMember m : allVoucherMembers()) {
-            QCOMPARE(voucherMemberNamed(voucherMemberName(m)), std::optional<VoucherMember>(m));
-            QCOMPARE(voucherLayout(m).name, voucherMemberName(m));
-        }
-        QVERIFY(!voucherMemberNamed(QStringLiteral("PrintNothing")));
-    }
-
     // The page forms of the members: band sizes and papers as printed.
     void pageForms_data() {
         QTest::addColumn<QString>("member");

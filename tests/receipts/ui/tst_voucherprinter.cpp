@@ -5,7 +5,14 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 
+#include "platform/IniFile.h"
+#include "receipts/ui/VoucherProgress.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -228,6 +235,91 @@ class TstVoucherPrinter : public QObject {
         QCOMPARE(zoomMode, QPrintPreviewWidget::CustomZoom);
         QCOMPARE(zoom, 1.0);
         QVERIFY(!QFile::exists(dir_.filePath("preview.pdf")));
+    }
+
+    // The report's "Progress..." window: Cancel ends the report with nothing printed, after the drawer opened.
+    void progressWindowCancelPrintsNothing() {
+        Rig rig(dir_.filePath("cancelled.pdf"));
+        rig.printer.progress = [] { return VoucherProgress::run(nullptr, 60000); }; // waits for the clerk
+        QString title, pct;
+        int thermometer = -1;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            QVERIFY(window);
+            QCOMPARE(window->objectName(), QString("Progress"));
+            title = window->windowTitle();
+            pct = window->findChild<QLabel*>("Progress:PctText")->text();
+            thermometer = window->findChild<QProgressBar*>("Progress:Thermometer")->value();
+            QVERIFY(window->findChild<QLabel*>("Progress:UserString")->text().isEmpty());
+            auto* cancel = window->findChild<QAbstractButton*>("Progress:Cancel");
+            QCOMPARE(cancel->text(), QString("Cancel"));
+            cancel->click();
+        });
+        const VoucherResult r = rig.printer.printRecaTuyoWindows(sale(VoucherMember::printRecaTuyoWindows));
+        QCOMPARE(r.status, VoucherResult::Status::Closed);
+        QCOMPARE(title, QString("Progress..."));
+        QCOMPARE(pct, QString("0%"));
+        QCOMPARE(thermometer, 0);
+        QVERIFY(rig.output.calls.isEmpty());
+        QVERIFY(!QFile::exists(dir_.filePath("cancelled.pdf")));
+        QCOMPARE(rig.launcher.starts.size(), 1); // the drawer opened before the window
+        QVERIFY(rig.reports.isEmpty());
+    }
+
+    // Left alone, the window runs the record step on its own timer and the voucher goes to the preview.
+    void progressWindowGoesOnByItself() {
+        Rig rig(dir_.filePath("progress.pdf"));
+        bool shown = false;
+        int previewsWhenShown = -1;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            shown = window && window->objectName() == "Progress";
+            previewsWhenShown = int(rig.output.calls.size());
+        });
+        QVERIFY(rig.printer.printRecaTuyoWindows(sale(VoucherMember::printRecaTuyoWindows)).printed());
+        QVERIFY(shown);
+        QCOMPARE(previewsWhenShown, 0); // the preview comes after the progress window
+        QCOMPARE(rig.output.calls.size(), 1);
+    }
+
+    // The preview keeps its place in vexa.INI: a place saved off the desktop (a screen that is gone) comes
+    // back on the visible desktop, and the place is saved again when the preview closes.
+    void previewPlacementKeptOnTheVisibleDesktop() {
+        const QString iniPath = dir_.filePath("vexa.INI");
+        QFile::remove(iniPath);
+        IniFile ini(iniPath);
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        const QString section = "VistaPreliminar " + voucherMemberName(m);
+        ini.setIntValue(section, "XPos", 5000);
+        ini.setIntValue(section, "YPos", 4000);
+        ini.setIntValue(section, "Width", 300);
+        ini.setIntValue(section, "Height", 200);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_.filePath("placed.pdf"));
+        PrinterVoucherOutput::setUp(printer, QString(), voucherLayout(m));
+        const VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect normal;
+        bool maximised = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            maximised = dialog->isMaximized();
+            normal = dialog->normalGeometry();
+            dialog->reject();
+        });
+        QCOMPARE(PrinterVoucherOutput::runPreview(printer, doc, nullptr, &ini).status,
+                 VoucherResult::Status::Closed);
+        QVERIFY(maximised); // the preview still opens maximised
+        QCOMPARE(normal.size(), QSize(300, 200));
+        QVERIFY2(desktop.contains(normal), qPrintable(QString("%1,%2").arg(normal.x()).arg(normal.y())));
+        IniFile written(iniPath);
+        QVERIFY(written.load());
+        QCOMPARE(written.intValue(section, "Width"), 300);
+        QCOMPARE(written.intValue(section, "Height"), 200);
+        QVERIFY(desktop.contains(QPoint(int(written.intValue(section, "XPos")), int(written.intValue(section, "YPos")))));
+        QCOMPARE(written.intValue(section, "Maximize"), 1);
     }
 
     // The drawer program really started: one argument, the printer's name as it is, no shell in between.

@@ -122,6 +122,34 @@ class TstVoucherReports : public QObject {
         QCOMPARE(rig.t.messages.shown[0].icon, clerk::Icon::Exclamation);
     }
 
+    // Every report a receipt operation names by text prints that very voucher, blanks around the name
+    // ignored; a name differing only in case is no report.
+    void eachReportNamePrintsItsVoucher() {
+        const QStringList names = {
+            "PrintTigoWindows", "PrintTigoWindowsLS", "PrintColWindows", "PrintColWindowsLS",
+            "PrintMFWindow", "PrintMFWindowLS", "PrintTCWindows", "PrintTCWindowsLS2",
+            "PrintMacrotelWindow", "PrintMacrotelWindowLS", "PrintTelemas", "PrintViaWindows",
+            "PrintViaWindowsLS", "PrintViaWindows_E", "PrintViaWindowsLS_E", "printICEMovilWindows",
+            "PrintICEMovilLS", "PrintGamexWindows", "PrintGamexWindowsLS", "printRecaTuyoWindows",
+            "printRecaFullMovilRep", "printRecaICEMovilWindows", "repConsultaLegal", "repMudis",
+            "repZunMusic", "printRecaCOCOWindows"};
+        Rig rig;
+        rig.printer.progress = [] { return true; };
+        storage::Ventas row;
+        row.NumeroSerieTarjeta = QStringLiteral("50688887777-123456");
+        row.ValorTarjeta = 100000;
+        for (const QString& name : names) {
+            rig.reports.print(QStringLiteral("  ") + name + QStringLiteral(" "), row, ResultadoVenta{});
+            QVERIFY2(rig.reports.last.printed(), qPrintable(name + ": " + rig.reports.last.error));
+            QCOMPARE(rig.output.calls.last().member, name);
+        }
+        QCOMPARE(rig.output.calls.size(), names.size());
+        QVERIFY(rig.t.messages.shown.isEmpty());
+        rig.reports.print(QStringLiteral("printrecatuyowindows"), row, ResultadoVenta{});
+        QVERIFY(!rig.reports.last.printed());
+        QCOMPARE(rig.output.calls.size(), names.size());
+    }
+
     void unknownReportIsSaid() {
         Rig rig;
         rig.reports.print(QStringLiteral("repNoExiste"), storage::Ventas{}, ResultadoVenta{});

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -588,6 +589,28 @@ class TestWnTeleMas : public QObject {
         QVERIFY(control<QAbstractButton>(w, "BUTTON5")->isEnabled());
         QTest::qWait(20);
         QVERIFY(t_->server.requests().isEmpty());
+    }
+
+    // Ctrl+F8 (AsignarAcceso): the rights window of area wnTeleMas with its single item, for a supervisor
+    // only; a clerk is told access is restricted.
+    void asignarAccesoOpensTheRightsWindowOfItsArea() {
+        wnTeleMas* w = abrir("1");
+        QVERIFY(w);
+        auto* acceso = w->findChild<QShortcut*>("AsignarAcceso");
+        QVERIFY(acceso);
+        QCOMPARE(acceso->key(), QKeySequence(Qt::CTRL | Qt::Key_F8));
+        emit acceso->activated();
+        QVERIFY(ui_->accessWindows.isEmpty());
+        QCOMPARE(ui_->messages.size(), 1);
+        QCOMPARE(ui_->messages.last().first, QString("AccessRestricted"));
+        w_.reset();
+
+        QStringList items;
+        ui_->onAccess = [&](LoginKit&, const QString&, const QStringList& list, qint64) { items = list; };
+        QVERIFY(abrir("1", "jefe"));
+        emit w_->findChild<QShortcut*>("AsignarAcceso")->activated();
+        QCOMPARE(ui_->accessWindows, QStringList{"wnTeleMas"});
+        QCOMPARE(items, QStringList{"Access"});
     }
 
     // ---- Mode "0": ICE mobile PINs ----
