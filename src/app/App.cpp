@@ -5,6 +5,7 @@
 #include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
+#include "receipts/ui/wnReimprimirUltimoBoleto.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "platform/ui/ClerkDialogs.h"
@@ -25,6 +26,10 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
     // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
+    // "Reimprimir de boletos" ("0") and the web log's "Re-Imprimir" (a transaction number). The services fill
+    // the hooks of their vouchers here, one line each.
+    EntornoReimpresion reimpresion;
+    main.setAction("wnReimprimirUltimoBoleto", wnReimprimirUltimoBoleto::fabrica(glo, deployment, reimpresion));
 }
 } // namespace
 

@@ -27,6 +27,7 @@ enum class When : quint8 {
     DrawerKick, // CON:GATEWAYSWITCH = 1
     Tm950,      // CON:USEFTP = 1
     CutSwitch,  // GLO:CORTEPAPELTM = 1
+    CutSwitchNotZero, // GLO:CORTEPAPELTM other than 0
 };
 
 // How the two footer lines (GLO:MSG1, GLO:MSG2) are written. Through the printer driver always each clipped,
@@ -42,13 +43,15 @@ struct ReceiptSwitches {
     bool drawerKick = false; // CON:GATEWAYSWITCH = 1
     bool tm950 = false;      // CON:USEFTP = 1
     bool cut = true;         // GLO:CORTEPAPELTM = 1
+    bool cutNotZero = true;  // GLO:CORTEPAPELTM other than 0
     int lineFeeds = 5;       // GLO:LFTM
 };
 
 struct Element {
-    enum class Kind : quint8 { Command, Text, LineFeeds, Footer, EndOfWrite };
+    enum class Kind : quint8 { Command, Text, LineFeeds, Footer, EndOfWrite, Raw, LineFeedsPiece };
     Kind kind = Kind::Text;
     Term term = Term::Init; // Command
+    QByteArray raw;         // Raw: printer bytes sent as they stand
     QString driverText;     // Text (and the first footer line)
     QString serialText;     // Text (and the second footer line)
     bool lineEnd = true;    // Text: followed by LF
@@ -106,8 +109,15 @@ class ReceiptLayout {
     ReceiptLayout& rule(const Options& o = {});
     // GLO:LFTM line feeds.
     ReceiptLayout& lineFeeds();
+    // GLO:LFTM line feeds as one printer-driver piece (an empty piece when there are none).
+    ReceiptLayout& lineFeedsPiece();
+    // Printer bytes of a command the terms do not name (ESC d n). Its flag goes to the printer driver only:
+    // it adds nothing to the serial text.
+    ReceiptLayout& raw(const QByteArray& bytes, const Options& o = {});
     // The footer lines GLO:MSG1 and GLO:MSG2 (a missing-element marker is printed as blank).
-    ReceiptLayout& footer(const QString& msg1, const QString& msg2, FooterMode mode = FooterMode::Standard);
+    // With `channel` SerialOnly the printer driver gets no footer pieces.
+    ReceiptLayout& footer(const QString& msg1, const QString& msg2, FooterMode mode = FooterMode::Standard,
+                          Channel channel = Channel::Both);
     ReceiptLayout& closing(const Closing& c);
     ReceiptLayout& closing() { return closing(Closing{}); }
     // The serial text so far goes out in a write of its own; the next part starts empty.
