@@ -7,7 +7,7 @@
 #include "platform/ui/ClerkDialogs.h"
 #include "receipts/ReceiptFormat.h"
 #include "receipts/reimpresion/ReimprimirVenta.h"
-#include "receipts/ui/Vouchers.h"
+#include "receipts/ui/VoucherReprints.h"
 #include "sales/link/Requests.h"
 
 #include <QCloseEvent>
@@ -24,39 +24,6 @@ namespace vexa {
 namespace {
 constexpr const char* Area = "wnReimprimirUltimoBoleto";
 constexpr const char* Titulo = "Re-Imprimir";
-
-// The voucher reports of the terminal, for a reprint: the member named by the dispatcher prints the rows.
-class ComprobantesDeVoucher : public receipts::ComprobantesReimpresion {
-  public:
-    ComprobantesDeVoucher(const ProcessState& glo, const DeploymentSettings& deployment,
-                          const storage::Configuracion& config, QString nombre, clerk::MessageSink& mensajes)
-        : printer_(glo, deployment), config_(config), nombre_(std::move(nombre)), mensajes_(mensajes) {
-        printer_.report = [this](const QString& m) {
-            mensajes_.show(m, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
-        };
-    }
-    void imprimir(const QString& comprobante, const receipts::VentaReimpresa& f) override {
-        const auto member = receipts::voucherMemberNamed(comprobante);
-        if (!member) {
-            mensajes_.show(QString::fromLatin1(receipts::GanchosReimpresion::NoDisponible),
-                           QStringLiteral("Mensaje"), clerk::Icon::Exclamation);
-            return;
-        }
-        receipts::VoucherSale s;
-        s.venta = f.venta;
-        s.config = config_;
-        s.nombreVendedor = nombre_;
-        s.tipoPin = f.tipoPin;
-        s.bingo = f.carton;
-        printer_.print(*member, s);
-    }
-
-  private:
-    receipts::VoucherPrinter printer_;
-    const storage::Configuracion& config_;
-    QString nombre_;
-    clerk::MessageSink& mensajes_;
-};
 
 QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -90,8 +57,9 @@ struct wnReimprimirUltimoBoleto::Partes {
         printer = std::make_unique<receipts::ReceiptPrinter>(*d, w->deployment_, w->mensajes());
         receipts::ComprobantesReimpresion* c = w->entorno_.comprobantes;
         if (!c) {
-            comprobantesPropios =
-                std::make_unique<ComprobantesDeVoucher>(w->glo_, w->deployment_, w->config_, nombre, w->mensajes());
+            impresoraComprobantes = std::make_unique<receipts::VoucherPrinter>(w->glo_, w->deployment_);
+            comprobantesPropios = std::make_unique<receipts::VoucherReprints>(*impresoraComprobantes, w->config_,
+                                                                             nombre, w->mensajes());
             c = comprobantesPropios.get();
         }
         contexto = std::make_unique<receipts::ContextoReimpresion>(receipts::ContextoReimpresion{
@@ -102,7 +70,8 @@ struct wnReimprimirUltimoBoleto::Partes {
     std::unique_ptr<clerk::MessageBoxQuestion> preguntaPropia;
     std::unique_ptr<CupsPrinterDriver> driverPropio;
     std::unique_ptr<receipts::ReceiptPrinter> printer;
-    std::unique_ptr<ComprobantesDeVoucher> comprobantesPropios;
+    std::unique_ptr<receipts::VoucherPrinter> impresoraComprobantes;
+    std::unique_ptr<receipts::VoucherReprints> comprobantesPropios;
     std::unique_ptr<receipts::ContextoReimpresion> contexto;
     clerk::MessageBoxSink cajas;
 };
