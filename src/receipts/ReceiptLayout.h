@@ -43,8 +43,8 @@ struct ReceiptSwitches {
     bool drawerKick = false; // CON:GATEWAYSWITCH = 1
     bool tm950 = false;      // CON:USEFTP = 1
     bool cut = true;         // GLO:CORTEPAPELTM = 1
-    bool cutNotZero = true;  // GLO:CORTEPAPELTM other than 0
     int lineFeeds = 5;       // GLO:LFTM
+    bool cutNotZero = true;  // GLO:CORTEPAPELTM other than 0
 };
 
 struct Element {

@@ -9,6 +9,7 @@
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/print/EscPos.h"
+#include "receipts/reimpresion/ReimprimirVenta.h"
 #include "receipts/ui/VoucherReprints.h"
 #include "receipts/ui/wnReimprimirUltimoBoleto.h"
 #include "sales/ui/wnTeleMas.h"
@@ -370,6 +371,13 @@ class TestWnReimprimir : public QObject {
                          f.readAll(), receipts::testing::goldenSerial("reimpresion/kolbi_e2e_serial.txt"), &why),
                      qPrintable(why));
         });
+    }
+
+    void everyVoucherOfTheDispatchTableIsAMember() {
+        for (const receipts::FilaDespacho& f : receipts::tablaDespacho())
+            for (const receipts::AccionReimpresion& a : {f.tipo0, f.tipo1, f.otros})
+                if (a.destino == receipts::Destino::Comprobante)
+                    QVERIFY2(receipts::voucherMemberNamed(QString::fromLatin1(a.nombre)), a.nombre);
     }
 
     void kolbiOnAVoucherPrinterPrintsItsVoucher() {
