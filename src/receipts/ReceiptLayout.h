@@ -60,6 +60,8 @@ struct Element {
     bool flag = false; // printer-driver flag 1; in the serial text an LF of its own follows
                        // (except after the drawer kicks and the cut)
     FooterMode footer = FooterMode::Standard;
+    quint8 extraLineFeeds = 0; // Text: further LF after the line's own, in the same piece
+    bool onePiece = false;     // LineFeeds: all of them one printer-driver piece
 };
 
 // Where a layout may be printed.
@@ -75,6 +77,7 @@ struct Options {
     Channel channel = Channel::Both; // where it goes
     bool lineEnd = true;             // a text is followed by LF
     When when = When::Always;        // the switch it depends on
+    quint8 extraLineFeeds = 0;       // a text: further LF after its own, in the same piece
 };
 
 // The opening group: init, then (with the drawer switch on) kick 1, init, kick 2.
@@ -109,11 +112,13 @@ class ReceiptLayout {
     ReceiptLayout& rule(const Options& o = {});
     // GLO:LFTM line feeds.
     ReceiptLayout& lineFeeds();
-    // GLO:LFTM line feeds as one printer-driver piece (an empty piece when there are none).
+    // GLO:LFTM line feeds as one printer-driver piece, written also when there are none (an empty piece).
     ReceiptLayout& lineFeedsPiece();
     // Printer bytes of a command the terms do not name (ESC d n). Its flag goes to the printer driver only:
     // it adds nothing to the serial text.
     ReceiptLayout& raw(const QByteArray& bytes, const Options& o = {});
+    // GLO:LFTM line feeds on a channel; with onePiece the printer driver gets them as one piece.
+    ReceiptLayout& lineFeeds(Channel channel, bool onePiece);
     // The footer lines GLO:MSG1 and GLO:MSG2 (a missing-element marker is printed as blank).
     // With `channel` SerialOnly the printer driver gets no footer pieces.
     ReceiptLayout& footer(const QString& msg1, const QString& msg2, FooterMode mode = FooterMode::Standard,

@@ -40,9 +40,6 @@ struct ReprintTerminal : Terminal {
         deployment.setValue(QStringLiteral("WebSegundaMarca"), QStringLiteral("www.zopria.example"));
         deployment.setValue(QStringLiteral("WebTiti"), QStringLiteral("www.titi.example"));
         deployment.setValue(QStringLiteral("TelefonoYuplon"), QStringLiteral("22334455"));
-        hooks.ImprimirActivacionTP = [this](const VentaReimpresa& f) {
-            ganchos << QStringLiteral("ImprimirActivacionTP %1").arg(f.venta.NumeroTransaccion);
-        };
         hooks.printRUWindows = [this](const VentaReimpresa& f) {
             ganchos << QStringLiteral("printRUWindows %1 %2").arg(f.venta.NumeroTransaccion).arg(f.ru ? f.ru->EVENTO : "-");
         };

@@ -119,7 +119,7 @@ void TestReimpresionDespacho::dispatch_data() {
     row("YUPLON 2", 1008, 2, {"gancho PrintYuplonVoucher 1008 YUP-42"});
     row("tvpact 0", 1009, 0, {"mensaje Juan Perez"}, "TELEPLUS DIGITAL ACTIVACION");
     row("tvpact 1", 1009, 1, none);
-    row("tvpact 2", 1009, 2, {"gancho ImprimirActivacionTP 1009"});
+    row("tvpact 2", 1009, 2, {"comprobante ImprimirActivacionTP"});
     row("tc 0", 1010, 0, none);
     row("tc 1", 1010, 1, {"comprobante PrintTCWindowsLS2 carton 88"});
     row("tc 2", 1010, 2, none);
@@ -217,7 +217,6 @@ void TestReimpresionDespacho::serviceVoucherNotYetAvailable_data() {
     QTest::addColumn<qint64>("numero");
     QTest::newRow("Registro Unico") << qint64(1002);
     QTest::newRow("Yuplon") << qint64(1008);
-    QTest::newRow("TelePlus activation") << qint64(1009);
 }
 
 void TestReimpresionDespacho::serviceVoucherNotYetAvailable() {

@@ -39,7 +39,6 @@ class ComprobantesReimpresion {
 // The vouchers of the services that a reprint hands its rows to. Each stays empty until its service provides
 // it; an empty one tells the clerk that the voucher is not available.
 struct GanchosReimpresion {
-    std::function<void(const VentaReimpresa&)> ImprimirActivacionTP; // TelePlus activation
     std::function<void(const VentaReimpresa&)> printRUWindows;       // Registro Unico payment
     std::function<void(const VentaReimpresa&)> PrintYuplonVoucher;   // Yuplon coupon
     std::function<void(const QString& recibo)> JPS_Voucher;          // lottery receipt, by its number
@@ -113,8 +112,8 @@ ReceiptLayout reimpresionYuplon(const VentaReimpresa& f, const ContextoReimpresi
 void ReimprimirTelePlus(const VentaReimpresa& f, ContextoReimpresion& ctx);
 void ReimprimirRecargaTuyo(const VentaReimpresa& f, ContextoReimpresion& ctx);
 void ReimprimirRecargaFullMovil(const VentaReimpresa& f, ContextoReimpresion& ctx);
-// Printer kind other than 0: the voucher of the service (ImprimirActivacionTP, repZunMusic, printRUWindows,
-// PrintYuplonVoucher) in place of the text.
+// Printer kind other than 0: the voucher (ImprimirActivacionTP, repZunMusic, printRUWindows, PrintYuplonVoucher)
+// in place of the text.
 void ReimprimirActivacionTelePlus(const VentaReimpresa& f, ContextoReimpresion& ctx);
 void ReimprimirTicoBingo(const VentaReimpresa& f, ContextoReimpresion& ctx);
 void ReimprimirTitiOnline(const VentaReimpresa& f, ContextoReimpresion& ctx);

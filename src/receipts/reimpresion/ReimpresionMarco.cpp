@@ -194,7 +194,7 @@ void ReimprimirRecargaFullMovil(const VentaReimpresa& f, ContextoReimpresion& ct
 
 void ReimprimirActivacionTelePlus(const VentaReimpresa& f, ContextoReimpresion& ctx) {
     if (ctx.config.TipoImpresora != 0) {
-        porGancho(ctx.ganchos.ImprimirActivacionTP, f, ctx);
+        ctx.comprobantes.imprimir(QStringLiteral("ImprimirActivacionTP"), f);
         return;
     }
     imprimirTexto(ctx, [&](bool driver) { return reimpresionActivacionTelePlus(f.venta, ctx, driver); });

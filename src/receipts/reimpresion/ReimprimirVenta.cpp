@@ -156,8 +156,6 @@ void ejecutar(const AccionReimpresion& accion, const VentaReimpresa& filas, Cont
             porGancho(ctx.ganchos.PrintYuplonVoucher, filas, ctx);
         else if (nombre == QLatin1String("printRUWindows"))
             porGancho(ctx.ganchos.printRUWindows, filas, ctx);
-        else if (nombre == QLatin1String("ImprimirActivacionTP"))
-            porGancho(ctx.ganchos.ImprimirActivacionTP, filas, ctx);
         return;
     }
 }
