@@ -6,10 +6,12 @@
 #include "core/config/ConfiguracionInicial.h"
 #include "core/config/SectoresIniciales.h"
 #include "core/ui/MainWindow.h"
+#include "receipts/ui/wnReimprimirUltimoBoleto.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "sales/ui/VentasPendientes.h"
 #include "services/ui/wnActivacionesKolbi.h"
+#include "services/ui/JpsVoucher.h"
 #include "services/ui/wnJPS.h"
 #include "services/ui/wnRecargaTelePlus.h"
 #include "platform/ui/ClerkDialogs.h"
@@ -31,6 +33,11 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
     // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
+    // "Reimprimir de boletos" ("0") and the web log's "Re-Imprimir" (a transaction number). The services fill
+    // the hooks of their vouchers here, one line each.
+    EntornoReimpresion reimpresion;
+    reimpresion.ganchos.JPS_Voucher = [&glo, deployment](const QString& recibo) { jps::JPS_Voucher(recibo, glo, deployment); };
+    main.setAction("wnReimprimirUltimoBoleto", wnReimprimirUltimoBoleto::fabrica(glo, deployment, reimpresion));
     // "Activaciones Kolbi".
     main.setAction("wnActivacionesKolbi", ui::wnActivacionesKolbi::fabrica(glo, deployment));
     // "Registro Unico" (BUTTON38): the lottery window.

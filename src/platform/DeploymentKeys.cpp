@@ -46,6 +46,8 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"WebTicoBingo", "TicoBingo sponsor's web address printed on its voucher", ""},
         {"PuertoActivacion", "port of the SIM activation service on ServidorPredeterminado", "11058"},
         {"ArchivoSectores", "CSV file of provinces, cantons and districts loaded on a fresh install", ""},
+        {"WebSegundaMarca", "the calling card's brand site printed on its reprint", ""},
+        {"TelefonoYuplon", "Yuplon's telephone line (8 digits) printed on its receipts", ""},
     };
     return keys;
 }

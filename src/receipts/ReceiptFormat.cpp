@@ -39,6 +39,23 @@ QString plainNumber(qint64 scaled, int places) {
     return negative && out != QLatin1String("0") ? QLatin1Char('-') + out : out;
 }
 
+QString fixedNumber(qint64 scaled, int places) {
+    const bool negative = scaled < 0;
+    const quint64 v = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    quint64 unit = 1;
+    for (int i = 0; i < places; ++i)
+        unit *= 10;
+    QString out = QString::number(v / unit);
+    if (places > 0)
+        out += QLatin1Char('.') + QString::number(v % unit).rightJustified(places, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+QString groupedWhole(qint64 cents, int width) {
+    const qint64 whole = cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100);
+    return textforms::groupedNumber(whole).rightJustified(width, QLatin1Char(' '));
+}
+
 QString dateText(qint64 day) {
     return textforms::dateDMY(storage::clock::dateOf(day));
 }

@@ -42,6 +42,13 @@ bool isDigits(const QString& text);
 // A reply text read as a decimal scaled by 10^places, rounded half away from zero; not a number gives 0.
 qint64 decimalFromText(const QString& text, int places);
 
+// A money or decimal value scaled by 10^places written with all its decimals (150000, 2 -> "1500.00";
+// 750, 2 -> "7.50").
+QString fixedNumber(qint64 scaled, int places);
+// A money value in cents as a whole number (rounded half away from zero) with "," between thousands,
+// right-aligned in `width` positions; a wider number prints whole.
+QString groupedWhole(qint64 cents, int width);
+
 // The marker a reply reader gives for an element that is missing: never printed or stored as data.
 inline constexpr const char* MissingElement = "GetPropertyFailed";
 // The text, or blank when it is the missing-element marker.

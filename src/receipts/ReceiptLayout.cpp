@@ -27,6 +27,8 @@ bool applies(When when, const ReceiptSwitches& s) {
         return s.tm950;
     case When::CutSwitch:
         return s.cut;
+    case When::CutSwitchNotZero:
+        return s.cutNotZero;
     }
     return true;
 }
@@ -121,8 +123,28 @@ ReceiptLayout& ReceiptLayout::lineFeeds(Channel channel, bool onePiece) {
     return *this;
 }
 
-ReceiptLayout& ReceiptLayout::footer(const QString& msg1, const QString& msg2, FooterMode mode) {
+ReceiptLayout& ReceiptLayout::lineFeedsPiece() {
     Element e;
+    e.kind = Element::Kind::LineFeedsPiece;
+    elements_.push_back(e);
+    return *this;
+}
+
+ReceiptLayout& ReceiptLayout::raw(const QByteArray& bytes, const Options& o) {
+    Element e;
+    e.kind = Element::Kind::Raw;
+    e.raw = bytes;
+    e.channel = o.channel;
+    e.when = o.when;
+    e.flag = o.flag;
+    elements_.push_back(e);
+    return *this;
+}
+
+ReceiptLayout& ReceiptLayout::footer(const QString& msg1, const QString& msg2, FooterMode mode,
+                                     Channel channel) {
+    Element e;
+    e.channel = channel;
     e.kind = Element::Kind::Footer;
     e.driverText = present(msg1);
     e.serialText = present(msg2);
@@ -233,11 +255,29 @@ RenderedReceipt render(const ReceiptLayout& layout, const ReceiptSwitches& switc
                     serial(lf);
             }
             break;
+        case Element::Kind::LineFeedsPiece: {
+            const QByteArray feeds(switches.lineFeeds, '\n');
+            if (toDriver(e.channel))
+                driver(feeds, false);
+            if (toSerial(e.channel))
+                serial(feeds);
+            break;
+        }
+        case Element::Kind::Raw:
+            if (toDriver(e.channel))
+                driver(e.raw, e.flag);
+            if (toSerial(e.channel))
+                serial(e.raw);
+            break;
         case Element::Kind::Footer: {
             const QByteArray m1 = printable(clip(e.driverText));
             const QByteArray m2 = printable(clip(e.serialText));
-            driver(m1, true);
-            driver(m2, true);
+            if (toDriver(e.channel)) {
+                driver(m1, true);
+                driver(m2, true);
+            }
+            if (!toSerial(e.channel))
+                break;
             switch (e.footer) {
             case FooterMode::Standard:
                 for (const QByteArray& m : {m1, m2})

@@ -27,6 +27,7 @@ enum class When : quint8 {
     DrawerKick, // CON:GATEWAYSWITCH = 1
     Tm950,      // CON:USEFTP = 1
     CutSwitch,  // GLO:CORTEPAPELTM = 1
+    CutSwitchNotZero, // GLO:CORTEPAPELTM other than 0
 };
 
 // How the two footer lines (GLO:MSG1, GLO:MSG2) are written. Through the printer driver always each clipped,
@@ -43,12 +44,14 @@ struct ReceiptSwitches {
     bool tm950 = false;      // CON:USEFTP = 1
     bool cut = true;         // GLO:CORTEPAPELTM = 1
     int lineFeeds = 5;       // GLO:LFTM
+    bool cutNotZero = true;  // GLO:CORTEPAPELTM other than 0
 };
 
 struct Element {
-    enum class Kind : quint8 { Command, Text, LineFeeds, Footer, EndOfWrite };
+    enum class Kind : quint8 { Command, Text, LineFeeds, Footer, EndOfWrite, Raw, LineFeedsPiece };
     Kind kind = Kind::Text;
     Term term = Term::Init; // Command
+    QByteArray raw;         // Raw: printer bytes sent as they stand
     QString driverText;     // Text (and the first footer line)
     QString serialText;     // Text (and the second footer line)
     bool lineEnd = true;    // Text: followed by LF
@@ -109,10 +112,17 @@ class ReceiptLayout {
     ReceiptLayout& rule(const Options& o = {});
     // GLO:LFTM line feeds.
     ReceiptLayout& lineFeeds();
+    // GLO:LFTM line feeds as one printer-driver piece, written also when there are none (an empty piece).
+    ReceiptLayout& lineFeedsPiece();
+    // Printer bytes of a command the terms do not name (ESC d n). Its flag goes to the printer driver only:
+    // it adds nothing to the serial text.
+    ReceiptLayout& raw(const QByteArray& bytes, const Options& o = {});
     // GLO:LFTM line feeds on a channel; with onePiece the printer driver gets them as one piece.
     ReceiptLayout& lineFeeds(Channel channel, bool onePiece);
     // The footer lines GLO:MSG1 and GLO:MSG2 (a missing-element marker is printed as blank).
-    ReceiptLayout& footer(const QString& msg1, const QString& msg2, FooterMode mode = FooterMode::Standard);
+    // With `channel` SerialOnly the printer driver gets no footer pieces.
+    ReceiptLayout& footer(const QString& msg1, const QString& msg2, FooterMode mode = FooterMode::Standard,
+                          Channel channel = Channel::Both);
     ReceiptLayout& closing(const Closing& c);
     ReceiptLayout& closing() { return closing(Closing{}); }
     // The serial text so far goes out in a write of its own; the next part starts empty.

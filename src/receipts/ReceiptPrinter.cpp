@@ -20,6 +20,7 @@ ReceiptSettings ReceiptSettings::from(const storage::Configuracion& con, const P
     s.switches.drawerKick = con.GATEWAYSWITCH == 1;
     s.switches.tm950 = con.USEFTP == 1;
     s.switches.cut = glo.CORTEPAPELTM == 1;
+    s.switches.cutNotZero = glo.CORTEPAPELTM != 0;
     s.switches.lineFeeds = int(qBound(qint64(0), glo.LFTM, qint64(99)));
     return s;
 }
@@ -38,11 +39,36 @@ ReceiptPrinter::Outcome ReceiptPrinter::print(const ReceiptLayout& layout, const
     return serial ? printSerial(r, settings, layout) : printDriver(r, settings);
 }
 
-ReceiptPrinter::Outcome ReceiptPrinter::printDriver(const RenderedReceipt& r, const ReceiptSettings& s) {
-    if (!driver_.initialise(clip(s.NOMBREIMPRESORA))) {
-        messages_.show(QString::fromLatin1(DriverNotReadyText), QStringLiteral("Mensaje"), clerk::Icon::Exclamation);
-        return Outcome::DriverNotReady;
+ReceiptPrinter::Outcome ReceiptPrinter::print(ChannelRule rule, const LayoutBuilder& build,
+                                              const ReceiptSettings& settings) {
+    bool serial = settings.RS232 != 0;
+    if (rule == ChannelRule::SerialOnly)
+        serial = true;
+    else if (rule == ChannelRule::DriverOnly)
+        serial = false;
+    if (serial) {
+        const ReceiptLayout layout = build(false);
+        return printSerial(render(layout, settings.switches), settings, layout);
     }
+    if (!startDriver(settings))
+        return Outcome::DriverNotReady;
+    return writeDriver(render(build(true), settings.switches));
+}
+
+bool ReceiptPrinter::startDriver(const ReceiptSettings& s) {
+    if (driver_.initialise(clip(s.NOMBREIMPRESORA)))
+        return true;
+    messages_.show(QString::fromLatin1(DriverNotReadyText), QStringLiteral("Mensaje"), clerk::Icon::Exclamation);
+    return false;
+}
+
+ReceiptPrinter::Outcome ReceiptPrinter::printDriver(const RenderedReceipt& r, const ReceiptSettings& s) {
+    if (!startDriver(s))
+        return Outcome::DriverNotReady;
+    return writeDriver(r);
+}
+
+ReceiptPrinter::Outcome ReceiptPrinter::writeDriver(const RenderedReceipt& r) {
     for (const DriverPiece& p : r.pieces)
         driver_.writeText(p.text, p.flag);
     if (!driver_.finalise()) {

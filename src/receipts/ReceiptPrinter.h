@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vexa {
 class PrinterDriver;
 class DeploymentSettings;
@@ -43,11 +45,19 @@ class ReceiptPrinter {
 
     Outcome print(const ReceiptLayout& layout, const ReceiptSettings& settings);
 
+    // Builds the layout once its channel is ready: through the printer driver, after the driver has started
+    // (a driver that cannot start is reported and nothing is built), so a question to the clerk may come
+    // between the two. `build` is told whether the receipt goes through the driver.
+    using LayoutBuilder = std::function<ReceiptLayout(bool throughDriver)>;
+    Outcome print(ChannelRule rule, const LayoutBuilder& build, const ReceiptSettings& settings);
+
     // The message shown when the printer driver cannot start.
     static constexpr const char* DriverNotReadyText = "ERROR INICIALIZANDO IMPRESORA DE PINES";
 
   private:
     Outcome printDriver(const RenderedReceipt& r, const ReceiptSettings& s);
+    Outcome writeDriver(const RenderedReceipt& r);
+    bool startDriver(const ReceiptSettings& s);
     Outcome printSerial(const RenderedReceipt& r, const ReceiptSettings& s, const ReceiptLayout& layout);
     void report(const QString& error);
 

@@ -1111,6 +1111,19 @@ QVector<Record> Table::all() {
     return out;
 }
 
+std::optional<Record> Table::last() {
+    if (!ready())
+        return std::nullopt;
+    const TableDef& def = *findTable(label_);
+    QVector<StoredRow> rows;
+    if (!selectRows(def, {}, {}, QStringLiteral("rowid DESC"), 1, &rows, &error_) || rows.isEmpty())
+        return std::nullopt;
+    Record r;
+    if (!toRecord(def, rows.first(), &r, &error_))
+        return std::nullopt;
+    return r;
+}
+
 qint64 Table::count() {
     if (!ready())
         return 0;

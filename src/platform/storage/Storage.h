@@ -122,6 +122,8 @@ public:
                          Order order = Order::Ascending, int limit = 0);
     // Rows in file order (the order they were added).
     QVector<Record> all();
+    // The row added last (the last in file order, whatever its key); nullopt when the table is empty.
+    std::optional<Record> last();
     qint64 count();
 
     const Error& error() const { return error_; }
@@ -168,6 +170,11 @@ public:
         for (const Record& r : table_.all())
             out.push_back(Row::fromRecord(r));
         return out;
+    }
+    std::optional<Row> last() {
+        if (auto r = table_.last())
+            return Row::fromRecord(*r);
+        return std::nullopt;
     }
     Table& raw() { return table_; }
     const Error& error() const { return table_.error(); }

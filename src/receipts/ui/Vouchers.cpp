@@ -149,13 +149,6 @@ VoucherWebAddresses VoucherWebAddresses::fromSettings(const DeploymentSettings& 
     return w;
 }
 
-TopUpSerial splitTopUpSerial(const QString& serial) {
-    const int dash = serial.indexOf(QLatin1Char('-'));
-    if (dash < 0)
-        return {clipRight(serial), QString()};
-    return {clipRight(serial.left(dash)), clipRight(serial.mid(dash + 1))};
-}
-
 QString editDigits(const QString& number, const QString& pattern) {
     QString digits;
     for (const QChar c : number)

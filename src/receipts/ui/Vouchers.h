@@ -4,6 +4,7 @@
 #include "platform/CashDrawer.h"
 #include "platform/Scrambler.h"
 #include "platform/storage/Rows.h"
+#include "receipts/TopUpSerial.h"
 #include "receipts/ui/VoucherLayout.h"
 #include "receipts/ui/VoucherOutput.h"
 
@@ -78,12 +79,6 @@ struct VoucherSale {
     std::optional<storage::TicoBingoLocal> bingo; // PrintTCWindows, PrintTCWindowsLS2
 };
 
-// The parts of a top-up's card serial: the telephone before the first "-", the server's transaction after it.
-struct TopUpSerial {
-    QString telefono;
-    QString transaccion;
-};
-TopUpSerial splitTopUpSerial(const QString& serial);
 // Digits of a number filling a pattern of '#' from the right; missing leading digits print as 0
 // ("(###) ####-####" with 50688887777 gives "(506) 8888-7777").
 QString editDigits(const QString& number, const QString& pattern);
