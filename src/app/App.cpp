@@ -9,6 +9,7 @@
 #include "sales/ui/wnTeleMas.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
+#include "services/ui/wnPagoSANAA.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
     // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
+    // "SANAA": bill payments, with their reversal and closing windows.
+    main.setAction("wnPagoSANAA", wnPagoSANAA::fabrica(glo, deployment));
 }
 } // namespace
 

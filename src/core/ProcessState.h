@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GrupoSanaa.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -94,6 +96,10 @@ struct ProcessState {
     // Login handles of open sign-ins, newest first; APPNUM is the front
     QVector<qint64> colaAPPNUM;
     qint64 APPNUM = 0;
+
+    // SANAA bill payments: the last paid bill (printed by its receipt) and the closing date (a day number)
+    GrupoSanaa MOD;
+    qint64 MODFecha = 0;
 };
 
 } // namespace vexa
