@@ -132,16 +132,9 @@ void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
     if (!trama.startsWith('1'))
         return;
 
-    // Every whole payment reply advances the message counter.
-    qint64 nuevo = 0;
-    QString error;
-    if (avanzarCorrelativoSanaa(&nuevo, &error))
-        config_.CORELATIVOSANAA = nuevo;
-    else
-        mostrar(error, QStringLiteral("Error"));
-
     if (recortado(dta_.Confirmacion).trimmed().isEmpty()) {
-        // No confirmation: the service did not take the payment.
+        // No confirmation: the service did not take the payment. The whole reply still counts a message.
+        avanzarCorrelativo();
         const QString motivo = recortado(dta_.ErrorMessage).trimmed();
         mostrar(QStringLiteral("El SANAA no confirmo el pago del aviso %1.|%2")
                     .arg(dta_.Aviso)
@@ -153,6 +146,15 @@ void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
     registrarPago();
 }
 
+void PagoSanaaController::avanzarCorrelativo() {
+    qint64 nuevo = 0;
+    QString error;
+    if (avanzarCorrelativoSanaa(&nuevo, &error))
+        config_.CORELATIVOSANAA = nuevo;
+    else
+        mostrar(error, QStringLiteral("Error"));
+}
+
 void PagoSanaaController::registrarPago() {
     storage::SanaaAuditoria fila =
         filaDePago(dta_, storage::clock::dayNumber(entorno_.reloj().date()),
@@ -161,6 +163,7 @@ void PagoSanaaController::registrarPago() {
     QString error;
     if (!agregarAuditoria(fila, &error))
         mostrar(QStringLiteral("Error Agregando Auditoria ") + error);
+    avanzarCorrelativo();
     glo_.MOD = dta_;
     if (entorno_.imprimirRecibo)
         entorno_.imprimirRecibo();

@@ -69,6 +69,7 @@ class PagoSanaaController : public QObject {
     void ProcesarRespuestaSanaa(const QByteArray& r);
     void alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error e, const QString& texto);
     void registrarPago();
+    void avanzarCorrelativo(); // the message counter of record 1, 999 back to 1; a failure is shown
     void mostrar(const QString& texto, const QString& titulo = {}, clerk::Icon icono = clerk::Icon::Exclamation);
     DatosTrama datosTrama() const;
 
