@@ -9,6 +9,7 @@
 #include "services/sanaa/PagoSanaa.h"
 #include "services/sanaa/ReversionSanaa.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace vexa;
@@ -301,7 +302,52 @@ class TestSanaaPago : public QObject {
         QVERIFY(d_->solicitudes.value(2).endsWith("09050001" "3"));
     }
 
+    // The audit table refuses every new row (or every change): the payment still prints and is confirmed.
+    void refuseAudit(const char* when) {
+        storage::TypedTable<storage::SanaaAuditoria> t;
+        QVERIFY(t.open());
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER rehusar BEFORE %1 ON SanaaAuditoria "
+                                      "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
+                           .arg(when)));
+    }
+
+    void failedAuditAddStillPrintsAndConfirms() {
+        refuseAudit("INSERT");
+        auto c = pago();
+        c->setValorConsulta("0012345678");
+        pulsar(*c);
+        QSignalSpy cerrar(c.get(), &PagoSanaaController::cerrar);
+        pulsar(*c);
+        QCOMPARE(m_.shown.size(), 2);
+        QVERIFY2(m_.shown[0].text.startsWith("Error Agregando Auditoria "), qPrintable(m_.shown[0].text));
+        QCOMPARE(m_.shown[1].title, QString("Pago Procesado"));
+        QCOMPARE(recibos_, 1);
+        QCOMPARE(correlativo(), qint64(42));
+        QCOMPARE(cerrar.size(), 1);
+    }
+
     // ---- Reversal ----
+
+    void failedReversalWriteIsReported() {
+        storage::TypedTable<storage::SanaaAuditoria> t;
+        QVERIFY(t.open());
+        auto fila = filaDePago(aviso(12345678), 5, "cajero1", "Ana Mora");
+        QVERIFY(t.add(fila));
+        d_->libro[0].pagado = true;
+        refuseAudit("UPDATE");
+        EntornoReversionSanaa e;
+        e.mensajes = &m_;
+        ReversionSanaaController r(e);
+        QVERIFY(r.abrir());
+        r.setNumeroDeAviso("12345678");
+        r.reversar();
+        QTRY_VERIFY(!r.ocupado());
+        QCOMPARE(m_.shown.size(), 2);
+        QVERIFY2(m_.shown[0].text.startsWith("Error actualizando Auditoria "), qPrintable(m_.shown[0].text));
+        QCOMPARE(m_.shown[1].text, QString("REVERSO EXITOSO"));
+        QCOMPARE(filas()[0].Reversado, qint64(0));
+    }
 
     void reversalMarksTheFirstUnreversedRowOfTheNotice() {
         const qint64 hoy = storage::clock::dayNumber(kAhora.date());
