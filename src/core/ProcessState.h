@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GrupoSanaa.h"
+#include "platform/update/UpdateObject.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,12 +65,7 @@ struct ProcessState {
     // Update options (handed to the update windows)
     QString URLActualizacionXML;
     QString URLActualizacionEXE;
-    struct UpdateOptions {
-        QString programName = QStringLiteral("VEXA");
-        QString installedVersion = QStringLiteral("1.28.8");
-        QString settingsFile = QStringLiteral(".\\quorest.ini");
-        bool checkAtStart = true;
-    } ObjetoActualizacion;
+    update::UpdateObject ObjetoActualizacion; // the update kit's numbered options
 
     // Service hosts
     QString ServidorActual;
