@@ -1,11 +1,23 @@
 #include "SimSanaa.h"
 
+#include "fakes/FtpFixture.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTcpServer>
 
 namespace vexa::sim {
+
+SimSanaa::~SimSanaa() {
+    if (ftp_.state() == QProcess::NotRunning)
+        return;
+    ftp_.closeWriteChannel(); // the FTP double ends when its input closes
+    if (!ftp_.waitForFinished(2000))
+        ftp_.kill();
+    ftp_.waitForFinished(2000);
+}
 
 bool SimSanaa::start(const QString& workdir, quint16 port, QString* error) {
     const QList<fakes::SanaaDouble::Factura> facturas = [] {
@@ -55,12 +67,19 @@ bool SimSanaa::start(const QString& workdir, quint16 port, QString* error) {
         *error = QStringLiteral("No se pudo escuchar el servicio del SANAA en 127.0.0.1.");
         return false;
     }
-    if (fakes::FtpFixture::available()) {
+    // The FTP double (tests/fakes/ftp_fixture.py) of the system interpreter, on a port that was just free.
+    if (QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/pyftpdlib/__init__.py"))) {
         const QString root = QDir(workdir).filePath(QStringLiteral("ftp"));
         QDir().mkpath(root);
-        ftp_ = std::make_unique<fakes::FtpFixture>(root);
-        if (!ftp_->start())
-            ftp_.reset();
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, 0)) {
+            ftpPort_ = probe.serverPort();
+            probe.close();
+            ftp_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            ftp_.setStandardOutputFile(QProcess::nullDevice());
+            ftp_.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(VEXA_SOURCE_DIR "/tests/fakes/ftp_fixture.py"), root, QString::number(ftpPort_)});
+        }
     }
     return true;
 }
@@ -82,8 +101,8 @@ bool SimSanaa::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(c, QStringLiteral("CODIGOCAJA"), QStringLiteral("CAJA000017"));
     d.setSectionValue(c, QStringLiteral("CORELATIVOSANAA"), QStringLiteral("1"));
     d.setSectionValue(c, QStringLiteral("NUMEROARCHIVO"), QStringLiteral("01"));
-    if (ftp_) {
-        d.setSectionValue(c, QStringLiteral("FTPSERVER"), QStringLiteral("127.0.0.1:%1").arg(ftp_->port()));
+    if (ftpPort_ != 0) {
+        d.setSectionValue(c, QStringLiteral("FTPSERVER"), QStringLiteral("127.0.0.1:%1").arg(ftpPort_));
         d.setSectionValue(c, QStringLiteral("FTPUSUARIO"), QString::fromLatin1(fakes::FtpFixture::User));
         d.setSectionValue(c, QStringLiteral("FTPCLAVE"), QString::fromLatin1(fakes::FtpFixture::Password));
         d.setSectionValue(c, QStringLiteral("USEFTP"), QStringLiteral("1"));

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -124,6 +125,20 @@ class TestSanaaSim : public QObject {
             w.close();
         }
         pagar();
+
+        // The simulator starts its FTP server without waiting for it: it must be listening by now.
+        const quint16 puertoFtp = quint16(QString(storage::TypedTable<storage::Configuracion>()
+                                                      .get("CON:XCONCODIGO", {1})
+                                                      ->FTPSERVER)
+                                              .section(':', 1)
+                                              .toUInt());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [puertoFtp] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, puertoFtp);
+                return s.waitForConnected(1000);
+            }(),
+            20000);
 
         ui.signInAs("ana", "clave-1234");
         winCierre c(glo, deployment, e);
