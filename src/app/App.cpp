@@ -17,6 +17,7 @@
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 #include "platform/ui/QtTranslations.h"
+#include "services/ui/wnPagoSANAA.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnJPS", wnJPS::fabrica(glo, deployment));
     // "tele-plus": TelePlus collections and activations.
     main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
+    // "SANAA": bill payments, with their reversal and closing windows.
+    main.setAction("wnPagoSANAA", wnPagoSANAA::fabrica(glo, deployment));
 }
 } // namespace
 

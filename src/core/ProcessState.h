@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GrupoSanaa.h"
 #include "platform/update/UpdateObject.h"
 
 #include <QByteArray>
@@ -91,6 +92,10 @@ struct ProcessState {
     // Login handles of open sign-ins, newest first; APPNUM is the front
     QVector<qint64> colaAPPNUM;
     qint64 APPNUM = 0;
+
+    // SANAA bill payments: the last paid bill (printed by its receipt) and the closing date (a day number)
+    GrupoSanaa MOD;
+    qint64 MODFecha = 0;
 };
 
 } // namespace vexa

@@ -48,6 +48,7 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"ArchivoSectores", "CSV file of provinces, cantons and districts loaded on a fresh install", ""},
         {"WebSegundaMarca", "the calling card's brand site printed on its reprint", ""},
         {"TelefonoYuplon", "Yuplon's telephone line (8 digits) printed on its receipts", ""},
+        {"CorreoFTPAnonimo", "password (an e-mail address) of the anonymous FTP login of the SANAA upload", ""},
     };
     return keys;
 }

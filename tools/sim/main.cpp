@@ -1,6 +1,7 @@
 // vexa-sim: the terminal's peers on loopback for a demo. Listens until Ctrl+C (SIGINT) or SIGTERM.
 //   vexa-sim [--workdir DIR] [--write-deployment] [--ephemeral] [--kolbi P,P..] [--pines P,P..]
 //            [--fullmovil P] [--tuyo P] [--replyip P] [--web P]
+#include "SimSanaa.h"
 #include "Simulator.h"
 
 #include <QCommandLineParser>
@@ -96,9 +97,18 @@ int main(int argc, char** argv) {
         << s.PuertosPINES.join(',') << "; FULLMOVIL " << s.PuertosFULLMOVIL.join(',') << "; TUYO "
         << s.PuertosTUYO.join(',') << "; direccion " << s.PuertoReplyIP << "; recargas HTTP " << s.PuertoWeb
         << "\n";
+    // The SANAA service and the bank's FTP server.
+    vexa::sim::SimSanaa sanaa;
+    if (!sanaa.start(QDir(parser.value(workdir)).absolutePath(), options.ephemeral ? 0 : 6010, &error)) {
+        err << "vexa-sim: " << error << "\n";
+        return 1;
+    }
+    out << "vexa-sim: SANAA en 127.0.0.1:" << sanaa.sanaaPort() << "; FTP "
+        << (sanaa.ftpPort() ? QString::number(sanaa.ftpPort()) : QStringLiteral("no disponible (falta pyftpdlib)"))
+        << "\n";
     if (parser.isSet(write)) {
         const QString dir = QDir(parser.value(workdir)).absolutePath();
-        if (!simulator.writeDeployment(dir, &error)) {
+        if (!sanaa.writeDeployment(dir, &error) || !simulator.writeDeployment(dir, &error)) {
             err << "vexa-sim: " << error << "\n";
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "receipts/ui/VoucherLayout.h"
 
 #include "platform/TextForms.h"
+#include "receipts/Pictures.h"
 #include "platform/storage/Clock.h"
 
 #include <QLocale>
@@ -72,6 +73,8 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
         return rightIn(amountWithDecimals(wholeNumber(value)), 10);
     case VoucherFormat::Right14:
         return rightIn(QString::number(wholeNumber(value)), 14);
+    case VoucherFormat::Picture: // drawn through the item's picture (formatVoucherItem)
+        return value.toString();
     case VoucherFormat::Date: {
         return textforms::dateDMY(storage::clock::dateOf(wholeNumber(value)));
     }
@@ -88,6 +91,12 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
     }
     }
     return {};
+}
+
+QString formatVoucherItem(const QVariant& value, const VoucherItem& item) {
+    if (item.format == VoucherFormat::Picture)
+        return formatPicture(value, item.picture);
+    return formatVoucherValue(value, item.format);
 }
 
 namespace voucher {
@@ -126,6 +135,22 @@ VoucherItem field(const QString& key, VoucherFormat format, VoucherStyle style) 
 VoucherItem atRight(VoucherItem item) {
     item.right = true;
     return item;
+}
+
+VoucherItem pictured(const QString& key, const QString& picture, VoucherStyle style) {
+    VoucherItem i = field(key, VoucherFormat::Picture, style);
+    i.picture = picture;
+    return i;
+}
+
+VoucherColumn block(qreal x, qreal y, qreal width, qreal rowPitch, const QVector<VoucherRow>& rows) {
+    VoucherColumn c;
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.rowPitch = rowPitch;
+    c.rows = rows;
+    return c;
 }
 
 VoucherItem ruleItem() {

@@ -37,6 +37,7 @@ enum class VoucherFormat {
     TimeHM,       // a time number as hh:mm AM/PM
     TimeHMS,      // a time number as hh:mm:ss AM/PM
     TimeShort,    // a time number in the terminal's short time form (as TimeHM)
+    Picture,      // the item's picture (receipts/Pictures.h: "n-14.2", "n_13", "d6" ...)
 };
 
 struct VoucherItem {
@@ -47,6 +48,7 @@ struct VoucherItem {
     VoucherStyle style;
     bool right = false; // packed at the right end of the row
     qreal height = 0;   // Picture: its height in layout units
+    QString picture;    // Field with VoucherFormat::Picture: the display picture
 };
 
 struct VoucherRow {
@@ -59,6 +61,8 @@ struct VoucherColumn {
     qreal x = 0; // from the band's left edge
     qreal width = 0;
     QVector<VoucherRow> rows;
+    qreal y = 0;        // from the band's top edge
+    qreal rowPitch = 0; // > 0: every row starts this far below the one before (blocks at fixed heights)
 };
 
 // An item at a fixed place of the band (layout units from the band's top-left corner), drawn after the
@@ -93,6 +97,8 @@ using VoucherValues = QHash<QString, QVariant>;
 
 // A field's value as printed.
 QString formatVoucherValue(const QVariant& value, VoucherFormat format);
+// A field item's value as printed (its picture when it has one).
+QString formatVoucherItem(const QVariant& value, const VoucherItem& item);
 
 // Builders for layouts written as data.
 namespace voucher {
@@ -103,6 +109,9 @@ VoucherItem text(const QString& literal, VoucherStyle style = {});
 VoucherItem field(const QString& key, VoucherStyle style = {}, VoucherFormat format = VoucherFormat::Text);
 VoucherItem field(const QString& key, VoucherFormat format, VoucherStyle style = {});
 VoucherItem atRight(VoucherItem item);
+VoucherItem pictured(const QString& key, const QString& picture, VoucherStyle style = {});
+// A column at a fixed place whose rows follow one another at a fixed pitch.
+VoucherColumn block(qreal x, qreal y, qreal width, qreal rowPitch, const QVector<VoucherRow>& rows);
 VoucherItem ruleItem();
 VoucherRow row(std::initializer_list<VoucherItem> items);
 VoucherRow row(const QVector<VoucherItem>& items);

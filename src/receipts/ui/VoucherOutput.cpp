@@ -4,7 +4,10 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/WindowPlacement.h"
 
+#include <QFile>
+#include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -28,7 +31,7 @@ bool paintOn(QPrinter& printer, const VoucherDocument& document) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    renderVoucher(painter, document.layout, document.values);
+    paintVoucherDocument(painter, printer, document);
     return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
@@ -80,7 +83,7 @@ VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherD
             refused = true;
             return;
         }
-        renderVoucher(painter, document.layout, document.values);
+        paintVoucherDocument(painter, *target, document);
         if (!painter.end())
             refused = true;
     });
@@ -115,6 +118,68 @@ VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherD
     return {VoucherResult::Status::Printed, {}};
 }
 
+QPageLayout VoucherDocument::pageLayout() const {
+    return list ? list->layout.pageLayout() : voucherPageLayout(layout);
+}
+
+VoucherTrace paintVoucherDocument(QPainter& painter, QPagedPaintDevice& device, const VoucherDocument& document) {
+    if (!document.list)
+        return renderVoucher(painter, document.layout, document.values);
+    VoucherTrace trace;
+    trace.pages = renderListReport(painter, device, *document.list, &trace);
+    return trace;
+}
+
+bool writeVoucherDocumentPdf(const QString& path, const VoucherDocument& document, VoucherTrace* trace,
+                             QString* error) {
+    if (!document.list)
+        return writeVoucherPdf(path, document.layout, document.values, trace, error);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (error)
+            *error = QStringLiteral("No se pudo crear el archivo %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(document.pageLayout());
+        writer.setResolution(600);
+        writer.setTitle(document.layout.name);
+        writer.setCreator(QStringLiteral("vexa"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error)
+                *error = QStringLiteral("No se pudo dibujar el reporte en %1.").arg(path);
+            return false;
+        }
+        const VoucherTrace t = paintVoucherDocument(painter, writer, document);
+        if (trace)
+            *trace = t;
+        painter.end();
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+VoucherResult printReport(VoucherOutput& output, const VoucherDocument& document, const QString& printerName,
+                          bool preview) {
+    const QString printer = printerName.trimmed();
+    if (printer.isEmpty())
+        return {VoucherResult::Status::Failed,
+                QStringLiteral("No se imprimió %1: la terminal no tiene una impresora escogida.")
+                    .arg(document.layout.name)};
+    if (!output.printerExists(printer))
+        return {VoucherResult::Status::Failed,
+                QStringLiteral("No se imprimió %1: no se encontró la impresora \"%2\".")
+                    .arg(document.layout.name, printer)};
+    return preview ? output.preview(printer, document) : output.print(printer, document);
+}
+
 PdfVoucherOutput::PdfVoucherOutput(const QString& pdfPath, const QStringList& printers)
     : path_(pdfPath), printers_(printers) {}
 
@@ -136,7 +201,7 @@ VoucherResult PdfVoucherOutput::write(Mode mode, const QString& printerName,
     if (onOutput)
         onOutput(mode);
     QString error;
-    if (!writeVoucherPdf(path_, document.layout, document.values, &lastTrace, &error))
+    if (!writeVoucherDocumentPdf(path_, document, &lastTrace, &error))
         return {VoucherResult::Status::Failed, error};
     if (mode == Mode::Preview && closePreview)
         return {VoucherResult::Status::Closed, {}};

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "receipts/ui/ListReport.h"
 #include "receipts/ui/VoucherLayout.h"
 #include "receipts/ui/VoucherRenderer.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QWidget;
@@ -16,11 +18,21 @@ class IniFile;
 
 namespace vexa::receipts {
 
-// One voucher ready to draw.
+// One voucher ready to draw; or, when `list` is set, a list report of several pages (the layout then only
+// names the job).
 struct VoucherDocument {
     VoucherLayout layout;
     VoucherValues values;
+    std::shared_ptr<const ListReportDocument> list = nullptr;
+
+    QPageLayout pageLayout() const;
 };
+
+// Draws the document on a device whose painter is begun (the band, or every page of the list).
+VoucherTrace paintVoucherDocument(QPainter& painter, QPagedPaintDevice& device, const VoucherDocument& document);
+// Writes the document as a PDF file (mode 0600).
+bool writeVoucherDocumentPdf(const QString& path, const VoucherDocument& document, VoucherTrace* trace = nullptr,
+                             QString* error = nullptr);
 
 struct VoucherResult {
     enum class Status {
@@ -65,6 +77,11 @@ class PrinterVoucherOutput final : public VoucherOutput {
     QWidget* parent_;
     bool keepPlacement_ = false;
 };
+
+// A report on a printer the caller names (no drawer): a blank or unknown printer is a failure with its
+// message and nothing is printed (never a PDF); `preview` shows the preview first, else it prints at once.
+VoucherResult printReport(VoucherOutput& output, const VoucherDocument& document, const QString& printerName,
+                          bool preview);
 
 // Writes each voucher to one PDF file and remembers how it was asked for (tests, demo, print-to-file).
 class PdfVoucherOutput final : public VoucherOutput {

@@ -74,15 +74,20 @@ class Renderer {
         for (const VoucherColumn& c : layout_.columns) {
             const qreal x = c.x * k;
             const qreal width = std::min(c.width * k, trace_.band.width() - x);
+            const qreal y = c.y * kY;
+            const qreal pitch = c.rowPitch * kY;
             QVector<MeasuredRow> rows;
             qreal total = 0;
             for (const VoucherRow& r : c.rows) {
                 rows.append(measure(r, width));
+                if (pitch > 0)
+                    rows.last().height = pitch;
                 total += rows.last().height;
             }
-            const qreal scale = total > available && total > 0 ? available / total : 1.0;
+            const qreal room = available - y;
+            const qreal scale = total > room && total > 0 && room > 0 ? room / total : 1.0;
             trace_.columnScale.append(scale);
-            drawColumn(rows, QPointF(x, 0), width, scale);
+            drawColumn(rows, QPointF(x, y), width, scale);
         }
         if (!foot.isEmpty())
             drawColumn(foot, QPointF(0, trace_.band.height() - footHeight * footScale), trace_.band.width(),
@@ -109,7 +114,7 @@ class Renderer {
                 piece.font = fontOf(layout_.bandFont, item.style);
                 piece.text = item.kind == VoucherItem::Kind::Text
                                  ? item.text
-                                 : formatVoucherValue(values_.value(item.text), item.format);
+                                 : formatVoucherItem(values_.value(item.text), item);
                 const QFontMetricsF fm(piece.font, p_.device());
                 piece.width = grid ? cell : fm.horizontalAdvance(piece.text);
                 piece.ascent = fm.ascent();

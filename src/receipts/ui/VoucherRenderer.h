@@ -24,6 +24,7 @@ struct VoucherTrace {
     QRectF band;
     QVector<VoucherTraceItem> items;
     QVector<qreal> columnScale; // 1 where a column fitted its band at its natural size
+    int pages = 1;
 };
 
 // Draws the band of a layout with the painter's origin at the band's top-left corner. Rows that are wider

@@ -1,0 +1,151 @@
+#include "services/sanaa/AuditoriaSanaa.h"
+
+#include "platform/storage/Storage.h"
+#include "services/sanaa/CamposFijos.h"
+
+#include <algorithm>
+
+namespace vexa::sanaa {
+
+namespace {
+const QString kAviso = QStringLiteral("SAN:XSANNUMEROAVISO");
+const QString kFecha = QStringLiteral("SAN:XSANFECHA");
+const QString kCajero = QStringLiteral("SAN:XSANCODIGOCAJERO");
+} // namespace
+
+storage::SanaaAuditoria filaDePago(const GrupoSanaa& dta, qint64 fecha, const QString& codigoCajero,
+                                   const QString& nombreCajero) {
+    storage::SanaaAuditoria f;
+    f.NUMERODEAVISO = dta.Aviso;
+    f.BCID = dta.BCID;
+    f.CONFIRMACION = dta.Confirmacion;
+    f.Fecha = fecha;
+    f.MONTO = dta.TotalPagar;
+    f.Reversado = 0;
+    f.CODIGOCAJERO = codigoCajero;
+    f.NOMBRECAJERO = nombreCajero;
+    f.CODIGOSUPERVISOR.clear();
+    f.HORAREVERSION = 0;
+    return f;
+}
+
+bool agregarAuditoria(storage::SanaaAuditoria& fila, QString* error) {
+    storage::TypedTable<storage::SanaaAuditoria> t;
+    if (t.open() && t.add(fila))
+        return true;
+    if (error)
+        *error = recortado(t.error().message);
+    return false;
+}
+
+Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error) {
+    storage::TypedTable<storage::SanaaAuditoria> t;
+    if (!t.open()) {
+        if (error)
+            *error = t.error().message;
+        return Reversion::Error;
+    }
+    const QVector<storage::SanaaAuditoria> filas = t.list(kAviso, {aviso});
+    if (t.error()) {
+        if (error)
+            *error = t.error().message;
+        return Reversion::Error;
+    }
+    for (storage::SanaaAuditoria f : filas) {
+        if (f.Reversado != 0)
+            continue;
+        f.Reversado = 1;
+        f.HORAREVERSION = hora;
+        f.CODIGOSUPERVISOR = supervisor;
+        if (!t.put(f)) {
+            if (error)
+                *error = t.error().message;
+            return Reversion::Error;
+        }
+        return Reversion::Marcada;
+    }
+    return Reversion::SinFila;
+}
+
+QVector<storage::SanaaAuditoria> pagosDelDia(qint64 fecha, OrdenCierre orden, QString* error) {
+    storage::TypedTable<storage::SanaaAuditoria> t;
+    QVector<storage::SanaaAuditoria> filas;
+    if (t.open())
+        filas = t.list(kFecha, {fecha});
+    if (t.error() && error)
+        *error = t.error().message;
+    if (orden == OrdenCierre::Aviso)
+        std::stable_sort(filas.begin(), filas.end(), [](const auto& a, const auto& b) {
+            return a.NUMERODEAVISO < b.NUMERODEAVISO;
+        });
+    else
+        std::stable_sort(filas.begin(), filas.end(), [](const auto& a, const auto& b) {
+            return a.CONFIRMACION < b.CONFIRMACION;
+        });
+    return filas;
+}
+
+TotalesCierre CalcularTotalesCierre(const QVector<storage::SanaaAuditoria>& filas) {
+    TotalesCierre t;
+    for (const storage::SanaaAuditoria& f : filas) {
+        if (f.Reversado != 0)
+            continue;
+        ++t.recuento;
+        t.total += f.MONTO;
+    }
+    return t;
+}
+
+QVector<storage::SanaaAuditoria> pagosPorCajero(qint64 fecha, QString* error) {
+    QVector<storage::SanaaAuditoria> filas = pagosDelDia(fecha, OrdenCierre::Aviso, error);
+    filas.erase(std::remove_if(filas.begin(), filas.end(), [](const auto& f) { return f.Reversado != 0; }),
+                filas.end());
+    // Cashier order; within a cashier, the order the rows were added.
+    std::stable_sort(filas.begin(), filas.end(), [](const auto& a, const auto& b) {
+        return a.CODIGOCAJERO != b.CODIGOCAJERO ? a.CODIGOCAJERO < b.CODIGOCAJERO : a.rowId < b.rowId;
+    });
+    return filas;
+}
+
+bool avanzarCorrelativoSanaa(qint64* nuevo, QString* error) {
+    storage::TypedTable<storage::Configuracion> table;
+    storage::Error failure;
+    bool missing = false;
+    qint64 valor = 0;
+    const bool ok = storage::Database::inTransaction(
+        [&] {
+            if (!table.open()) {
+                failure = table.error();
+                return false;
+            }
+            auto row = table.get(QStringLiteral("CON:XCONCODIGO"), {1});
+            if (!row) {
+                missing = true;
+                failure = table.error();
+                return false;
+            }
+            row->CORELATIVOSANAA += 1;
+            if (row->CORELATIVOSANAA >= 1000 || row->CORELATIVOSANAA < 1)
+                row->CORELATIVOSANAA = 1;
+            valor = row->CORELATIVOSANAA;
+            if (!table.put(*row)) {
+                failure = table.error();
+                return false;
+            }
+            return true;
+        },
+        &failure);
+    if (ok) {
+        if (nuevo)
+            *nuevo = valor;
+        return true;
+    }
+    if (error)
+        *error = missing ? QStringLiteral("No se pudo avanzar el correlativo del SANAA: no hay registro de "
+                                          "configuracion.")
+                         : QStringLiteral("No se pudo guardar el correlativo del SANAA: %1")
+                               .arg(failure.message);
+    return false;
+}
+
+} // namespace vexa::sanaa

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/GrupoSanaa.h"
+#include "platform/storage/Rows.h"
+
+#include <QString>
+#include <QVector>
+
+// The SANAA audit table: one row per confirmed payment, marked when the payment is reversed; the closing
+// lists, totals and files the payments of one date from it.
+namespace vexa::sanaa {
+
+// The audit row of a payment: notice, BCID, confirmation and amount of the bill, the date, the cashier.
+storage::SanaaAuditoria filaDePago(const GrupoSanaa& dta, qint64 fecha, const QString& codigoCajero,
+                                   const QString& nombreCajero);
+// Adds the row; false with the table's message in `error`.
+bool agregarAuditoria(storage::SanaaAuditoria& fila, QString* error);
+
+// Marks the first row of the notice (in key order) not yet reversed: reversed at `hora` by `supervisor`.
+enum class Reversion { Marcada, SinFila, Error };
+Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error);
+
+// The rows of one date, in notice order or in confirmation order (rows of equal keys in the order added).
+enum class OrdenCierre { Aviso, Confirmacion };
+QVector<storage::SanaaAuditoria> pagosDelDia(qint64 fecha, OrdenCierre orden, QString* error = nullptr);
+
+// Count and sum of the rows that are not reversed.
+struct TotalesCierre {
+    qint64 recuento = 0;
+    qint64 total = 0; // cents
+};
+TotalesCierre CalcularTotalesCierre(const QVector<storage::SanaaAuditoria>& filas);
+
+// The payments of the closing report: the unreversed rows of the date in cashier order.
+QVector<storage::SanaaAuditoria> pagosPorCajero(qint64 fecha, QString* error = nullptr);
+
+// Advances CON:CORELATIVOSANAA of configuration record 1, from 999 back to 1, in one transaction;
+// false with a Spanish text when the record is missing or cannot be written.
+bool avanzarCorrelativoSanaa(qint64* nuevo, QString* error);
+
+} // namespace vexa::sanaa

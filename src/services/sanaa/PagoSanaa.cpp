@@ -1,0 +1,177 @@
+#include "services/sanaa/PagoSanaa.h"
+
+#include "platform/storage/Clock.h"
+#include "platform/storage/Storage.h"
+#include "sales/link/Requests.h"
+#include "services/sanaa/AuditoriaSanaa.h"
+#include "services/sanaa/TramaSanaa.h"
+
+namespace vexa::sanaa {
+
+QString mensajeNoConecta() {
+    return QStringLiteral("No se pudo conectar al sistema de captacion de Pagos del SANAA");
+}
+
+QString mensajeResultadoDesconocido(const QString& que, qint64 aviso, const QString& detalle) {
+    return QStringLiteral("%1|No se sabe si %2 se proceso.|Consulte el aviso %3 para saber si se hizo.")
+        .arg(detalle, que)
+        .arg(aviso);
+}
+
+PagoSanaaController::PagoSanaaController(ProcessState& glo, EntornoPagoSanaa entorno, QObject* parent)
+    : QObject(parent), glo_(glo), entorno_(std::move(entorno)), enlace_(this) {
+    if (!entorno_.reloj)
+        entorno_.reloj = [] { return QDateTime::currentDateTime(); };
+    enlace_.openTimeoutMs = entorno_.openTimeoutMs;
+    connect(&enlace_, &EnlaceSanaa::respuesta, this, &PagoSanaaController::ProcesarRespuestaSanaa);
+    connect(&enlace_, &EnlaceSanaa::fallo, this, &PagoSanaaController::alFallar);
+}
+
+bool PagoSanaaController::abrir() {
+    storage::TypedTable<storage::Configuracion> t;
+    if (!t.open())
+        return false;
+    const QVector<storage::Configuracion> filas = t.all();
+    if (filas.isEmpty())
+        return false;
+    config_ = filas.first();
+    return true;
+}
+
+void PagoSanaaController::mostrar(const QString& texto, const QString& titulo, clerk::Icon icono) {
+    (entorno_.mensajes ? *entorno_.mensajes : clerk::defaultSink()).show(texto, titulo, icono);
+}
+
+DatosTrama PagoSanaaController::datosTrama() const {
+    return {config_.CODIGOCAJA, config_.CODIGOBANCO, config_.CORELATIVOSANAA, entorno_.reloj()};
+}
+
+void PagoSanaaController::BTNCONSULTAR() {
+    if (enlace_.ocupado())
+        return;
+    QString error;
+    if (!destinoSanaa(config_, &host_, &puerto_, &error)) {
+        mostrar(error, QStringLiteral("Error"));
+        return;
+    }
+    if (config_.CODIGOBANCO.trimmed().isEmpty()) {
+        mostrar(QStringLiteral("Falta el codigo de banco (CODIGOBANCO) en la configuracion."),
+                QStringLiteral("Error"));
+        return;
+    }
+    if (textoBoton_ == QLatin1String(TextoPagar)) {
+        if (!entorno_.pregunta ||
+            !entorno_.pregunta->ask(QStringLiteral("Esta seguro que quiere porcesar este pago?"),
+                                    QStringLiteral("Confirmacion"), clerk::Icon::Question))
+            return;
+        // The notice and the service's transaction code of the last consult; the counter read again.
+        if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
+            config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
+        enviar(tramaPago(dta_.Aviso, dta_.BCID, config_.CODIGOBANCO));
+    } else {
+        if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
+            config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
+        enviar(tramaConsulta(valorConsulta_, datosTrama()));
+    }
+    valorConsulta_.clear();
+    emit cambio();
+}
+
+void PagoSanaaController::enviar(const QByteArray& trama) {
+    enlace_.enviar(host_, puerto_, trama);
+}
+
+void PagoSanaaController::limpiar() {
+    if (enlace_.ocupado())
+        return;
+    dta_ = GrupoSanaa{};
+    valorConsulta_.clear();
+    pagado_.clear();
+    textoBoton_ = QString::fromLatin1(TextoConsultar);
+    emit cambio();
+}
+
+void PagoSanaaController::tick() {
+    enlace_.tick();
+}
+
+void PagoSanaaController::alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error e, const QString& texto) {
+    const bool pago = enlace_.ultimaTrama().startsWith('1');
+    if (f == EnlaceSanaa::Fallo::Apertura) {
+        if (e == net::TcpClient::Error::Refused || e == net::TcpClient::Error::Timeout)
+            mostrar(QStringLiteral("Servidor %1 Puerto: %2 no esta disponible.")
+                        .arg(config_.SANAA_IP.trimmed(), config_.SANAA_PUERTO.trimmed()),
+                    QStringLiteral("Error en TCP/IP Conexion"));
+        else
+            mostrar(texto, QStringLiteral("Error en TCP/IP Conexion"));
+        mostrar(mensajeNoConecta(), QStringLiteral("Error"));
+    } else if (f == EnlaceSanaa::Fallo::Envio) {
+        mostrar(texto);
+    } else if (pago) {
+        // The payment may have gone through: the clerk checks it by consulting the notice.
+        textoBoton_ = QString::fromLatin1(TextoConsultar);
+        mostrar(mensajeResultadoDesconocido(QStringLiteral("el pago"), dta_.Aviso, texto),
+                QStringLiteral("Pago sin respuesta"));
+    } else {
+        mostrar(texto + QStringLiteral("|Intente la consulta de nuevo."), QStringLiteral("Error"));
+    }
+    emit cambio();
+}
+
+void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
+    const QByteArray trama = enlace_.ultimaTrama();
+    leerRespuesta(r, dta_, trama.startsWith('0') ? Lectura::Todo : Lectura::SoloPago);
+    if (dta_.Pagado != QLatin1String("0")) {
+        pagado_ = QStringLiteral("SI");
+        textoBoton_ = QString::fromLatin1(TextoConsultar);
+    } else {
+        pagado_ = QStringLiteral("NO");
+        textoBoton_ = QString::fromLatin1(TextoPagar);
+    }
+    emit cambio();
+    if (!trama.startsWith('1'))
+        return;
+
+    if (recortado(dta_.Confirmacion).trimmed().isEmpty()) {
+        // No confirmation: the service did not take the payment. The whole reply still counts a message.
+        avanzarCorrelativo();
+        const QString motivo = recortado(dta_.ErrorMessage).trimmed();
+        mostrar(QStringLiteral("El SANAA no confirmo el pago del aviso %1.|%2")
+                    .arg(dta_.Aviso)
+                    .arg(motivo.isEmpty() ? QStringLiteral("El servicio no dio motivo.") : motivo),
+                QStringLiteral("Pago no procesado"));
+        emit cambio();
+        return;
+    }
+    registrarPago();
+}
+
+void PagoSanaaController::avanzarCorrelativo() {
+    qint64 nuevo = 0;
+    QString error;
+    if (avanzarCorrelativoSanaa(&nuevo, &error))
+        config_.CORELATIVOSANAA = nuevo;
+    else
+        mostrar(error, QStringLiteral("Error"));
+}
+
+void PagoSanaaController::registrarPago() {
+    storage::SanaaAuditoria fila =
+        filaDePago(dta_, storage::clock::dayNumber(entorno_.reloj().date()),
+                   entorno_.loginCajero ? entorno_.loginCajero() : QString(),
+                   entorno_.nombreCajero ? entorno_.nombreCajero() : QString());
+    QString error;
+    if (!agregarAuditoria(fila, &error))
+        mostrar(QStringLiteral("Error Agregando Auditoria ") + error);
+    avanzarCorrelativo();
+    glo_.MOD = dta_;
+    if (entorno_.imprimirRecibo)
+        entorno_.imprimirRecibo();
+    mostrar(QStringLiteral("Pago procesado exitodamente|Confirmacion: ") + dta_.Confirmacion +
+                QStringLiteral("|Aviso: ") + QString::number(dta_.Aviso) + QStringLiteral("|Nombre: ") +
+                recortado(dta_.Nombre) + QStringLiteral("|Total a Pagar: ") + link::plainAmount(dta_.TotalPagar),
+            QStringLiteral("Pago Procesado"));
+    emit cerrar();
+}
+
+} // namespace vexa::sanaa

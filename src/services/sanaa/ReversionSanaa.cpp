@@ -1,0 +1,96 @@
+#include "services/sanaa/ReversionSanaa.h"
+
+#include "platform/storage/Clock.h"
+#include "platform/storage/Storage.h"
+#include "services/sanaa/AuditoriaSanaa.h"
+#include "services/sanaa/PagoSanaa.h"
+#include "services/sanaa/TramaSanaa.h"
+
+namespace vexa::sanaa {
+
+ReversionSanaaController::ReversionSanaaController(EntornoReversionSanaa entorno, QObject* parent)
+    : QObject(parent), entorno_(std::move(entorno)), enlace_(this) {
+    if (!entorno_.reloj)
+        entorno_.reloj = [] { return QDateTime::currentDateTime(); };
+    enlace_.openTimeoutMs = entorno_.openTimeoutMs;
+    connect(&enlace_, &EnlaceSanaa::respuesta, this, &ReversionSanaaController::ProcesarRespuestaReversion);
+    connect(&enlace_, &EnlaceSanaa::fallo, this, &ReversionSanaaController::alFallar);
+}
+
+void ReversionSanaaController::mostrar(const QString& texto, const QString& titulo, clerk::Icon icono) {
+    (entorno_.mensajes ? *entorno_.mensajes : clerk::defaultSink()).show(texto, titulo, icono);
+}
+
+bool ReversionSanaaController::abrir() {
+    storage::TypedTable<storage::Configuracion> t;
+    std::optional<storage::Configuracion> c;
+    if (t.open())
+        c = t.get(QStringLiteral("CON:XCONCODIGO"), {1});
+    if (!c) {
+        mostrar(QStringLiteral("Error ubicandose en el registro de configuracion!"), QStringLiteral("Error"));
+        return false;
+    }
+    config_ = *c;
+    return true;
+}
+
+void ReversionSanaaController::reversar() {
+    if (enlace_.ocupado())
+        return;
+    const qint64 aviso = numeroDeTexto(numero_);
+    if (aviso <= 0) {
+        mostrar(QStringLiteral("Digite el numero de aviso del pago a reversar (solo digitos)."),
+                QStringLiteral("Error"));
+        return;
+    }
+    QString host, error;
+    quint16 puerto = 0;
+    if (!destinoSanaa(config_, &host, &puerto, &error)) {
+        mostrar(error, QStringLiteral("Error"));
+        return;
+    }
+    if (config_.CODIGOBANCO.trimmed().isEmpty()) {
+        mostrar(QStringLiteral("Falta el codigo de banco (CODIGOBANCO) en la configuracion."),
+                QStringLiteral("Error"));
+        return;
+    }
+    if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
+        config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
+    aviso_ = aviso;
+    enlace_.enviar(host, puerto,
+                   tramaReversion(aviso, {config_.CODIGOCAJA, config_.CODIGOBANCO, config_.CORELATIVOSANAA,
+                                          entorno_.reloj()}));
+    emit cambio();
+}
+
+void ReversionSanaaController::tick() {
+    enlace_.tick();
+}
+
+void ReversionSanaaController::alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error, const QString& texto) {
+    if (f == EnlaceSanaa::Fallo::Apertura)
+        mostrar(mensajeNoConecta(), QStringLiteral("Error"));
+    else if (f == EnlaceSanaa::Fallo::Envio)
+        mostrar(texto);
+    else
+        mostrar(mensajeResultadoDesconocido(QStringLiteral("la reversion"), aviso_, texto),
+                QStringLiteral("Reversion sin respuesta"));
+    emit cambio();
+}
+
+void ReversionSanaaController::ProcesarRespuestaReversion(const QByteArray& r) {
+    leerRespuesta(r, dta_, Lectura::Todo);
+    emit cambio();
+    if (recortado(dta_.ErrorMessage) == QLatin1String("REVERSO EXITOSO")) {
+        QString error;
+        const Reversion hecho = marcarReversion(aviso_, storage::clock::timeNumber(entorno_.reloj().time()),
+                                                entorno_.loginSupervisor ? entorno_.loginSupervisor() : QString(),
+                                                &error);
+        if (hecho == Reversion::Error)
+            mostrar(QStringLiteral("Error actualizando Auditoria ") + error);
+    }
+    mostrar(recortado(dta_.ErrorMessage));
+    emit cerrar();
+}
+
+} // namespace vexa::sanaa

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace vexa::fakes {
+
+// The SANAA bill-payment service on loopback: reads one 38-byte request per connection, answers it with a
+// 319-byte reply from a small bill book, and can split, shorten, withhold or refuse its replies. Records every
+// raw request and counts connections.
+class SanaaDouble : public QObject {
+    Q_OBJECT
+  public:
+    struct Factura {
+        qint64 aviso = 0;
+        QString cuenta; // commercial account, digits
+        QString nombre;
+        QString periodo = QStringLiteral("2015-05");
+        qint64 lecturaActual = 0, lecturaAnterior = 0, consumo = 0;
+        qint64 categoria = 1, subCategoria = 0;
+        qint64 agua = 0, alcantarillado = 0; // cents
+        qint64 mora = 0;                     // whole units, as the service sends it
+        qint64 total = 0;                    // cents
+        qint64 descuento = 0, saldo = 0;     // cents
+        QString direccion1, direccion2;
+        bool pagado = false;
+        QString bcid; // the transaction code handed out with the bill
+    };
+
+    enum class Modo {
+        Entera,          // the reply in one write
+        Partida,         // the reply in pieces of `trozo` bytes with pauses between them
+        CortaYCierra,    // the first `trozo` bytes of the reply, then the connection closes
+        Muda,            // reads the request and never answers
+        CierraSinResponder, // closes the connection as soon as the request is in
+        Excedida,        // the reply followed by extra bytes
+    };
+
+    explicit SanaaDouble(QObject* parent = nullptr);
+    ~SanaaDouble() override;
+
+    quint16 listen(const QHostAddress& host = QHostAddress::LocalHost, quint16 port = 0);
+    quint16 port() const;
+
+    void agregar(const Factura& f) { libro.push_back(f); }
+    const Factura* porAviso(qint64 aviso) const;
+
+    QVector<Factura> libro;
+    Modo modo = Modo::Entera;
+    int trozo = 100;
+    int pausaMs = 20;
+    bool rechazarPagos = false; // payments get a blank confirmation and a message
+    qint64 siguienteConfirmacion = 7000000001;
+
+    QList<QByteArray> solicitudes; // raw 38-byte requests, in order
+    int conexiones = 0;
+
+    // The reply the double gives to a request (public for the simulator and its tests).
+    QByteArray responder(const QByteArray& solicitud);
+
+  signals:
+    void solicitudRecibida(const QByteArray& solicitud);
+    void respuestaEnviada();
+
+  private:
+    void atender(QTcpSocket* s);
+    void enviarTrozos(QTcpSocket* s, QByteArray resto);
+    QByteArray respuestaDe(const Factura* f, const QString& mensaje, const QString& confirmacion,
+                           const QString& banco) const;
+
+    QTcpServer* server_ = nullptr;
+};
+
+} // namespace vexa::fakes
