@@ -134,7 +134,7 @@ private slots:
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
         QTest::ignoreMessage(QtWarningMsg,
-                             "vexa-deployment.ini podia ser leido por otros usuarios: queda solo para su dueno (0600)");
+                             "El archivo vexa-deployment.ini era legible por otros usuarios: ahora solo por el del terminal (0600)");
         QTest::ignoreMessage(QtWarningMsg,
                              "vexa-deployment.ini: se sellaron las claves escritas en claro: [Despliegue] JpsClave");
         ProcessState glo;

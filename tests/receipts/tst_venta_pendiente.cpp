@@ -7,6 +7,7 @@
 #include "sales/telemas/ReconsultaPendientes.h"
 #include "sales/telemas/VentaPendiente.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -110,8 +111,14 @@ class TestVentaPendiente : public QObject {
             QTRY_COMPARE(rig.terminadas(), 1);
         } else {
             QTRY_COMPARE(server_->requests().size(), 1);
-            for (int i = 0; i < TickAbandono; ++i)
+            // The re-queries open connections of their own; the window's counter stands still while they open.
+            QElapsedTimer waited;
+            waited.start();
+            while (rig.mensajes.isEmpty() && waited.elapsed() < 60000) {
                 rig.controller().tick();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            QVERIFY(!rig.mensajes.isEmpty());
             QCOMPARE(rig.mensajes.last(), QString::fromLatin1(MensajeTimeout));
         }
         QCOMPARE(pendientes::todas().size(), quedan);

@@ -89,7 +89,9 @@ class TestNetLog : public QObject {
                               "  <detallista>1234567</detallista>  <vendedor>cajero1</vendedor>"
                               "  <nombre>Ana Mora</nombre>  <chksm>CHK-99001</chksm></raiz>"));
             QTRY_COMPARE(dispatched, 1);
-            QVERIFY(!link.send(Route::ConectarPinesMain(), "<raiz>  <operacion>vender</operacion></raiz>"));
+            QSignalSpy refused(&link, &ServerLink::failed);
+            QVERIFY(link.send(Route::ConectarPinesMain(), "<raiz>  <operacion>vender</operacion></raiz>"));
+            QTRY_COMPARE(refused.size(), 1);
 
             WebOptions web;
             web.openTimeoutMs = 2000;

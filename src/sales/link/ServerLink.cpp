@@ -223,7 +223,7 @@ void ServerLink::onAttemptFailed() {
         startAttempt(route_.retryHost ? route_.retryHost(state_) : QString());
         return;
     }
-    net::logError(QStringLiteral("%1: sin conexion tras el reintento").arg(route_.name));
+    net::logError(QStringLiteral("%1: sin conexion tras el reintento (%2)").arg(operation_, route_.name));
     request_.clear();
     const QString text = QString::fromLatin1(MensajeSinConexion);
     const quint64 generation = generation_;
