@@ -7,6 +7,10 @@
 #include "core/ui/MainWindow.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
+#include "sales/ui/wnFullMovil.h"
+#include "sales/ui/wnTigoRecarga.h"
+#include "sales/ui/wnVentasZun.h"
+#include "sales/ui/wn_IceTelefonia.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
@@ -25,6 +29,15 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
     // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
+    // The ICE card window, Full Movil's entry (its "Recarga" opens the top-up window in mode "2"), the Tigo
+    // form and the ICE telephony window.
+    main.setAction("wnVentasZun", wnVentasZun::fabrica(glo, deployment));
+    main.setAction("wnFullMovil", wnFullMovil::fabrica(deployment, wnTeleMas::fabrica(glo, deployment)));
+    main.setAction("wnTigoRecarga", [deployment](QWidget* parent, const QString&) -> QWidget* {
+        return new wnTigoRecarga(deployment, {}, parent);
+    });
+    main.setAction("wn_IceTelefonia",
+                   [](QWidget* parent, const QString&) -> QWidget* { return new wn_IceTelefonia(parent); });
 }
 } // namespace
 
