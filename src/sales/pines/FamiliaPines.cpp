@@ -131,8 +131,8 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     emit cambio();
 
     QString pin;
-    if (r.has(QStringLiteral("pin"))) {
-        const QString enviado = r.text(QStringLiteral("pin"));
+    if (r.has(a_.elementoPin)) {
+        const QString enviado = r.text(a_.elementoPin);
         pin = link::clipped(!a_.cifrado || a_.cifrado(r) ? scrambler_.apply(enviado) : enviado);
     }
     const bool saldoBajo = r.integer(QStringLiteral("saldobajo")) != 0;

@@ -50,6 +50,7 @@ struct AjustesFamilia {
     AvisoSaldoBajo saldoBajo = AvisoSaldoBajo::TrasVenta;
     QString textoSaldoBajo;               // the warning's text
     QString tituloSaldoBajo = QStringLiteral("Mensaje");
+    QString elementoPin = QStringLiteral("pin"); // the reply's element that carries the PIN or a code word
     // Whether the reply's PIN comes scrambled (default: always).
     std::function<bool(const xml::ReplyDocument&)> cifrado;
     // The sale confirmed: the reply and its PIN in clear, to be recorded and printed.
