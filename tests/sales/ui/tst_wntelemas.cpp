@@ -653,6 +653,7 @@ class TestWnTeleMas : public QObject {
             QTest::keyClick(efectivo, Qt::Key_Return); // Enter = Calcular Vuelto
             vuelto = control<QLabel>(d, "ROU:VUELTO")->text();
             QVERIFY(d->isVisible());
+            QApplication::setActiveWindow(d); // the key reaches the dialog's shortcut however busy the machine
             QTest::keyClick(d, Qt::Key_F4);
         });
         click(w, "BTNTELEMAS60");
