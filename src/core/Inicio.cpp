@@ -1,5 +1,7 @@
 #include "core/Inicio.h"
 
+#include "platform/update/UpdateObject.h"
+
 #include "platform/SecretBox.h"
 #include "platform/System.h"
 #include "platform/WorkFolder.h"
@@ -112,8 +114,9 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     glo_.ImpresoraPredeterminada = systemos::defaultPrinterName().left(255);
     pasos_ << "impresora predeterminada";
 
-    // Update options as plain values for the update windows.
-    glo_.ObjetoActualizacion = ProcessState::UpdateOptions{};
+    // The update kit's options, in their order (the registry folder does nothing here).
+    glo_.ObjetoActualizacion = update::UpdateObject{};
+    glo_.ObjetoActualizacion.setStartupOptions(QStringLiteral(VEXA_VERSION));
     pasos_ << "actualizacion";
 
     if (login_.createTables) {

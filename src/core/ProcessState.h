@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/update/UpdateObject.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -62,12 +64,7 @@ struct ProcessState {
     // Update options (handed to the update windows)
     QString URLActualizacionXML;
     QString URLActualizacionEXE;
-    struct UpdateOptions {
-        QString programName = QStringLiteral("VEXA");
-        QString installedVersion = QStringLiteral("1.28.8");
-        QString settingsFile = QStringLiteral(".\\quorest.ini");
-        bool checkAtStart = true;
-    } ObjetoActualizacion;
+    update::UpdateObject ObjetoActualizacion; // the update kit's numbered options
 
     // Service hosts
     QString ServidorActual;

@@ -3,6 +3,7 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/Scrambler.h"
 #include "platform/SecretBox.h"
+#include "platform/update/UpdateKit.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
@@ -143,6 +144,20 @@ private slots:
         QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), vender(id, 100000, "COL")));
         QCOMPARE(link.document().text("cia"), QString("col"));
         QCOMPARE(link.document().text("tasa"), QString("1.0000"));
+    }
+
+    // "Actualizar Programa" against the demo finds the program up to date.
+    void servesTheInstalledVersion() {
+        QVERIFY(SecretBox::setUpInstallation(dir.filePath("vexa.key")));
+        DeploymentSettings d(dir.filePath("vexa-deployment.ini"));
+        QVERIFY(d.load());
+        update::UpdateObject object;
+        object.setStartupOptions(VEXA_VERSION);
+        update::UpdateKit kit(object, {});
+        QSignalSpy done(&kit, &update::UpdateKit::lookDone);
+        kit.look(d.sectionValue("Configuracion", "ACTUALIZACIONARCHIVOXML"));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done[0][0].value<update::UpdateKit::Look>(), update::UpdateKit::Look::UpToDate);
     }
 
     void stopsOnCtrlC() { QVERIFY(stopWith(SIGINT)); }

@@ -5,6 +5,7 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Clock.h"
+#include "platform/update/UpdateFeed.h"
 #include "platform/xml/ReplyDocument.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ namespace {
 
 const QHostAddress Loopback = QHostAddress::LocalHost;
 const char* const TopUpPath = "/wmkQVNWS/ProcesoGeneral";
+const char* const UpdateFeedPath = "/actualizacion/vexa.xml";
 
 using Elements = QList<QPair<QString, QString>>;
 
@@ -105,7 +107,17 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.PuertosTUYO = toText(tuyo);
     settings_.PuertoReplyIP = replyIp.value(0);
     settings_.PuertoWeb = web;
+    serveUpdateFeed();
     return true;
+}
+
+void Simulator::serveUpdateFeed() {
+    // The version file of the installed version: "Actualizar Programa" finds the program up to date.
+    update::UpdateFeed feed;
+    feed.programa = QStringLiteral("VEXA");
+    feed.version = QStringLiteral(VEXA_VERSION);
+    feed.tamano = QStringLiteral("0");
+    web_.route(QLatin1String(UpdateFeedPath), fakes::HttpResponse::ok(feed.toXml()));
 }
 
 bool Simulator::writeDeployment(const QString& dir, QString* error) const {
@@ -126,6 +138,11 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
                       QStringLiteral("Pulperia La Demo"));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    const QString web = QStringLiteral("http://127.0.0.1:%1").arg(settings_.PuertoWeb);
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOXML"),
+                      web + QLatin1String(UpdateFeedPath));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOEXE"),
+                      web + QStringLiteral("/actualizacion/vexa"));
     if (!d.save(error))
         return false;
     QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));

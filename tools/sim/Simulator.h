@@ -45,6 +45,7 @@ private:
     QByteArray topUpReply(const QString& operation, const QString& cia, const QString& telefono, qint64 monto,
                           const QString& documento);
     QString now(const char* what) const;
+    void serveUpdateFeed();
 
     fakes::AuthServerDouble auth_;
     fakes::HttpDouble web_;

@@ -4,10 +4,13 @@
 #include "core/main/MainFormat.h"
 #include "core/ui/AcercaDe.h"
 #include "core/ui/ImportarUsuarios.h"
+#include "core/ui/SafeAutoUpdate.h"
+#include "core/ui/SafeDownload.h"
 #include "core/ui/wnConfiguracion.h"
 #include "platform/Clerk.h"
 #include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
+#include "platform/storage/Clock.h"
 #include "platform/ui/BrowserPane.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Requests.h"
@@ -310,6 +313,13 @@ QWidget* MainWindow::construirPie() {
 }
 
 void MainWindow::registrarPropias() {
+    // "Actualizar Programa": one download window at a time.
+    setAction(QStringLiteral("SafeDownload"), [this](QWidget*, const QString&) -> QWidget* {
+        if (glo_.ObjetoActualizacion.number(update::DOWNTHREAD) != 0)
+            return nullptr;
+        glo_.ObjetoActualizacion.setWindow(update::MAINTHREAD, this);
+        return abrirDescarga(QStringLiteral("1"), QString(), QStringLiteral("0"));
+    });
     setAction(QString::fromLatin1(accion::ImportarUsuarios),
               [](QWidget* parent, const QString&) -> QWidget* { return new ImportarUsuarios(parent); });
     setAction(QString::fromLatin1(accion::AcercaDe), [this](QWidget* parent, const QString&) -> QWidget* {
@@ -407,14 +417,7 @@ bool MainWindow::abrir() {
         id.IP = glo_.IP_PUBLICA;
         return id;
     });
-    net::ProxySettings proxy;
-    proxy.use = glo_.CanUseProxy == 1;
-    proxy.user = glo_.ProxyUsername;
-    proxy.password = glo_.ProxyPassword;
-    proxy.authType = int(glo_.TipoAutenticacionProxy);
-    proxy.sendAtOnce = true;
-    proxy.setAddress(deployment_.value(QStringLiteral("ProxyServidor")));
-    browser_->setProxy(proxy);
+    browser_->setProxy(proxy());
 
     show();
     bandeja();
@@ -449,7 +452,117 @@ bool MainWindow::abrir() {
             return;
         requests_->EnviarConsultaSaldo(true);
     });
+
+    // The update kit: the auto-update window looks for new versions when they are due.
+    update::UpdateObject& kit = glo_.ObjetoActualizacion;
+    if (kit.number(update::AUTOUPDATE) != 0) {
+        kit.setWindow(update::MAINTHREAD, this);
+        new SafeAutoUpdate(kit, entornoActualizacion().quorest, &storage::clock::today,
+                           [this](const QString& p1, const QString& p2, const QString& p3) {
+                               abrirDescarga(p1, p2, p3);
+                           },
+                           this);
+    }
+    kit.set(update::NOTIFIED, qint64(0));
     return true;
+}
+
+net::ProxySettings MainWindow::proxy() const {
+    net::ProxySettings proxy;
+    proxy.use = glo_.CanUseProxy == 1;
+    proxy.user = glo_.ProxyUsername;
+    proxy.password = glo_.ProxyPassword;
+    proxy.authType = int(glo_.TipoAutenticacionProxy);
+    proxy.sendAtOnce = true;
+    proxy.setAddress(deployment_.value(QStringLiteral("ProxyServidor")));
+    return proxy;
+}
+
+update::KitEnvironment MainWindow::entornoActualizacion() {
+    if (entorno_.actualizacion)
+        return entorno_.actualizacion();
+    update::KitEnvironment e;
+    e.quorest = entorno_.quorest;
+    e.program = QCoreApplication::applicationFilePath();
+    e.installer = QCoreApplication::applicationDirPath() + QStringLiteral("/safeupdateinstaller");
+    e.workdir = workfolder::get();
+    e.arguments = QCoreApplication::arguments().mid(1);
+    e.pid = QCoreApplication::applicationPid();
+    e.publicKey = update::builtInPublicKey();
+    e.launcher = &lanzador_;
+    e.today = &storage::clock::today;
+    e.proxy = proxy();
+    return e;
+}
+
+QWidget* MainWindow::abrirDescarga(const QString& p1, const QString& p2, const QString& p3) {
+    if (terminada_)
+        return nullptr;
+    QPointer<MainWindow> self(this);
+    SafeDownload* w = SafeDownload::abrir(
+        glo_.ObjetoActualizacion, entornoActualizacion(), glo_.URLActualizacionXML, glo_.URLActualizacionEXE, p1,
+        p2, p3,
+        [self](int aviso) {
+            if (self)
+                QCoreApplication::postEvent(self, new QEvent(QEvent::Type(aviso)));
+        },
+        this);
+    if (w && p3.trimmed() != QLatin1String("1"))
+        w->show();
+    return w;
+}
+
+void MainWindow::customEvent(QEvent* event) {
+    const int type = int(event->type());
+    if (type == update::NewVersionFound || type == update::StartDownload || type == update::InstallerStarted) {
+        avisoActualizacion(type);
+        return;
+    }
+    QMainWindow::customEvent(event);
+}
+
+void MainWindow::avisoActualizacion(int aviso) {
+    if (terminada_)
+        return;
+    update::UpdateObject& kit = glo_.ObjetoActualizacion;
+    switch (aviso) {
+    case update::NewVersionFound:
+        if (kit.number(update::NEWVERSIONFOUND) != 1)
+            return;
+        if (EstadoActualizacion_ == 0) {
+            QCoreApplication::postEvent(this, new QEvent(QEvent::Type(update::StartDownload)));
+            EstadoActualizacion_ = 1;
+        } else if (EstadoActualizacion_ == 1) {
+            if (kit.number(update::DOWNTHREAD) == 0) {
+                VersionActualizacion_ = kit.text(update::NEWVERSION).left(40);
+                kit.set(update::OFFERVERSION, VersionActualizacion_);
+                kit.set(update::OFFERNOW, qint64(1));
+                abrirDescarga(QStringLiteral("1"), QString(), QStringLiteral("1"));
+                EstadoActualizacion_ = 2;
+            }
+        } else if (EstadoActualizacion_ == 2) {
+            kit.set(update::OFFERNOW, qint64(0));
+            EstadoActualizacion_ = 0;
+        } else {
+            EstadoActualizacion_ = 0;
+        }
+        return;
+    case update::StartDownload:
+        if (kit.number(update::DOWNTHREAD) == 0) {
+            kit.setWindow(update::MAINTHREAD, this);
+            kit.set(update::OFFERNOW, qint64(0));
+            abrirDescarga(QStringLiteral("1"), kit.text(update::NOTIFYVERSION), QStringLiteral("1"));
+        }
+        return;
+    case update::InstallerStarted:
+        // The installer waits for this program to end; a sale window still open is let finish first.
+        if (modales_ > 0) {
+            salidaPendiente_ = true;
+            return;
+        }
+        terminar();
+        return;
+    }
 }
 
 void MainWindow::run() {
@@ -476,6 +589,16 @@ void MainWindow::terminar() {
     if (tray_)
         tray_->hide();
     browser_->windowClosing();
+    update::UpdateObject& kit = glo_.ObjetoActualizacion;
+    if (QObject* w = kit.window(update::DOWNTHREAD))
+        if (auto* widget = qobject_cast<QWidget*>(w))
+            widget->close();
+    if (QObject* w = kit.window(update::AUTOTHREAD))
+        if (auto* widget = qobject_cast<QWidget*>(w))
+            widget->close();
+    kit.log(QStringLiteral("SafeAutoUpdate closed"));
+    if (kit.window(update::MAINTHREAD) == this)
+        kit.setWindow(update::MAINTHREAD, nullptr);
     if (!enCierre_)
         close();
     QPointer<MainWindow> alive(this);
@@ -619,6 +742,10 @@ void MainWindow::abrirVentana(const MainControl& c) {
         w->deleteLater();
     if (terminada_)
         return;
+    if (salidaPendiente_ && modales_ == 0) {
+        terminar(); // the installer is waiting for the program to end
+        return;
+    }
     if (c.refresh != Refresh::None)
         emit registroLocalRefrescar();
     if (c.refresh == Refresh::BothLogs) {

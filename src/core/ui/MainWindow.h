@@ -2,6 +2,8 @@
 
 #include "core/ProcessState.h"
 #include "core/main/MainController.h"
+#include "platform/CashDrawer.h"
+#include "platform/update/UpdateKit.h"
 #include "platform/DeploymentSettings.h"
 #include "sales/link/LinkTypes.h"
 #include "sales/principal/MainRequests.h"
@@ -48,6 +50,9 @@ struct EntornoPrincipal {
     principal::MainRequests::Options solicitudes;
     // The taskbar icon (off in tests that do not want one).
     bool bandeja = true;
+    // What the update windows work with (default: this program's file, the installer beside it, the built-in
+    // key, a detached start of the installer, today's day number, the proxy of quorest.ini).
+    std::function<update::KitEnvironment()> actualizacion;
 };
 
 // The terminal's home window "Trovenza v1.28.8": the menus, the product buttons, the information browser, the
@@ -94,14 +99,20 @@ class MainWindow : public QMainWindow {
     void mostrarPagina(const QString& address);
     // Shows the server's message log again (newest first).
     void refrescarMensajes();
+    // The download window "Application Update" with its three parameters; nullptr when one is open already.
+    QWidget* abrirDescarga(const QString& p1, const QString& p2, const QString& p3);
+    int EstadoActualizacion() const { return EstadoActualizacion_; }
+    const QString& VersionActualizacion() const { return VersionActualizacion_; }
 
   signals:
     void registroLocalRefrescar(); // a modal window returned: the local sales log is read again
     void registroWebRefrescar();   // a product window marked "log" returned: the web log for today
     void terminado();              // the window has closed: the program ends
 
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -122,6 +133,9 @@ class MainWindow : public QMainWindow {
     void mostrar(const QString& titulo, const QString& texto,
                  link::LinkMessage::Icon icono = link::LinkMessage::Icon::Exclamation);
     QUrl enlace(const char* key) const;
+    net::ProxySettings proxy() const;
+    update::KitEnvironment entornoActualizacion();
+    void avisoActualizacion(int aviso);
 
     ProcessState& glo_;
     DeploymentSettings deployment_;
@@ -144,6 +158,10 @@ class MainWindow : public QMainWindow {
     bool terminada_ = false;
     bool enCierre_ = false;
     int modales_ = 0;
+    int EstadoActualizacion_ = 0;     // the update notifications' state: 0, 1 or 2
+    QString VersionActualizacion_;    // the version handed to the download window
+    bool salidaPendiente_ = false;    // the installer runs: end once no sale window is open
+    DetachedProcessLauncher lanzador_;
 };
 
 } // namespace vexa::ui

@@ -629,14 +629,15 @@ class TestMainWindow : public QObject {
         }
         for (const char* name :
              {"ACCIONESTIGORECARGA", "SUPERVISORREIMPRIMIRULTIMOBOLETO", "SUPERVISORVENTASPORTARJETA",
-              "ACCIONESVENTASDIARIALOCAL", "ACCIONESACTUALIZARPROGRAMA", "SERVICIOSPUBLICOSICETELEFONIA"}) {
+              "ACCIONESVENTASDIARIALOCAL", "SERVICIOSPUBLICOSICETELEFONIA"}) {
             QVERIFY2(action(name)->isVisible() && !action(name)->isEnabled(), qPrintable(name));
             QVERIFY(!w.trigger(name));
         }
         // The live ones.
         for (const char* name : {"SUPERVISORAGREGARUSUARIOS", "SUPERVISORIMPORTARUSUARIOS",
                                     "SUPERVISORCONFIG", "SUPERVISORCAMBIARCLAVE", "ACCIONESCAMBIARDEUSUARIO",
-                                    "REPORTESVENTASDIARIAS", "SUPERVISORCONSULTARSALDO", "ACCIONESACERCADE"})
+                                    "REPORTESVENTASDIARIAS", "SUPERVISORCONSULTARSALDO", "ACCIONESACERCADE",
+                                    "ACCIONESACTUALIZARPROGRAMA"})
             QVERIFY2(action(name)->isEnabled(), qPrintable(name));
         for (const char* name : {"BUTTON6", "BUTTON5"})
             QVERIFY2(child<QAbstractButton>(name)->isEnabled(), qPrintable(name));

@@ -1,0 +1,128 @@
+#include "platform/update/UpdateFeed.h"
+
+#include "platform/xml/ReplyDocument.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <sodium.h>
+
+namespace vexa::update {
+
+std::optional<QVector<qint64>> parseVersion(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QVector<qint64> numbers;
+    for (const QString& part : t.split(QLatin1Char('.'))) {
+        if (part.isEmpty() || part.size() > 9)
+            return std::nullopt;
+        for (QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        numbers << part.toLongLong();
+    }
+    return numbers;
+}
+
+int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b) {
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint64 x = i < a.size() ? a[i] : 0;
+        const qint64 y = i < b.size() ? b[i] : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+qint64 UpdateFeed::size() const {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    if (!digits.match(tamano).hasMatch())
+        return 0;
+    return tamano.toLongLong();
+}
+
+QByteArray UpdateFeed::signedBytes() const {
+    return (programa + QLatin1Char('\n') + version + QLatin1Char('\n') + tamano + QLatin1Char('\n') + sha256 +
+            QLatin1Char('\n'))
+        .toUtf8();
+}
+
+bool UpdateFeed::verify(const QByteArray& publicKey) const {
+    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression signature(QStringLiteral("^[0-9a-fA-F]{128}$"));
+    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || size() <= 0 || !hash.match(sha256).hasMatch() ||
+        !signature.match(firma).hasMatch())
+        return false;
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray sig = QByteArray::fromHex(firma.toLatin1());
+    const QByteArray message = signedBytes();
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
+                                       reinterpret_cast<const unsigned char*>(message.constData()),
+                                       quint64(message.size()),
+                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}
+
+QByteArray UpdateFeed::toXml() const {
+    auto esc = [](const QString& s) { return s.toHtmlEscaped().toUtf8(); };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actualizacion>\n  <programa>" + esc(programa) +
+           "</programa>\n  <version>" + esc(version) + "</version>\n  <tamano>" + esc(tamano) +
+           "</tamano>\n  <sha256>" + esc(sha256) + "</sha256>\n  <firma>" + esc(firma) +
+           "</firma>\n</actualizacion>\n";
+}
+
+std::optional<UpdateFeed> readFeed(const QByteArray& bytes) {
+    xml::ReplyDocument doc;
+    if (!doc.load(bytes))
+        return std::nullopt;
+    auto field = [&doc](const char* name) {
+        const QString n = QString::fromLatin1(name);
+        return doc.has(n) ? doc.text(n) : QString();
+    };
+    UpdateFeed feed;
+    feed.programa = field("programa");
+    feed.version = field("version");
+    feed.tamano = field("tamano");
+    feed.sha256 = field("sha256");
+    feed.firma = field("firma");
+    return feed;
+}
+
+QString signFeed(const UpdateFeed& feed, const QByteArray& secretKey) {
+    if (secretKey.size() != crypto_sign_SECRETKEYBYTES || sodium_init() < 0)
+        return {};
+    const QByteArray message = feed.signedBytes();
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.constData()),
+                         quint64(message.size()), reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(sig), sizeof sig).toHex());
+}
+
+QString sha256Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString sha256OfFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return {};
+    return QString::fromLatin1(h.result().toHex());
+}
+
+QByteArray builtInPublicKey() {
+#ifdef VEXA_UPDATE_PUBLIC_KEY
+    const QByteArray hex(VEXA_UPDATE_PUBLIC_KEY);
+#else
+    const QByteArray hex;
+#endif
+    const QByteArray key = QByteArray::fromHex(hex);
+    return key.size() == crypto_sign_PUBLICKEYBYTES ? key : QByteArray();
+}
+
+} // namespace vexa::update

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace vexa::update {
+
+// A version text: whole numbers separated by "." ("1.28.8", "1.29"). Anything else ("1.28.8a", "1..2", "")
+// is no version.
+std::optional<QVector<qint64>> parseVersion(const QString& text);
+// Compares two versions number by number, a missing number counting as 0: -1, 0 or 1.
+int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b);
+
+// The version file of the update server: XML with the elements programa, version, tamano (bytes), sha256 (64
+// lower-case hexadecimal digits) and firma (128 hexadecimal digits: an Ed25519 signature over signedBytes()).
+struct UpdateFeed {
+    QString programa;
+    QString version;
+    QString tamano; // as written; size() reads it
+    QString sha256;
+    QString firma;
+
+    qint64 size() const; // 0 when tamano is no positive whole number
+    // The bytes the signature covers: programa LF version LF tamano LF sha256 LF, in UTF-8.
+    QByteArray signedBytes() const;
+    // True when size, hash and signature are well formed and the signature verifies with the public key
+    // (32 bytes).
+    bool verify(const QByteArray& publicKey) const;
+    // The feed as the server serves it.
+    QByteArray toXml() const;
+};
+
+// Reads a version file; std::nullopt when it is not one well-formed document.
+std::optional<UpdateFeed> readFeed(const QByteArray& bytes);
+
+// Ed25519, for the signing tool and the tests: the signature of the feed's signedBytes() with the 64-byte
+// secret key, in lower-case hexadecimal.
+QString signFeed(const UpdateFeed& feed, const QByteArray& secretKey);
+
+// SHA-256 of bytes or of a file, in lower-case hexadecimal (empty when the file cannot be read).
+QString sha256Hex(const QByteArray& bytes);
+QString sha256OfFile(const QString& path);
+
+// The public key the program accepts updates from: the build setting VEXA_UPDATE_PUBLIC_KEY (64 hexadecimal
+// digits). Empty when the build has none: then no update is ever accepted.
+QByteArray builtInPublicKey();
+
+} // namespace vexa::update

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/net/HttpClient.h"
+#include "platform/update/UpdateFeed.h"
+#include "platform/update/UpdateObject.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vexa {
+class ProgramLauncher;
+}
+
+namespace vexa::update {
+
+// Where the kit finds what it works on.
+struct KitEnvironment {
+    QString quorest;       // the file of the [SafeUpdate] keys
+    QString program;       // the program file an update replaces
+    QString installer;     // the installer program, an absolute path
+    QString workdir;       // the terminal's working folder (the installer starts the program there again)
+    QStringList arguments; // the terminal's arguments
+    qint64 pid = 0;        // the terminal's process
+    QByteArray publicKey;  // the key update feeds are signed with (32 bytes); empty: no update is accepted
+    ProgramLauncher* launcher = nullptr;
+    std::function<qint64()> today; // day number of today
+    net::ProxySettings proxy;
+    int openTimeoutMs = 20000;
+    int inactivityTimeoutMs = 300000;
+};
+
+// The update kit's work: a look at the version file, the download of a newer version, the hand-off to the
+// installer, and the [SafeUpdate] keys of quorest.ini. Everything asynchronous, on the GUI thread.
+class UpdateKit : public QObject {
+    Q_OBJECT
+  public:
+    enum class Look {
+        UpToDate,   // the feed's version is not above the installed one
+        NewVersion, // newer, of this program, signed
+        Refused,    // newer but a check failed: never installed
+        Failed,     // no feed (bad address, no answer, not readable, another program, no version)
+    };
+    Q_ENUM(Look)
+
+    UpdateKit(UpdateObject& object, KitEnvironment environment, QObject* parent = nullptr);
+
+    // Fetches the version file. lookDone() follows once.
+    void look(const QString& feedUrl);
+    // Downloads the program file of a verified feed into the staging file, checks size and hash.
+    // downloaded() or downloadFailed() follows once; progress() before.
+    void download(const QString& url, const UpdateFeed& feed);
+    void cancel();      // stops the look or download under way; the staging file goes
+    bool busy() const;
+    // The staging file of a finished download (empty before).
+    const QString& staged() const { return staged_; }
+    QString stagingPath() const;
+    // Writes the hand-off, starts the installer. False with a Spanish *error; the staging file then goes.
+    bool install(QString* error);
+    void discardDownload();
+
+    // [SafeUpdate] of quorest.ini. Each write reads the file again and writes only its own key.
+    QString skipVersion() const;
+    bool setSkipVersion(const QString& version);
+    bool recordLook(); // LastCheck := today, LastUpdate := option 7
+
+    const UpdateFeed& feed() const { return feed_; }
+
+  signals:
+    void lookDone(vexa::update::UpdateKit::Look result, const QString& message);
+    void progress(qint64 received, qint64 total);
+    void downloaded();
+    void downloadFailed(const QString& message);
+
+  private:
+    enum class Task { None, Look, Download };
+    void onPage(const QByteArray& page, qint64 length);
+    void onFailed(net::HttpClient::Error error, const QString& text);
+    void finishLook(const QByteArray& page);
+    void finishDownload(const QByteArray& page);
+    bool writeKey(const QString& key, const QString& value);
+
+    UpdateObject& object_;
+    KitEnvironment env_;
+    net::HttpClient* client_ = nullptr;
+    Task task_ = Task::None;
+    UpdateFeed feed_;
+    QString staged_;
+};
+
+} // namespace vexa::update
