@@ -11,6 +11,7 @@
 #include "sales/ui/wnTigoRecarga.h"
 #include "sales/ui/wnVentasZun.h"
 #include "sales/ui/wn_IceTelefonia.h"
+#include "services/ui/wnRecargaTelePlus.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
@@ -38,6 +39,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     });
     main.setAction("wn_IceTelefonia",
                    [](QWidget* parent, const QString&) -> QWidget* { return new wn_IceTelefonia(parent); });
+    // "tele-plus": TelePlus collections and activations.
+    main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
 }
 } // namespace
 

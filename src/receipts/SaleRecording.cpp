@@ -116,7 +116,7 @@ QString topUpQuestion(const ResultadoVenta& sale) {
 }
 
 bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& window,
-                 const TopUpProduct& product) {
+                 const TopUpProduct& product, const TopUpRules& rules) {
     const ResultadoVenta sale = reply.withoutMissing();
     if (sale.errorcode != QLatin1String("00")) {
         // Refused by the operator: nothing is stored or printed and the window stays as it is.
@@ -129,25 +129,31 @@ bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& win
         else
             window.close();
     };
-    storage::Ventas row = topUpRow(sale, ctx.sellerLogin, ctx.scrambler);
+    storage::Ventas row = rules.row ? rules.row(sale, ctx) : topUpRow(sale, ctx.sellerLogin, ctx.scrambler);
     QString failure;
-    if (!addRow(sale, row, ctx, &failure)) {
+    const bool added = addRow(sale, row, ctx, &failure);
+    if (!added) {
+        if (rules.failedAddDetail)
+            failure += rules.failedAddDetail(sale);
         ctx.messages.show(failure);
-        finish();
-        return false;
+        if (!rules.askAfterFailedAdd) {
+            finish();
+            return false;
+        }
     }
-    if (!ctx.question.ask(topUpQuestion(sale), product.questionTitle, clerk::Icon::Exclamation)) {
+    const QString question = rules.question ? rules.question(sale) : topUpQuestion(sale);
+    if (!ctx.question.ask(question, product.questionTitle, clerk::Icon::Exclamation)) {
         if (sale.RecargarDeNuevo == 1) {
             window.clearForAnother();
             window.resetWaiting();
         } else {
             window.close();
         }
-        return true;
+        return added;
     }
     printReceipt(sale, row, ctx, product.text, product.voucher);
     finish();
-    return true;
+    return added;
 }
 
 } // namespace vexa::receipts

@@ -94,6 +94,17 @@ struct TopUpProduct {
     QString questionTitle; // title of the print question
 };
 
+// What a payment recorded through the top-up flow may have of its own (TelePlus); null: the operator
+// top-up's.
+struct TopUpRules {
+    std::function<storage::Ventas(const ResultadoVenta&, const SaleContext&)> row;
+    std::function<QString(const ResultadoVenta&)> question;
+    // The server confirmed the payment: when its row cannot be added the clerk is still asked and the
+    // receipt still printed. failedAddDetail is appended to the add error (the server's transaction).
+    bool askAfterFailedAdd = false;
+    std::function<QString(const ResultadoVenta&)> failedAddDetail;
+};
+
 // Recording a PIN sale (MOV, VIA, COL): fill and add the row, then print by printer kind, without asking.
 // Returns true when the row was added.
 bool recordPinSale(const ResultadoVenta& sale, SaleContext& ctx, const PinProduct& product);
@@ -106,7 +117,7 @@ bool recordPinSaleWithoutReceipt(const ResultadoVenta& sale, SaleContext& ctx);
 // default), the receipt on Yes, then the window cleared for another top-up or closed.
 // Returns true when the row was added.
 bool recordTopUp(const ResultadoVenta& sale, SaleContext& ctx, TopUpWindow& window,
-                 const TopUpProduct& product);
+                 const TopUpProduct& product, const TopUpRules& rules = {});
 
 // The text of the print question of a top-up.
 QString topUpQuestion(const ResultadoVenta& sale);

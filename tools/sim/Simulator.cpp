@@ -1,4 +1,5 @@
 #include "Simulator.h"
+#include "TelePlusSim.h"
 
 #include "TarjetasICE.h"
 
@@ -253,6 +254,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
         // url_con starting with "G" leaves the terminal's hosts where they are (on this simulator).
         return AuthServerDouble::replyXml(
             {{"operacion", "act_config"}, {"version", "0"}, {"bncr_numero", "0"}, {"url_con", "G"}});
+    if (const QByteArray teleplus = respuestaTelePlus(doc, correlativo_); !teleplus.isEmpty())
+        return teleplus;
     if (op == QLatin1String("ta_ice_con") || op == QLatin1String("ta_fmovil_con"))
         return AuthServerDouble::replyXml({{"operacion", op},
                                            {"estadorecarga", "APLICADA"},

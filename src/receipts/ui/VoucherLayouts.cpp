@@ -799,6 +799,9 @@ VoucherLayout voucherLayout(VoucherMember member) {
     case VoucherMember::printRecaCOCOWindows:
         l = recaCoco();
         break;
+    case VoucherMember::ImprimirActivacionTP:
+        l = activacionTelePlusLayout();
+        break;
     }
     l.opensDrawer = voucherOpensDrawer(member);
     return l;

@@ -40,6 +40,7 @@ constexpr MemberInfo Members[] = {
     {VoucherMember::repMudis, "repMudis", true},
     {VoucherMember::repZunMusic, "repZunMusic", true},
     {VoucherMember::printRecaCOCOWindows, "printRecaCOCOWindows", false},
+    {VoucherMember::ImprimirActivacionTP, "ImprimirActivacionTP", false},
 };
 
 const MemberInfo& info(VoucherMember m) {
@@ -200,6 +201,7 @@ VoucherValues voucherValues(VoucherMember member, const VoucherSale& sale, const
     v[QStringLiteral("WEB:FullMovil")] = web.fullMovil;
     v[QStringLiteral("WEB:TicoBingo")] = web.ticoBingo;
     v[QStringLiteral("LOC:NombreVendedor")] = clipRight(sale.nombreVendedor).left(30);
+    v[QStringLiteral("VENT:CodigoVendedor")] = s.CodigoVendedor; // the seller's login as stored
 
     if (member == VoucherMember::printRecaCOCOWindows) {
         // A TelePlus payment keeps the customer's name in the PIN field, in the clear.

@@ -45,6 +45,7 @@ enum class VoucherMember {
     repMudis,
     repZunMusic,
     printRecaCOCOWindows,
+    ImprimirActivacionTP, // TelePlus activation
 };
 
 const QVector<VoucherMember>& allVoucherMembers();
@@ -54,6 +55,8 @@ bool voucherOpensDrawer(VoucherMember member);
 
 // The layout of a member (pages, bands, rows, fonts), as printed.
 VoucherLayout voucherLayout(VoucherMember member);
+// The TelePlus activation's layout (VoucherLayoutsTelePlus.cpp).
+VoucherLayout activacionTelePlusLayout();
 
 // The web addresses printed on the vouchers, from the deployment settings:
 //   WebRedComercial  the retail network's web address line
@@ -163,6 +166,9 @@ class VoucherPrinter {
     VoucherResult repZunMusic(const VoucherSale& s) { return print(VoucherMember::repZunMusic, s); }
     VoucherResult printRecaCOCOWindows(const VoucherSale& s) {
         return print(VoucherMember::printRecaCOCOWindows, s);
+    }
+    VoucherResult ImprimirActivacionTP(const VoucherSale& s) {
+        return print(VoucherMember::ImprimirActivacionTP, s);
     }
 
     // Any layout built on the same mechanics (service vouchers): printer check, drawer, preview rule.

@@ -15,6 +15,8 @@
 #include "platform/ui/BrowserPane.h"
 #include "sales/ui/wnFullMovil.h"
 #include "sales/ui/wnIPyPuestos.h"
+#include "platform/print/PrinterDriver.h"
+#include "services/ui/wnRecargaTelePlus.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -772,6 +774,59 @@ class TestMainWindow : public QObject {
         child<QTabWidget>("SHEET1")->setCurrentIndex(1);
         QCOMPARE(child<QPlainTextEdit>("GLO:MENSAJESERVIDOR")->toPlainText(), glo_.MENSAJESERVIDOR);
         Q_UNUSED(w);
+    }
+
+    // "tele-plus" opens the TelePlus window; its "Pagos" takes a collection to the server and records it.
+    void telePlusFromItsButton() {
+        ui::MainWindow& w = openAndSettle("ana");
+        QVERIFY(!child<QAbstractButton>("BUTTON40")->isEnabled());
+        RecordingPrinterDriver driver;
+        clerk::ScriptedQuestion question(false);
+        QList<link::LinkMessage> shown;
+        EntornoVentanaTelePlus e;
+        e.mostrar = [&](const link::LinkMessage& m) { shown << m; };
+        e.pregunta = &question;
+        e.impresora = &driver;
+        e.confirmar = [](QWidget*, const teleplus::Confirmacion&) { return true; };
+        e.intervaloTickMs = 0;
+        e.openTimeoutMs = 3000;
+        w.setAction("wnTeleplus", wnTeleplus::fabrica(glo_, deployment_, e));
+        QVERIFY(child<QAbstractButton>("BUTTON40")->isEnabled());
+        server_.queueReply("teleplus", ScriptedReply::whole(AuthServerDouble::replyXml(
+                                           {{"operacion", "teleplus"},
+                                            {"correlativo", "123456"},
+                                            {"idtrans", "4711"},
+                                            {"identity", "ABC"},
+                                            {"valor", "5000.00"},
+                                            {"dias_exp", "30"},
+                                            {"errorcode", "00"},
+                                            {"errordes", "Pago aplicado"}})));
+        QString menuTitle;
+        bool recorded = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 3000);
+            QWidget* menu = QApplication::activeModalWidget();
+            menuTitle = menu->windowTitle();
+            ui_->signInAs("ana", kPassword);
+            QTest::mouseClick(menu->findChild<QAbstractButton*>("BUTTON1"), Qt::LeftButton);
+            QPointer<wnRecargaTelePlus> pagos = menu->findChild<wnRecargaTelePlus*>();
+            if (pagos) {
+                QTest::keyClicks(pagos->findChild<QLineEdit*>("LOC:NOMBRE"), "Luis Mora");
+                QTest::keyClicks(pagos->findChild<QLineEdit*>("LOC:VALOR"), "5000");
+                QTest::mouseClick(pagos->findChild<QAbstractButton*>("BUTTON1"), Qt::LeftButton);
+                recorded = QTest::qWaitFor([&] { return !pagos; }, 5000);
+            }
+            menu->close();
+        });
+        QTest::mouseClick(child<QAbstractButton>("BUTTON40"), Qt::LeftButton);
+        QCOMPARE(menuTitle, QString("Teleplus"));
+        QVERIFY(recorded);
+        QCOMPARE(server_.requests().last().operation, QString("teleplus"));
+        QVERIFY(server_.requests().last().raw.contains("<tp_nombre>Luis Mora</tp_nombre>"));
+        const auto rows = storage::TypedTable<storage::Ventas>().all();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].NumeroSerieTarjeta, QString("ABC-4711"));
+        QCOMPARE(question.asked.size(), 1);
     }
 };
 

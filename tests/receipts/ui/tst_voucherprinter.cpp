@@ -54,7 +54,8 @@ class TstVoucherPrinter : public QObject {
               M::repConsultaLegal, M::repMudis, M::repZunMusic})
             QTest::newRow(voucherMemberName(m).toLatin1()) << m << true;
         for (M m : {M::PrintTigoWindows, M::PrintTigoWindowsLS, M::PrintMFWindow, M::PrintMFWindowLS,
-                    M::PrintTelemas, M::PrintGamexWindows, M::PrintGamexWindowsLS, M::printRecaCOCOWindows})
+                    M::PrintTelemas, M::PrintGamexWindows, M::PrintGamexWindowsLS, M::printRecaCOCOWindows,
+                    M::ImprimirActivacionTP})
             QTest::newRow(voucherMemberName(m).toLatin1()) << m << false;
     }
 
@@ -62,7 +63,7 @@ class TstVoucherPrinter : public QObject {
     void drawerBeforePreview() {
         QFETCH(VoucherMember, member);
         QFETCH(bool, opensDrawer);
-        QCOMPARE(allVoucherMembers().size(), 26);
+        QCOMPARE(allVoucherMembers().size(), 27);
         Rig rig(dir_.filePath("drawer.pdf"));
         int startsWhenShown = -1;
         rig.output.onOutput = [&](PdfVoucherOutput::Mode) { startsWhenShown = rig.launcher.starts.size(); };

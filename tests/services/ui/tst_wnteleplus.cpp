@@ -1,0 +1,380 @@
+// The TelePlus windows offscreen, driven through their controls' object names against the authorisation
+// server double, with the sign-in kit answering from a script, the real confirmation windows, the recording
+// printer driver, a scripted print question and vouchers drawn to a PDF. Ticks are given by hand.
+#include "sales/tst_telemas_fixture.h"
+
+#include "platform/CashDrawer.h"
+#include "platform/Clerk.h"
+#include "platform/login/Login.h"
+#include "platform/login/ScriptedLoginUi.h"
+#include "platform/print/EscPos.h"
+#include "platform/print/PrinterDriver.h"
+#include "receipts/ui/VoucherOutput.h"
+#include "receipts/ui/VoucherReports.h"
+#include "receipts/ui/Vouchers.h"
+#include "services/ui/wnRecargaTelePlus.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace vexa;
+using namespace vexa::login;
+using fakes::AuthServerDouble;
+using fakes::ScriptedReply;
+namespace tt = vexa::telemas::testing;
+
+namespace {
+
+const char* kPassword = "clave-1234";
+
+QByteArray golden(const QString& dir, const QString& name) {
+    QFile f(QStringLiteral(VEXA_TEST_DATA "/") + dir + QLatin1Char('/') + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing golden %s", qPrintable(name));
+    return f.readAll();
+}
+
+// Acts on the next modal window of that object name as soon as it shows.
+void cuandoAparezca(const QString& name, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+template <class T> T* control(QWidget* w, const QString& name) {
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qWarning("no control %s", qPrintable(name));
+    return c;
+}
+
+void click(QWidget* w, const QString& name) {
+    QAbstractButton* b = control<QAbstractButton>(w, name);
+    QVERIFY2(b, qPrintable(name));
+    QVERIFY2(b->isEnabled() && b->isVisibleTo(w), qPrintable(name + " is not pressable"));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QVector<RecordingPrinterDriver::Piece> piezas(const QString& name) {
+    QVector<RecordingPrinterDriver::Piece> out;
+    for (const QByteArray& line : golden("receipts", name).split('\n'))
+        if (!line.isEmpty())
+            out.push_back({escpos::fromReadable(QString::fromUtf8(line.mid(2))), line.left(1).toInt()});
+    return out;
+}
+
+QString diferencia(const QVector<RecordingPrinterDriver::Piece>& a, const QVector<RecordingPrinterDriver::Piece>& e) {
+    for (int i = 0; i < qMax(a.size(), e.size()); ++i) {
+        const auto x = a.value(i, {"<missing>", -1});
+        const auto y = e.value(i, {"<missing>", -1});
+        if (!(x == y))
+            return QStringLiteral("piece %1: got %2 %3, expected %4 %5")
+                .arg(i)
+                .arg(x.flag)
+                .arg(escpos::toReadable(x.text))
+                .arg(y.flag)
+                .arg(escpos::toReadable(y.text));
+    }
+    return {};
+}
+
+QByteArray respuesta(const QString& operacion, const QString& errorcode = "00") {
+    const bool activacion = operacion == QLatin1String("tvp_activacion");
+    return AuthServerDouble::replyXml(
+        {{"operacion", operacion},
+         {"correlativo", "123456"},
+         {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 15)))},
+         {"hora", QString::number(storage::clock::timeNumber(QTime(14, 5)))},
+         {"dias_exp", "30"},
+         {"idtrans", "4711"},
+         {activacion ? "num_serie" : "identity", activacion ? "TVP-998877" : "ABC"},
+         {"valor", activacion ? "15000.00" : "5000.00"},
+         {"errorcode", errorcode},
+         {"errordes", errorcode == "00" ? "Transaccion aprobada" : "Contrato no existe"},
+         {"estadorecarga", "1"},
+         {"detallerecarga", "Aplicada"}});
+}
+
+} // namespace
+
+class TestWnTelePlus : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir usuarios_;
+    ScriptedLoginUi* ui_ = nullptr;
+    std::unique_ptr<tt::Terminal> t_;
+    RecordingPrinterDriver driver_;
+    clerk::ScriptedQuestion pregunta_{true};
+    receipts::VoucherSink* comprobantes_ = nullptr;
+    std::unique_ptr<wnTeleplus> menu_;
+
+    EntornoVentanaTelePlus entorno() {
+        EntornoVentanaTelePlus e;
+        e.mostrar = [this](const link::LinkMessage& m) { t_->mensajes << m; };
+        e.pregunta = &pregunta_;
+        e.impresora = &driver_;
+        e.comprobantes = comprobantes_;
+        e.intervaloTickMs = 0;
+        e.hoy = [] { return QDate(2024, 3, 15); };
+        e.openTimeoutMs = 2000;
+        return e;
+    }
+
+    // Opens "Teleplus", then presses its button; the TelePlus window that opened, or nullptr.
+    wnRecargaTelePlus* abrir(const char* boton) {
+        ui_->signInAs("maria", kPassword);
+        menu_ = std::make_unique<wnTeleplus>(t_->glo, t_->deployment, entorno());
+        menu_->show();
+        click(menu_.get(), boton);
+        return menu_->findChild<wnRecargaTelePlus*>();
+    }
+
+    void conInterruptores(qint64 tipoImpresora = 0) {
+        storage::TypedTable<storage::Configuracion> t;
+        QVERIFY(t.open());
+        storage::Configuracion c = *t.get("CON:XCONCODIGO", {1});
+        c.GATEWAYSWITCH = 1;
+        c.USEFTP = 1;
+        c.TipoImpresora = tipoImpresora;
+        QVERIFY(t.put(c));
+        t_->glo.LFTM = 3;
+        t_->glo.CORTEPAPELTM = 1;
+        t_->glo.MSG1 = "Gracias por su compra";
+        t_->glo.MSG2.clear();
+    }
+
+    void cobrar(wnRecargaTelePlus* w, const QString& contrato, const QString& nombre, const QString& valor) {
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:CONTRATO"), contrato);
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:NOMBRE"), nombre);
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:VALOR"), valor);
+        QString titulo;
+        cuandoAparezca("ConfirmarRecaudacionTelePlus", [&titulo](QWidget* d) {
+            titulo = d->windowTitle();
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, "BUTTON1");
+        QCOMPARE(titulo, QString("Confimacion de recaudacion Teleplus Digital"));
+    }
+
+    QVector<storage::Ventas> filas() { return storage::TypedTable<storage::Ventas>().all(); }
+
+  private slots:
+    void initTestCase() {
+        Q_INIT_RESOURCE(vexa);
+        QVERIFY(usuarios_.isValid());
+        LoginKit& kit = LoginKit::process();
+        kit.setHashLimits(HashLimits::minimal());
+        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
+        QVERIFY(ds_CreSec());
+        ScriptedLoginUi setup;
+        kit.setUi(&setup);
+        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
+        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
+        QVERIFY(sup != 0);
+        qint64 maria = 0, pedro = 0;
+        QCOMPARE(kit.addUser(sup, NewUser{"maria", "Maria Rojas", 1, kPassword, kPassword}, &maria), QString());
+        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedro), QString());
+        QCOMPARE(kit.saveRights(sup, "wnRecargaTelePlus", {{maria, 1}, {pedro, 0}}), QString());
+        ds_Logout(sup);
+        kit.setUi(nullptr);
+    }
+
+    void init() {
+        t_ = std::make_unique<tt::Terminal>();
+        t_->glo.TEXTWWW = "www.vexa.example";
+        ui_ = new ScriptedLoginUi;
+        LoginKit::process().setUi(ui_);
+        driver_ = RecordingPrinterDriver();
+        pregunta_ = clerk::ScriptedQuestion(true);
+        comprobantes_ = nullptr;
+    }
+
+    void cleanup() {
+        if (QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+        menu_.reset();
+        LoginKit::process().setUi(nullptr);
+        delete ui_;
+        ui_ = nullptr;
+        t_.reset();
+    }
+
+    void cleanupTestCase() { ds_CloseTables(); }
+
+    void controlsOfBothWindows() {
+        wnRecargaTelePlus* w = abrir("BUTTON1");
+        QVERIFY(w);
+        QCOMPARE(menu_->windowTitle(), QString("Teleplus"));
+        QCOMPARE(control<QAbstractButton>(menu_.get(), "BUTTON1")->text(), QString("Pagos"));
+        QCOMPARE(control<QAbstractButton>(menu_.get(), "BUTTON2")->text(), QString("Activacion"));
+        QVERIFY(w->isVisible() && w->isModal());
+        QCOMPARE(ui_->titles.value(0), QString("QRCliente | wnRecargaTelePlus"));
+        QCOMPARE(w->windowTitle(), QString("Recaudacion Tele=Plus"));
+        const QList<QPair<QString, QString>> captions = {{"BUTTON1", "Cobrar"},
+                                                         {"BUTTON3", "Activar"},
+                                                         {"BUTTON4", "SIGUIENTE "},
+                                                         {"CLOSE", "Cerrar"},
+                                                         {"LOC:ACTVERIFICACION",
+                                                          QString::fromUtf8("Cliente verifica disponibilidad de señal y "
+                                                                            "cliente esta en el GAM y Guapiles centro")}};
+        for (const auto& [name, caption] : captions)
+            QCOMPARE(control<QAbstractButton>(w, name)->text(), caption);
+        auto* sheet = control<QTabWidget>(w, "SHEET1");
+        QCOMPARE(sheet->tabText(0), QString("Recaudacion "));
+        QCOMPARE(sheet->tabText(1), QString("Activacion"));
+        QCOMPARE(sheet->tabText(2), QString("Cobertura"));
+        QVERIFY(sheet->isTabVisible(0) && !sheet->isTabVisible(1) && !sheet->isTabVisible(2));
+        QCOMPARE(control<QLineEdit>(w, "LOC:NOMBRE")->toolTip(), QString("Nombre de cliente"));
+        QCOMPARE(control<QLabel>(w, "STRING4")->text(), QString("Tele-plus solo  tiene cobertura en el"));
+        // LOC:VALOR takes digits only.
+        auto* valor = control<QLineEdit>(w, "LOC:VALOR");
+        QTest::keyClicks(valor, "5a0-0.0");
+        QCOMPARE(valor->text(), QString("5000"));
+        QVERIFY(w->close());
+        QVERIFY(t_->glo.colaAPPNUM.isEmpty()); // its own sign-in ended
+    }
+
+    void collectionEndToEnd() {
+        conInterruptores();
+        wnRecargaTelePlus* w = abrir("BUTTON1");
+        QVERIFY(w);
+        QPointer<wnRecargaTelePlus> vivo(w);
+        t_->server.queueReply("teleplus", ScriptedReply::whole(respuesta("teleplus")));
+        cobrar(w, "C-7781", "Luis Mora", "5000");
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(t_->recibidas("teleplus"), QList<QByteArray>{golden("teleplus", "teleplus_816_contrato.xml")});
+        QCOMPARE(t_->mensajes.value(0).title, QString()); // the request box
+        QCOMPARE(pregunta_.asked.size(), 1);
+        QCOMPARE(pregunta_.asked[0].title, QString("Recaudacion de Teleplus"));
+        QCOMPARE(pregunta_.asked[0].text, QString("00 - Transaccion aprobada TransID = 4711|Pago exitosamente el "
+                                                  "monto de: 5000 Colones|Desea Imprimir un comprobante?"));
+        QVERIFY(t_->glo.MENSAJESERVIDOR.startsWith("Tiempo Aire ABC Monto: 5000 Expira: 30 dias\r\n"));
+        const QVector<storage::Ventas> rows = filas();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].NumeroSerieTarjeta, QString("ABC-4711"));
+        QCOMPARE(rows[0].PinSecreto, QString("Luis Mora"));
+        QCOMPARE(rows[0].RacZip, QString("C-7781"));
+        QCOMPARE(rows[0].CodigoVendedor, QString("maria"));
+        QCOMPARE(driver_.jobs.size(), 1);
+        const QString why = diferencia(driver_.lastJob()->pieces, piezas("teleplus_driver.txt"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(t_->correlativo(), qint64(816));
+    }
+
+    void answeringNoKeepsTheRowAndCloses() {
+        pregunta_.answer = false;
+        wnRecargaTelePlus* w = abrir("BUTTON1");
+        QPointer<wnRecargaTelePlus> vivo(w);
+        t_->server.queueReply("teleplus", ScriptedReply::whole(respuesta("teleplus")));
+        cobrar(w, "", "Luis Mora", "5000");
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(filas().size(), 1);
+        QVERIFY(driver_.initialiseCalls.isEmpty());
+    }
+
+    void refusalLeavesTheWindowForAnotherTry() {
+        wnRecargaTelePlus* w = abrir("BUTTON1");
+        t_->server.queueReply("teleplus", ScriptedReply::whole(respuesta("teleplus", "05")));
+        cobrar(w, "", "Luis Mora", "5000");
+        QTRY_VERIFY(control<QAbstractButton>(w, "BUTTON1")->isEnabled());
+        QCOMPARE(t_->textos().last(), QString("05 - Contrato no existe"));
+        QCOMPARE(t_->mensajes.size(), 2); // the request box and the refusal
+        QVERIFY(filas().isEmpty());
+        QVERIFY(pregunta_.asked.isEmpty());
+        QTest::qWait(20);
+        QVERIFY(w->isVisible());
+    }
+
+    void silenceRefusesTheCloseUntilTheTimeOut() {
+        t_->server.setDefaultReply(ScriptedReply::silent());
+        wnRecargaTelePlus* w = abrir("BUTTON1");
+        QPointer<wnRecargaTelePlus> vivo(w);
+        cobrar(w, "", "Luis Mora", "5000");
+        QTRY_COMPARE(t_->server.requests().size(), 1);
+        QVERIFY(!control<QAbstractButton>(w, "BUTTON1")->isEnabled());
+        QVERIFY(!w->close());
+        for (int i = 0; i < teleplus::TicksEspera; ++i)
+            w->controller().tick();
+        QCOMPARE(t_->textos().last(), QString(link::MensajeResultadoDesconocido));
+        QVERIFY(w->close());
+        QTRY_VERIFY(!vivo);
+    }
+
+    void activationOnAVoucherPrinter() {
+        conInterruptores(2);
+        const QString pdf = usuarios_.filePath("activacion.pdf");
+        QFile::remove(pdf);
+        receipts::PdfVoucherOutput output(pdf, {"TM220"});
+        RecordingLauncher launcher;
+        receipts::VoucherPrinter printer(t_->glo, Scrambler(fakes::TestScrambleKey), {}, output,
+                                         CashDrawer("/opt/vexa/bin/abrir-gaveta", launcher));
+        t_->glo.VistaPreliminarPin = 1;
+        storage::Configuracion config = *storage::TypedTable<storage::Configuracion>().get("CON:XCONCODIGO", {1});
+        clerk::RecordingMessages avisos;
+        receipts::VoucherReports reports(printer, config, "Maria Rojas", avisos);
+        comprobantes_ = &reports;
+
+        t_->server.queueReply("tvp_activacion_monto",
+                              ScriptedReply::whole(AuthServerDouble::replyXml(
+                                  {{"operacion", "tvp_activacion_monto"}, {"valor", "15000.00"}, {"errorcode", "00"}})));
+        t_->server.queueReply("tvp_activacion", ScriptedReply::whole(respuesta("tvp_activacion")));
+        wnRecargaTelePlus* w = abrir("BUTTON2");
+        QVERIFY(w);
+        QPointer<wnRecargaTelePlus> vivo(w);
+        QCOMPARE(w->windowTitle(), QString("Activacion Tele-Plus"));
+        auto* sheet = control<QTabWidget>(w, "SHEET1");
+        QVERIFY(!sheet->isTabVisible(0) && !sheet->isTabVisible(1) && sheet->isTabVisible(2));
+        QVERIFY(!control<QAbstractButton>(w, "BUTTON3")->isEnabled());
+        QTRY_VERIFY(control<QAbstractButton>(w, "BUTTON3")->isEnabled());
+        click(w, "BUTTON4");
+        QVERIFY(sheet->isTabVisible(1));
+        QCOMPARE(sheet->currentWidget()->objectName(), QString("TAB2"));
+        control<QLineEdit>(w, "LOC:ACTNOMBRE")->setText(QString::fromUtf8("José Peña & Hijos <SA>")); // typed text beyond ASCII
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:ACTTEL1"), "88887777");
+        QTest::keyClicks(control<QLineEdit>(w, "LOC:ACTTEL2"), "22223333");
+        control<QCheckBox>(w, "LOC:ACTVERIFICACION")->setChecked(true);
+        QStringList vistos; // what the confirmation showed
+        cuandoAparezca("ConfirmarActivacionTelePlus", [&vistos](QWidget* d) {
+            vistos << d->windowTitle() << control<QLabel>(d, "LOC:VALORACOBRAR")->text()
+                   << control<QLabel>(d, "LOC:NOMBRE")->text() << control<QLabel>(d, "AVISO4")->text();
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, "BUTTON3");
+        QCOMPARE(vistos, (QStringList{"Confimacion de solicitud de ACTIVACION", "15,000",
+                                      QString::fromUtf8("José Peña & Hijos <S"),
+                                      QString::fromUtf8("SEÑAL DE TELE-PLUS EN EL SITIO DE INSTALACION.")}));
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(t_->recibidas("tvp_activacion"), QList<QByteArray>{golden("teleplus", "tvp_activacion_816.xml")});
+        QCOMPARE(pregunta_.asked.value(0).title, QString("Activacion de Teleplus"));
+        QCOMPARE(output.calls.size(), 1);
+        QCOMPARE(output.calls[0].member, QString("ImprimirActivacionTP"));
+        QVERIFY(launcher.starts.isEmpty());
+        QVERIFY(driver_.initialiseCalls.isEmpty());
+        QProcess p;
+        p.start("pdftotext", {pdf, "-"});
+        QVERIFY(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        QVERIFY2(text.contains("TelePlus Activacion"), qPrintable(text));
+        QVERIFY2(text.contains("Por: maria"), qPrintable(text));
+        QVERIFY(text.contains("2286-3344"));
+        QVERIFY(text.contains("TVP-998877"));
+    }
+};
+
+QTEST_MAIN(TestWnTelePlus)
+#include "tst_wnteleplus.moc"
