@@ -4,6 +4,7 @@
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
+#include "core/config/SectoresIniciales.h"
 #include "core/ui/MainWindow.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
@@ -11,6 +12,8 @@
 #include "sales/ui/wnTigoRecarga.h"
 #include "sales/ui/wnVentasZun.h"
 #include "sales/ui/wn_IceTelefonia.h"
+#include "services/ui/wnActivacionesKolbi.h"
+#include "services/ui/wnJPS.h"
 #include "services/ui/wnRecargaTelePlus.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
@@ -39,6 +42,10 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     });
     main.setAction("wn_IceTelefonia",
                    [](QWidget* parent, const QString&) -> QWidget* { return new wn_IceTelefonia(parent); });
+    // "Activaciones Kolbi".
+    main.setAction("wnActivacionesKolbi", ui::wnActivacionesKolbi::fabrica(glo, deployment));
+    // "Registro Unico" (BUTTON38): the lottery window.
+    main.setAction("wnJPS", wnJPS::fabrica(glo, deployment));
     // "tele-plus": TelePlus collections and activations.
     main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
 }
@@ -58,7 +65,15 @@ int run(int argc, char** argv) {
     login::installLoginWindows();
     Inicio inicio(glo);
     inicio.setLoginHooks(signInKitHooks());
-    inicio.setProvisionConfig(&config::ProvisionarConfiguracion);
+    inicio.setProvisionConfig([](const DeploymentSettings& deployment, QString* error) {
+        if (!config::ProvisionarConfiguracion(deployment, error))
+            return false;
+        // The location tables of a fresh install; a bad file is reported and the terminal starts all the same.
+        QString sectores;
+        if (config::CargarSectoresIniciales(deployment, &sectores) == config::ResultadoSectores::Error)
+            clerk::defaultSink().show(sectores, QStringLiteral("Aviso"), clerk::Icon::Exclamation);
+        return true;
+    });
     QString error;
     if (!inicio.iniciar(QDir::currentPath(), QApplication::arguments().mid(1), &error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"), error);
