@@ -1,9 +1,10 @@
 // A Viajera card sold from the main window against vexa-sim, as the demo runs it: a fresh working folder with
 // the simulator's deployment, the first supervisor, the ICE card button, the stock with the simulator's rate,
-// the sale, its row and its receipt on the recording printer driver.
+// the sale, its row and its receipt in the demo's receipt file.
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/IniFile.h"
 #include "platform/SecretBox.h"
 #include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
@@ -74,6 +75,12 @@ class TestVentasZunSim : public QObject {
         kit.setUi(&ui);
 
         ProcessState glo;
+        // The demo's receipt switches, as start-up reads them from its quorest.ini.
+        IniFile quorest(dir_.filePath("quorest.ini"));
+        QVERIFY(quorest.load());
+        glo.IMPRIMIRARCHIVO = quorest.intValue("imprimirarchivo", "imprimir", 0);
+        glo.NOMBREARCIVO = quorest.value("imprimirarchivo", "nombre");
+        QCOMPARE(glo.IMPRIMIRARCHIVO, qint64(1));
         QList<link::LinkMessage> messages;
         ui::EntornoPrincipal e;
         e.mostrar = [&](const link::LinkMessage& m) { messages << m; };
@@ -116,8 +123,11 @@ class TestVentasZunSim : public QObject {
         QCOMPARE(rows[0].ValorTarjeta, qint64(270100));
         QCOMPARE(rows[0].ValorDolar, qint64(500));
         QCOMPARE(rows[0].CodigoVendedor, QString("ana"));
-        QCOMPARE(driver.jobs.size(), 1);
-        const QByteArray papel = driver.printed();
+        // The demo prints to the receipt file of its working folder.
+        QVERIFY(driver.jobs.isEmpty());
+        QFile recibo(dir_.filePath("recibos.txt"));
+        QVERIFY(recibo.open(QIODevice::ReadOnly));
+        const QByteArray papel = recibo.readAll();
         QVERIFY(papel.contains("ICE VIAJERA 1199\n"));
         QVERIFY(papel.contains("VALOR: 5 Dolares\n"));
         QVERIFY(papel.contains("Vendedor: Ana Mora\n"));
