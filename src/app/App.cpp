@@ -10,6 +10,10 @@
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "sales/ui/VentasPendientes.h"
+#include "sales/ui/wnFullMovil.h"
+#include "sales/ui/wnTigoRecarga.h"
+#include "sales/ui/wnVentasZun.h"
+#include "sales/ui/wn_IceTelefonia.h"
 #include "services/ui/wnActivacionesKolbi.h"
 #include "services/ui/JpsVoucher.h"
 #include "services/ui/wnJPS.h"
@@ -39,6 +43,15 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     EntornoReimpresion reimpresion;
     reimpresion.ganchos.JPS_Voucher = [&glo, deployment](const QString& recibo) { jps::JPS_Voucher(recibo, glo, deployment); };
     main.setAction("wnReimprimirUltimoBoleto", wnReimprimirUltimoBoleto::fabrica(glo, deployment, reimpresion));
+    // The ICE card window, Full Movil's entry (its "Recarga" opens the top-up window in mode "2"), the Tigo
+    // form and the ICE telephony window.
+    main.setAction("wnVentasZun", wnVentasZun::fabrica(glo, deployment));
+    main.setAction("wnFullMovil", wnFullMovil::fabrica(deployment, wnTeleMas::fabrica(glo, deployment)));
+    main.setAction("wnTigoRecarga", [deployment](QWidget* parent, const QString&) -> QWidget* {
+        return new wnTigoRecarga(deployment, {}, parent);
+    });
+    main.setAction("wn_IceTelefonia",
+                   [](QWidget* parent, const QString&) -> QWidget* { return new wn_IceTelefonia(parent); });
     // "Activaciones Kolbi".
     main.setAction("wnActivacionesKolbi", ui::wnActivacionesKolbi::fabrica(glo, deployment));
     // "Registro Unico" (BUTTON38): the lottery window.

@@ -49,6 +49,10 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"WebSegundaMarca", "the calling card's brand site printed on its reprint", ""},
         {"TelefonoYuplon", "Yuplon's telephone line (8 digits) printed on its receipts", ""},
         {"CorreoFTPAnonimo", "password (an e-mail address) of the anonymous FTP login of the SANAA upload", ""},
+        {"PaginaActivacionFullmovil", "http/https activation page of Full Movil's window", ""},
+        {"TelefonoTigo", "Tigo's telephone line on its top-up form", ""},
+        {"CorreoTigo", "Tigo's e-mail address on its top-up form", ""},
+        {"WebTigo", "Tigo's web address on its top-up form", ""},
     };
     return keys;
 }

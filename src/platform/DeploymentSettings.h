@@ -34,6 +34,8 @@ namespace vexa {
 //                                                         information line (8 digits), printed on reprints
 //   CorreoFTPAnonimo                                      password (an e-mail address) of the anonymous FTP login
 //                                                         of the SANAA reconciliation upload
+//   PaginaActivacionFullmovil                             http/https activation page of Full Movil's window
+//   TelefonoTigo, CorreoTigo, WebTigo                     contact lines of the Tigo top-up form
 // Section [Configuracion]: first values of the configuration record, by field name (CON: prefix dropped).
 //   Read once, by a fresh install with no configuration record 1 (config::CrearConfiguracionInicial); an absent key
 //   takes its default (TipoImpresora 0, PuertoSerial com1, Paridad N, DataBits 8, StopBit 1, else empty or 0):

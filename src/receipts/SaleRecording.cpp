@@ -78,6 +78,22 @@ bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProdu
     return added;
 }
 
+bool recordPinSaleWithoutReceipt(const ResultadoVenta& reply, SaleContext& ctx) {
+    const ResultadoVenta sale = reply.withoutMissing();
+    storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
+    QString failure;
+    const bool added = addRow(sale, row, ctx, &failure);
+    const QString pin = QStringLiteral("|PIN: ") + clip(sale.pin);
+    if (!added)
+        ctx.messages.show(failure + pin + QStringLiteral("|Entregue el PIN al cliente."), QStringLiteral("Error"),
+                          clerk::Icon::Exclamation);
+    else
+        ctx.messages.show(QStringLiteral("Venta registrada sin recibo: entregue el PIN al cliente.") + pin +
+                              QStringLiteral("|Transaccion: ") + clip(sale.correlativo),
+                          QStringLiteral("Mensaje"), clerk::Icon::Information);
+    return added;
+}
+
 QString topUpQuestion(const ResultadoVenta& sale) {
     const QString cia = clip(sale.CiaPedida);
     QString transId;

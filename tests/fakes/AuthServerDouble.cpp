@@ -239,6 +239,18 @@ QByteArray AuthServerDouble::replyXml(const QList<QPair<QString, QString>>& elem
     return text1252::encode(text);
 }
 
+QByteArray AuthServerDouble::replyXmlWithAttributes(const QList<ReplyElement>& elements, const QString& root) {
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<%1>\r\n").arg(root);
+    for (const ReplyElement& e : elements) {
+        QString attributes;
+        for (const auto& [name, value] : e.attributes)
+            attributes += QStringLiteral(" %1=\"%2\"").arg(name, value.toHtmlEscaped());
+        text += QStringLiteral("  <%1%2>%3</%1>\r\n").arg(e.name, attributes, e.value.toHtmlEscaped());
+    }
+    text += QStringLiteral("</%1>").arg(root);
+    return text1252::encode(text);
+}
+
 void AuthServerDouble::onNewConnection(const Listener& listener) {
     while (QTcpSocket* socket = listener.server->nextPendingConnection()) {
         auto* connection = new Connection;

@@ -97,6 +97,15 @@ class AuthServerDouble : public QObject {
     // order, each on its own line, values escaped, the whole encoded in Windows-1252.
     static QByteArray replyXml(const QList<QPair<QString, QString>>& elements, const QString& root = "raiz");
 
+    // One element of a reply with attributes (the stock reply's exchange rates: <via5 tasa="540.12">0</via5>).
+    struct ReplyElement {
+        QString name;
+        QString value;
+        QList<QPair<QString, QString>> attributes; // in order, values escaped
+    };
+    // The same reply text, its elements carrying attributes.
+    static QByteArray replyXmlWithAttributes(const QList<ReplyElement>& elements, const QString& root = "raiz");
+
   signals:
     void connectionAccepted(int connection, quint16 port);
     void requestReceived(const vexa::fakes::ReceivedRequest& request);

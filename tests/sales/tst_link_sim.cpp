@@ -133,6 +133,17 @@ private slots:
         QVERIFY(http.fetch(
             QUrl::fromEncoded(recargaUrl(state.ServidorWeb, quint16(state.PuertoWeb), id, topUp))));
         QTRY_COMPARE(web, QString("00"));
+
+        // The ICE card window: the stock with the dollar cards' rate, then a Viajera sale naming its company.
+        QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), existencia(id, "ICETEL")));
+        QCOMPARE(link.document().attribute("via5", "tasa"), QString("540.1234"));
+        QCOMPARE(link.document().text("via10000"), QString("1"));
+        QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), vender(id, 500, "VIA")));
+        QCOMPARE(link.document().text("cia"), QString("via"));
+        QCOMPARE(link.document().text("tasa"), QString("540.1234"));
+        QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), vender(id, 100000, "COL")));
+        QCOMPARE(link.document().text("cia"), QString("col"));
+        QCOMPARE(link.document().text("tasa"), QString("1.0000"));
     }
 
     // "Actualizar Programa" against the demo finds the program up to date.

@@ -1,6 +1,7 @@
 #include "Simulator.h"
 #include "TelePlusSim.h"
 
+#include "TarjetasICE.h"
 #include "ActivacionSim.h"
 #include "InfoPages.h"
 
@@ -147,6 +148,7 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
         return false;
     settings_.writeTo(d);
     d.setValue(QStringLiteral("ClaveMezcla"), QString::fromLatin1(fakes::TestScrambleKey));
+    tarjetas::ajustesDemo(d, quint16(settings_.PuertoWeb));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NUMERODETALLISTA"),
                       QString::fromLatin1(DemoRetailer));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
@@ -251,6 +253,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
 
     using fakes::AuthServerDouble;
     const QString op = doc.text(QStringLiteral("operacion"));
+    if (op == QLatin1String("existencia") && doc.text(QStringLiteral("cia")) == QLatin1String("ICETEL"))
+        return tarjetas::existenciaICETEL();
     if (op == QLatin1String("existencia"))
         return AuthServerDouble::replyXml({{"operacion", "existencia"},
                                            {"mov2500", "0"},
@@ -270,6 +274,7 @@ QByteArray Simulator::answer(const QByteArray& request) {
         const QString serie = digits(10);
         return AuthServerDouble::replyXml({
             {"operacion", "respuesta"},
+            {"cia", doc.text(QStringLiteral("cia")).toLower()},
             {"pin", auth_.scramble(pin)},
             {"valor", doc.text(QStringLiteral("valor"))},
             {"correlativo", QString::number(++correlativo_)},
@@ -281,7 +286,7 @@ QByteArray Simulator::answer(const QByteArray& request) {
             {"msg", "PIN " + doc.text(QStringLiteral("cia")) + " vendido"},
             {"pinmsg1", "Marque *888# y siga las instrucciones"},
             {"pinmsg2", "Gracias por su compra"},
-            {"tasa", "540.0000"},
+            {"tasa", tarjetas::tasaDeVenta(doc.text(QStringLiteral("cia")), valor)},
         });
     }
     if (op == QLatin1String("ta_ice_rec") || op == QLatin1String("ta_fmovil_rec") ||

@@ -70,8 +70,22 @@ TeleMasController::TeleMasController(const QString& modo, ProcessState& glo,
     link_ = new link::ServerLink(
         glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
     link_->setMessageSink(entorno_.mostrar);
-    connect(link_, &link::ServerLink::failed, this,
-            [this](link::ServerLink::Failure f, const QString&) { onLinkFailed(f); });
+
+    pines::AjustesFamilia pin;
+    pin.ruta = link::Route::ConectarServidorPinesRecarga();
+    pin.palabras = pines::palabrasComunes(glo_);
+    pin.iconoPalabras = clerk::Icon::Information;
+    pin.saldoBajo = pines::AvisoSaldoBajo::TrasNoCodigo;
+    pin.textoSaldoBajo = pines::textoSaldoBajo(QStringLiteral("Deposite a su cuenta prepago"));
+    pin.recibo = [this](const xml::ReplyDocument& r, const QString& pinClaro) {
+        if (entorno_.recibos)
+            entorno_.recibos->ImprimirReciboICEMovil(r, pinClaro, datos());
+    };
+    pin.mostrar = entorno_.mostrar;
+    pin.ticksEspera = TicksVentaPin;
+    familia_ = new pines::FamiliaPines(glo_, deployment_, *link_, std::move(pin), this);
+    connect(familia_, &pines::FamiliaPines::cambio, this, &TeleMasController::cambio);
+    connect(familia_, &pines::FamiliaPines::cerrar, this, &TeleMasController::cerrar);
 
     link::WebOptions web; // the top-up page: 5000 bytes, cut through "</raiz>"
     web_ = new link::WebLink(
@@ -186,31 +200,20 @@ void TeleMasController::venderPin(int boton) {
     if (boton < 0 || boton >= NumeroBotones || cerrada_)
         return;
     // One sale at a time: the buttons are disabled from the send until its reply or its time-out.
-    if (!vista_.botonHabilitado[boton] || vista_.botonOculto[boton] || pinPendiente_ || vista_.espera > 0 ||
-        atendiendo_)
+    if (!vista_.botonHabilitado[boton] || vista_.botonOculto[boton] || familia_->pendiente() ||
+        vista_.espera > 0 || atendiendo_)
         return;
     glo_.MontoVenta = botonesValor()[boton].monto * 100;
     montoVenta_ = glo_.MontoVenta;
     if (!ConfirmarVenta()) {
-        mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
+        familia_->cancelada();
         return;
     }
     vista_.botonHabilitado.fill(false);
     vista_.recargarHabilitado = false;
     ciaPedida_ = QStringLiteral("MOV");
-    pinPendiente_ = true;
-    ticksPin_ = 0;
-    emit cambio();
-    QPointer<TeleMasController> alive(this);
-    const bool sent = link_->send(link::Route::ConectarServidorPinesRecarga(),
-                                  link::vender(identidad(), glo_.MontoVenta, ciaPedida_));
-    if (!alive)
-        return;
-    if (!sent) {
-        // Nothing went out: no sale is in doubt. The buttons stay disabled; the clerk closes the window.
-        pinPendiente_ = false;
-        emit cambio();
-    }
+    // When nothing goes out the buttons stay disabled: the clerk closes the window.
+    familia_->enviarVenta(link::vender(identidad(), glo_.MontoVenta, ciaPedida_));
 }
 
 // ---- Top-up ----
@@ -235,7 +238,7 @@ bool TeleMasController::ConfirmarRecarga() {
 }
 
 void TeleMasController::recargar() {
-    if (cerrada_ || !vista_.recargarHabilitado || vista_.espera > 0 || pinPendiente_ || atendiendo_)
+    if (cerrada_ || !vista_.recargarHabilitado || vista_.espera > 0 || familia_->pendiente() || atendiendo_)
         return;
     const QString numero = clipped(vista_.numero);
     bool digitos = numero.size() == 8;
@@ -327,7 +330,7 @@ void TeleMasController::limpiar() {
     vista_.nombreSelect.clear();
     vista_.montoTA = 0;
     // While a top-up waits for its reply "&Recargar" stays disabled.
-    if (vista_.espera == 0 && !pinPendiente_)
+    if (vista_.espera == 0 && !familia_->pendiente())
         vista_.recargarHabilitado = true;
     emit cambio();
 }
@@ -337,7 +340,7 @@ void TeleMasController::regresarAPines() {
     vista_.tabVisible[int(Tab::TAB2)] = false;
     emit cambio();
     // The stock is asked again whatever the cache holds, but never over a sale that waits for its reply.
-    if (vista_.espera == 0 && !pinPendiente_)
+    if (vista_.espera == 0 && !familia_->pendiente())
         EnviarExistencia();
     emit seleccionarTab(Tab::TAB1);
 }
@@ -386,45 +389,18 @@ void TeleMasController::tick() {
             return;
         }
     }
-    if (pinPendiente_ && ++ticksPin_ >= TicksVentaPin) {
-        // No reply to the PIN sale in time: whether the PIN was sold is unknown.
-        pinPendiente_ = false;
-        link_->close();
-        emit cambio();
-        mostrar(QString::fromLatin1(link::MensajeResultadoDesconocido), QStringLiteral("Aviso"));
-        if (!alive)
-            return;
-        emit cerrar();
-    }
+    familia_->tick();
 }
 
 bool TeleMasController::puedeCerrar() const {
-    return vista_.espera == 0 && !pinPendiente_ && !atendiendo_;
+    return vista_.espera == 0 && !familia_->pendiente() && !atendiendo_;
 }
 
 void TeleMasController::cerrando() {
     cerrada_ = true;
+    familia_->cerrando();
     link_->close();
     web_->abort();
-}
-
-void TeleMasController::onLinkFailed(link::ServerLink::Failure failure) {
-    if (!pinPendiente_)
-        return; // a top-up's wait goes on: its re-queries and its time-out follow
-    if (failure == link::ServerLink::Failure::ConnectFailed ||
-        failure == link::ServerLink::Failure::RequestTooLarge) {
-        // Nothing went out: no sale is in doubt. The buttons stay disabled; the clerk closes the window.
-        pinPendiente_ = false;
-        emit cambio();
-        return;
-    }
-    // The request went out and no reply will come on this connection: the PIN's fate is unknown.
-    pinPendiente_ = false;
-    emit cambio();
-    QPointer<TeleMasController> alive(this);
-    mostrar(QString::fromLatin1(link::MensajeResultadoDesconocido), QStringLiteral("Aviso"));
-    if (alive)
-        emit cerrar();
 }
 
 // ---- Replies ----
@@ -440,13 +416,11 @@ void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     if (op == QLatin1String("socket_abajo")) {
         // The server's sale service is down: nothing is waited for any more.
         terminarEspera();
-        pinPendiente_ = false;
         web_->abort();
         emit cambio();
-        mostrar(QStringLiteral("Servicio de venta de PINES esta caido"));
+        familia_->socketAbajo(); // the message, then the window closes
         if (!alive)
             return;
-        emit cerrar();
     } else if (op == QLatin1String("xta_disp")) {
         vista_.tiempoAire = r.integer(QStringLiteral("tiempoaire"));
         const bool disponible = vista_.tiempoAire == 1;
@@ -459,7 +433,7 @@ void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
                op == QLatin1String("ta_fmovil_rec")) {
         respuestaRecarga(op, r);
     } else if (op == QLatin1String("respuesta")) {
-        respuestaPin(r);
+        familia_->respuesta(r);
     } else if (op == QLatin1String("existencia")) {
         respuestaExistencia(r);
     } else if (op == QLatin1String("saldo")) {
@@ -510,48 +484,6 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
         d.Documento = link::documento(clipped(config_.NUMERODETALLISTA), correlativo_);
         entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
     }
-}
-
-void TeleMasController::respuestaPin(const xml::ReplyDocument& r) {
-    if (!pinPendiente_)
-        return; // no PIN sale waits for it
-    pinPendiente_ = false;
-    QPointer<TeleMasController> alive(this);
-    if (r.has(QStringLiteral("msg")))
-        glo_.MENSAJESERVIDOR.prepend(clipped(r.text(QStringLiteral("msg"))) + CRLF);
-    glo_.MSG1 = clipped(link::storedText(r, QStringLiteral("pinmsg1")).left(40));
-    glo_.MSG2 = clipped(link::storedText(r, QStringLiteral("pinmsg2")).left(40));
-    emit cambio();
-
-    const QString pin =
-        r.has(QStringLiteral("pin")) ? clipped(scrambler_.apply(r.text(QStringLiteral("pin")))) : QString();
-    if (pin.isEmpty()) {
-        // A reply without its PIN is never printed as a sale: the clerk checks before selling again.
-        const QString correlativo = clipped(link::storedText(r, QStringLiteral("correlativo")));
-        mostrar(QStringLiteral("La respuesta del servidor no trae el PIN.%1|No se imprimio nada: revise la "
-                               "bitacora o consulte al CALL CENTER antes de vender otro.")
-                    .arg(correlativo.isEmpty() ? QString() : QStringLiteral("|Transaccion: ") + correlativo),
-                QStringLiteral("Error"));
-    } else if (pin == QLatin1String("NO HAY")) {
-        mostrar(QStringLiteral("No hay Pines de ") + link::plainAmount(glo_.MontoVenta) +
-                    QStringLiteral(" disponibles"),
-                QStringLiteral("informacion"), link::LinkMessage::Icon::Information);
-    } else if (pin == QLatin1String("NO SALDO")) {
-        mostrar(QStringLiteral("No tiene suficiente en prepago para vender este pin."),
-                QStringLiteral("informacion"), link::LinkMessage::Icon::Information);
-    } else if (pin == QLatin1String("NO CODIGO")) {
-        mostrar(QStringLiteral("El Codigo de detallista no se enceuntra en el servidor."),
-                QStringLiteral("informacion"), link::LinkMessage::Icon::Information);
-        if (alive && r.integer(QStringLiteral("saldobajo")) != 0)
-            mostrar(
-                QStringLiteral("El Saldo de su cuenta esta BAJO\r\nDeposite a su cuenta prepago\r\nPara que "
-                               "poder seguir brindandoles a \r\nsus clientes Tarjetas de Prepago!"),
-                QStringLiteral("Mensaje"));
-    } else if (entorno_.recibos) {
-        entorno_.recibos->ImprimirReciboICEMovil(r, pin, datos());
-    }
-    if (alive)
-        emit cerrar();
 }
 
 void TeleMasController::respuestaExistencia(const xml::ReplyDocument& r) {

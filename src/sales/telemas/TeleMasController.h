@@ -9,6 +9,7 @@
 #include "sales/link/Requests.h"
 #include "sales/link/ServerLink.h"
 #include "sales/link/WebLink.h"
+#include "sales/pines/FamiliaPines.h"
 #include "sales/telemas/TickerTape.h"
 
 #include <QDate>
@@ -168,7 +169,7 @@ class TeleMasController : public QObject, private VentanaRecarga {
     link::TopUpKind tipoRecarga() const { return tipo_; }
     const storage::Configuracion& configuracion() const { return config_; }
     const QString& ciaPedida() const { return ciaPedida_; }
-    bool ventaPinPendiente() const { return pinPendiente_; }
+    bool ventaPinPendiente() const { return familia_->pendiente(); }
     link::ServerLink& servidor() { return *link_; }
     link::WebLink& web() { return *web_; }
     link::Identity identidad() const;
@@ -189,9 +190,7 @@ class TeleMasController : public QObject, private VentanaRecarga {
     void mostrar(const QString& texto, const QString& titulo = {},
                  link::LinkMessage::Icon icono = link::LinkMessage::Icon::Exclamation);
     void respuestaRecarga(const QString& operacion, const xml::ReplyDocument& r);
-    void respuestaPin(const xml::ReplyDocument& r);
     void respuestaExistencia(const xml::ReplyDocument& r);
-    void onLinkFailed(link::ServerLink::Failure failure);
     DatosVenta datos() const;
     bool guardarPendiente(const storage::Configuracion& config, storage::Error* error) const;
 
@@ -216,8 +215,7 @@ class TeleMasController : public QObject, private VentanaRecarga {
     qint64 montoVenta_ = 0;     // LOC:MontoVenta, cents
     qint64 correlativo_ = 0;    // the pending top-up's number
     QString favoritoEnviado_;   // the favourite's name of the pending top-up
-    bool pinPendiente_ = false; // a PIN sale waits for its reply
-    int ticksPin_ = 0;
+    pines::FamiliaPines* familia_ = nullptr; // the PIN sale, its wait and its reply
     bool atendiendo_ = false; // a reply is being handled
     bool cerrada_ = false;
 };

@@ -55,10 +55,14 @@ wnTeleMasConfirmacion::wnTeleMasConfirmacion(const telemas::Confirmacion& datos,
     setModal(true);
 
     auto* form = new QFormLayout;
-    form->addRow(campo(QStringLiteral("ROU:TIPOTARJETA"), datos.TIPOTARJETA, this));
-    form->addRow(datos.recarga ? QStringLiteral("Telefono:") : QStringLiteral("Moneda:"),
+    // A PIN sale shows its type, currency and value; a top-up its operator, telephone and amount.
+    if (datos.recarga)
+        form->addRow(campo(QStringLiteral("ROU:TIPOTARJETA"), datos.TIPOTARJETA, this));
+    else
+        form->addRow(QStringLiteral("TIPO:"), campo(QStringLiteral("ROU:TIPOTARJETA"), datos.TIPOTARJETA, this));
+    form->addRow(datos.recarga ? QStringLiteral("Telefono:") : QStringLiteral("MONEDA:"),
                  campo(QStringLiteral("ROU:MONEDA"), datos.MONEDA, this));
-    form->addRow(QStringLiteral("Valor:"),
+    form->addRow(datos.recarga ? QStringLiteral("Valor:") : QStringLiteral("Valor del PIN:"),
                  campo(QStringLiteral("ROU:VALORPIN"), monto(datos.VALORPIN), this));
 
     auto* calcular = new QPushButton(QStringLiteral("Enter = Calcular Vuelto"), this);

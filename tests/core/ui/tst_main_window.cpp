@@ -14,6 +14,7 @@
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 #include "platform/ui/BrowserPane.h"
+#include "sales/ui/wnFullMovil.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "platform/print/PrinterDriver.h"
 #include "services/ui/wnRecargaTelePlus.h"
@@ -795,6 +796,37 @@ class TestMainWindow : public QObject {
         closeNextModal(&seen);
         QTest::mouseClick(child<QAbstractButton>("BUTTON41"), Qt::LeftButton);
         QVERIFY(!seen.isEmpty());
+    }
+
+    // Full Movil's "Recarga": the top-up window in mode "2"; when it closes, the Full Movil window closes and
+    // the main window reads both logs again.
+    void fullMovilRecargaReturnsToTheMainWindow() {
+        ui::MainWindow& w = openAndSettle("ana");
+        QStringList modos;
+        w.setAction("wnFullMovil", wnFullMovil::fabrica(deployment_, [&](QWidget* parent, const QString& modo) {
+            modos << modo;
+            auto* t = new QWidget(parent);
+            t->setObjectName("wnTeleMas");
+            return t;
+        }));
+        QSignalSpy local(&w, &ui::MainWindow::registroLocalRefrescar);
+        QSignalSpy web(&w, &ui::MainWindow::registroWebRefrescar);
+        QStringList vistas;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 3000);
+            QWidget* fm = QApplication::activeModalWidget();
+            vistas << fm->objectName();
+            QTest::mouseClick(fm->findChild<QAbstractButton*>("BUTTON1"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != fm, 3000);
+            vistas << QApplication::activeModalWidget()->objectName();
+            QApplication::activeModalWidget()->close();
+        });
+        QTest::mouseClick(child<QAbstractButton>("BTNACTIVARFM"), Qt::LeftButton);
+        QCOMPARE(vistas, (QStringList{"wnFullMovil", "wnTeleMas"}));
+        QCOMPARE(modos, QStringList{"2"});
+        QCOMPARE(local.count(), 1);
+        QCOMPARE(web.count(), 1);
+        QVERIFY(!w.findChild<wnFullMovil*>());
     }
 
     // ---- the end of the program ----

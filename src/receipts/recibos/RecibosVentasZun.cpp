@@ -1,0 +1,64 @@
+#include "receipts/recibos/RecibosVentasZun.h"
+
+#include "receipts/recibos/ReciboTarjetasICE.h"
+#include "sales/link/Replies.h"
+
+namespace vexa::receipts {
+
+namespace {
+QString texto(const xml::ReplyDocument& r, const char* name, int width) {
+    return link::storedText(r, QString::fromLatin1(name)).left(width);
+}
+} // namespace
+
+ResultadoVenta resultadoTarjeta(const xml::ReplyDocument& r, const QString& pinClaro,
+                                const pines::DatosTarjeta& d) {
+    ResultadoVenta s;
+    s.CiaPedida = d.CiaPedida.left(20);
+    s.cia = texto(r, "cia", 10);
+    s.pin = pinClaro.left(20);
+    s.valor = r.integer(QStringLiteral("valor")) * 100; // whole dollars or colones
+    s.correlativo = texto(r, "correlativo", 20);
+    s.num_serie = texto(r, "num_serie", 20);
+    s.fecha = link::replyDay(r);
+    s.hora = link::replyTime(r);
+    s.saldobajo = r.integer(QStringLiteral("saldobajo"));
+    s.dias_exp = r.integer(QStringLiteral("dias_exp"));
+    s.tasa = r.scaled(QStringLiteral("tasa"), 4);
+    s.ImprimirEnIngles = d.ImprimirEnIngles;
+    return s;
+}
+
+SaleContext RecibosVentasZun::contexto() {
+    return SaleContext{p_.configuracion(),
+                       p_.glo,
+                       p_.deployment,
+                       p_.loginVendedor ? p_.loginVendedor() : QString(),
+                       p_.nombreVendedor ? p_.nombreVendedor() : QString(),
+                       p_.scrambler,
+                       p_.ventas,
+                       p_.printer,
+                       p_.messages,
+                       p_.question,
+                       p_.vouchers};
+}
+
+void RecibosVentasZun::ImprimirReciboViajera(const xml::ReplyDocument& r, const QString& pinClaro,
+                                             const pines::DatosTarjeta& d) {
+    SaleContext ctx = contexto();
+    receipts::ImprimirReciboViajera(resultadoTarjeta(r, pinClaro, d), ctx);
+}
+
+void RecibosVentasZun::ImprimirReciboColibri(const xml::ReplyDocument& r, const QString& pinClaro,
+                                             const pines::DatosTarjeta& d) {
+    SaleContext ctx = contexto();
+    receipts::ImprimirReciboColibri(resultadoTarjeta(r, pinClaro, d), ctx);
+}
+
+void RecibosVentasZun::RegistrarSinRecibo(const xml::ReplyDocument& r, const QString& pinClaro,
+                                          const pines::DatosTarjeta& d) {
+    SaleContext ctx = contexto();
+    recordPinSaleWithoutReceipt(resultadoTarjeta(r, pinClaro, d), ctx);
+}
+
+} // namespace vexa::receipts

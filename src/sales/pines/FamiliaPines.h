@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/ProcessState.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/Scrambler.h"
+#include "platform/xml/ReplyDocument.h"
+#include "sales/link/LinkTypes.h"
+#include "sales/link/ServerLink.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The common flow of the windows that sell PINs over the PINES service (the ICE card window, the top-up
+// window's PIN tab, the internet PIN and PIN sale windows): one sale at a time on the window's server link,
+// the wait for its reply, and the common steps of a "respuesta" reply (the server's message and footer
+// lines, the PIN unscrambled, the code words the server sends in place of a PIN, the receipt, the
+// low-balance warning, the window's close). What differs between the windows is given as hooks.
+namespace vexa::pines {
+
+// A word the server sends in place of a PIN, and the message it stands for.
+struct PalabraClave {
+    QString palabra;                 // "NO HAY", "NO SALDO", ...
+    std::function<QString()> texto;  // the message (read when shown: "NO HAY" names the value being sold)
+};
+
+// The code words every window knows: "NO HAY" (naming MontoVenta), "NO SALDO", "NO CODIGO"; with
+// excedeCredito also "EXCEDE CREDITO".
+QList<PalabraClave> palabrasComunes(const ProcessState& glo, bool excedeCredito = false);
+
+// When the low-balance warning follows a reply whose saldobajo is not 0.
+enum class AvisoSaldoBajo {
+    TrasVenta,    // after a sale handed to its receipt
+    TrasNoCodigo, // after the "NO CODIGO" message
+    Nunca,
+};
+
+// The low-balance warning, with the second line given ("Deposite a su cuenta prepago VEXA", ...).
+QString textoSaldoBajo(const QString& segundaLinea);
+
+// What one window decides.
+struct AjustesFamilia {
+    link::Route ruta;                     // where a sale is sent
+    QList<PalabraClave> palabras;         // the code words this window knows
+    QString colaPalabras;                 // appended to every code-word message ("" none)
+    QString tituloPalabras = QStringLiteral("informacion");
+    clerk::Icon iconoPalabras = clerk::Icon::Exclamation;
+    AvisoSaldoBajo saldoBajo = AvisoSaldoBajo::TrasVenta;
+    QString textoSaldoBajo;               // the warning's text
+    QString tituloSaldoBajo = QStringLiteral("Mensaje");
+    QString elementoPin = QStringLiteral("pin"); // the reply's element that carries the PIN or a code word
+    // Whether the reply's PIN comes scrambled (default: always).
+    std::function<bool(const xml::ReplyDocument&)> cifrado;
+    // The sale confirmed: the reply and its PIN in clear, to be recorded and printed.
+    std::function<void(const xml::ReplyDocument&, const QString& pinClaro)> recibo;
+    link::MessageSink mostrar;            // messages to the clerk (default: the clerk's default sink)
+    int ticksEspera = 130;                // ticks a sale waits for its reply before its outcome is unknown
+};
+
+class FamiliaPines : public QObject {
+    Q_OBJECT
+  public:
+    // The link is the window's own; the family listens to its failures while a sale is pending.
+    FamiliaPines(ProcessState& glo, const DeploymentSettings& deployment, link::ServerLink& link,
+                 AjustesFamilia ajustes, QObject* parent = nullptr);
+
+    enum class Envio { Enviada, NoEnviada, Ocupada };
+    // Sends the sale's request on the window's route; the sale is pending until its reply, its time-out or a
+    // failure of the link. Nothing goes out while a sale is pending.
+    Envio enviarVenta(const QByteArray& solicitud);
+    // The confirmation was refused: "Operacion cancelada".
+    void cancelada();
+
+    bool pendiente() const { return pendiente_; }
+    bool atendiendo() const { return atendiendo_; }
+    // One tick of the window's timer: a pending sale's wait.
+    void tick();
+    // The "respuesta" reply of the pending sale (a reply nobody waits for is not taken).
+    void respuesta(const xml::ReplyDocument& r);
+    // The server says its PIN service is down: the message, then the window closes.
+    void socketAbajo();
+    // The window closes: nothing is handled afterwards.
+    void cerrando();
+
+    const AjustesFamilia& ajustes() const { return a_; }
+
+  signals:
+    void cambio(); // the window shows its values again
+    void cerrar(); // the window closes
+
+  private:
+    void mostrar(const QString& texto, const QString& titulo, clerk::Icon icono = clerk::Icon::Exclamation);
+    void onLinkFailed(link::ServerLink::Failure failure);
+
+    ProcessState& glo_;
+    link::ServerLink& link_;
+    AjustesFamilia a_;
+    Scrambler scrambler_;
+    bool pendiente_ = false;
+    bool atendiendo_ = false;
+    bool cerrada_ = false;
+    int ticks_ = 0;
+};
+
+} // namespace vexa::pines

@@ -1,0 +1,255 @@
+#include "sales/pines/VentasZunController.h"
+
+#include "platform/TextForms.h"
+#include "platform/WorkFolder.h"
+#include "platform/login/Login.h"
+#include "sales/link/Hosts.h"
+#include "sales/link/Replies.h"
+#include "sales/telemas/Correlativo.h"
+
+#include <QPointer>
+
+namespace vexa::pines {
+
+const std::array<BotonTarjeta, NumeroTarjetas>& botonesTarjeta() {
+    static const std::array<BotonTarjeta, NumeroTarjetas> botones = {{
+        {"BTNCOLIBRI500", "F2 = \u00a2 500", 2, "VIA", 50000, "via500", -1},
+        {"BTNCOLIBRI1000", "\u00a2 1,000", 0, "COL", 100000, nullptr, -1},
+        {"BTNVIAJERA5", "F3 = Viajera $5", 3, "VIA", 500, "via5", 0},
+        {"BTNVIAJERA10", "F4 = Viajera $10", 4, "VIA", 1000, "via10", 1},
+        {"BTNVIAJERA20", "F5 = Viajera $20", 5, "VIA", 2000, "via20", 2},
+        {"BTNVIAJERA1000", "F6 = \u00a2 1,000", 6, "VIA", 100000, "via1000", -1},
+        {"BTNVIAJERA2500", "\u00a2 2,500 ", 0, "VIA", 250000, nullptr, -1},
+        {"BTNVIAJERA3000", "F7 = \u00a2 3,000", 7, "VIA", 300000, "via3000", -1},
+        {"BTNVIAJERA5000", "F8 = \u00a2 5,000", 8, "VIA", 500000, "via5000", -1},
+        {"BTNVIAJERA10000", "F9 = \u00a2 10,000", 9, "VIA", 1000000, "via10000", -1},
+    }};
+    return botones;
+}
+
+bool esTarjetaDolares(qint64 montoCentimos) {
+    return montoCentimos < 10000;
+}
+
+qint64 precioTarjeta(qint64 montoCentimos, qint64 tasa) {
+    if (!esTarjetaDolares(montoCentimos))
+        return montoCentimos;
+    // cents x rate(10^5) = colones x 10^7, rounded half up to a whole colón.
+    const qint64 escalado = montoCentimos * tasa;
+    const qint64 entero = escalado >= 0 ? (escalado + 5000000) / 10000000 : -((-escalado + 5000000) / 10000000);
+    return entero * 100;
+}
+
+QString numeroEnAncho(qint64 entero, int ancho) {
+    return textforms::groupedNumber(entero).rightJustified(ancho, QLatin1Char(' '));
+}
+
+QString textoTasa(qint64 tasa) {
+    // Two decimals, rounded half away from zero.
+    const bool negativo = tasa < 0;
+    const qint64 m = negativo ? -tasa : tasa;
+    const qint64 centesimas = (m + 500) / 1000;
+    const QString texto = (negativo ? QStringLiteral("-") : QString()) + textforms::groupedNumber(centesimas / 100) +
+                          QLatin1Char('.') + QString::number(centesimas % 100).rightJustified(2, QLatin1Char('0'));
+    return texto.rightJustified(9, QLatin1Char(' '));
+}
+
+VentasZunController::VentasZunController(ProcessState& glo, const DeploymentSettings& deployment,
+                                         EntornoVentasZun entorno, QObject* parent)
+    : QObject(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
+    if (!entorno_.loginVendedor)
+        entorno_.loginVendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
+    if (!entorno_.nombreVendedor)
+        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
+    chksm_ = link::terminalChecksum(workfolder::get(), deployment_);
+    for (int i = 0; i < NumeroTarjetas; ++i)
+        vista_.caption[i] = QString::fromUtf8(botonesTarjeta()[i].caption);
+
+    link::LinkOptions options; // the sale windows: 20000 bytes of reply, no time-out of the link's own
+    options.openTimeoutMs = entorno_.openTimeoutMs;
+    options.timeoutTicks = 0;
+    link_ = new link::ServerLink(
+        glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
+    link_->setMessageSink(entorno_.mostrar);
+
+    AjustesFamilia a;
+    a.ruta = link::Route::ConectarServidorPinesTarjetas();
+    a.palabras = palabrasComunes(glo_, true);
+    a.saldoBajo = AvisoSaldoBajo::TrasVenta;
+    a.textoSaldoBajo = textoSaldoBajo(QStringLiteral("Deposite a su cuenta prepago VEXA"));
+    a.tituloSaldoBajo = QStringLiteral("Mensaje de ZOPRIA");
+    a.recibo = [this](const xml::ReplyDocument& r, const QString& pin) { recibo(r, pin); };
+    a.mostrar = entorno_.mostrar;
+    a.ticksEspera = telemas::TicksVentaPin;
+    familia_ = new FamiliaPines(glo_, deployment_, *link_, std::move(a), this);
+    connect(familia_, &FamiliaPines::cambio, this, &VentasZunController::cambio);
+    connect(familia_, &FamiliaPines::cerrar, this, &VentasZunController::cerrar);
+}
+
+VentasZunController::~VentasZunController() {
+    cerrada_ = true;
+}
+
+void VentasZunController::mostrar(const QString& texto, const QString& titulo) {
+    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, clerk::Icon::Exclamation});
+}
+
+link::Identity VentasZunController::identidad() const {
+    link::Identity id;
+    id.vendedor = entorno_.loginVendedor();
+    id.nombre = entorno_.nombreVendedor();
+    id.detallista = config_.NUMERODETALLISTA;
+    id.chksm = chksm_;
+    id.IP = glo_.IP_PUBLICA;
+    return id.clipped();
+}
+
+void VentasZunController::abrir() {
+    if (!telemas::LeerConfiguracion(&config_))
+        mostrar(QStringLiteral("Archivo de configuracion esta vacio!"), QStringLiteral("Error"));
+    vista_.procesando = true; // until the stock reply
+    emit cambio();
+    // The stock request waits without a time-out: the clerk may sell or close meanwhile.
+    link_->send(link::Route::ConectarServidorPinesTarjetas(), link::existencia(identidad(), QStringLiteral("ICETEL")));
+}
+
+void VentasZunController::setImprimirEnIngles(bool on) {
+    vista_.imprimirEnIngles = on;
+}
+
+bool VentasZunController::ConfirmarVenta(qint64 precio) {
+    telemas::Confirmacion c;
+    c.recarga = false;
+    const QString cia = ciaPedida_.toLower();
+    c.TIPOTARJETA = cia == QLatin1String("col")   ? QStringLiteral("COLIBRI")
+                    : cia == QLatin1String("via") ? QStringLiteral("VIAJERA")
+                                                  : QString();
+    c.MONEDA = precio < 10000 ? QStringLiteral("DOLARES") : QStringLiteral("COLONES");
+    c.VALORPIN = precio;
+    c.MONTO = precio;
+    return entorno_.confirmar ? entorno_.confirmar(c) : false;
+}
+
+void VentasZunController::vender(int boton) {
+    if (boton < 0 || boton >= NumeroTarjetas || cerrada_)
+        return;
+    // One sale at a time; a hidden button sells nothing (its key included).
+    if (vista_.oculto[boton] || familia_->pendiente() || familia_->atendiendo())
+        return;
+    const BotonTarjeta& b = botonesTarjeta()[boton];
+    const qint64 tasa = b.tasa >= 0 ? vista_.tasas[b.tasa] : 0;
+    if (esTarjetaDolares(b.monto) && tasa == 0) {
+        mostrar(QStringLiteral("No se ha recibido el tipo de cambio de esta tarjeta. Intente de nuevo."),
+                QStringLiteral("Mensaje"));
+        return;
+    }
+    glo_.MontoVenta = b.monto;
+    ciaPedida_ = QString::fromLatin1(b.cia);
+    QPointer<VentasZunController> alive(this);
+    if (!ConfirmarVenta(precioTarjeta(b.monto, tasa))) {
+        if (!alive)
+            return;
+        familia_->cancelada();
+        if (!alive)
+            return;
+        vista_.procesando = false;
+        emit cambio();
+        emit cerrar();
+        return;
+    }
+    if (!alive || cerrada_)
+        return;
+    vista_.procesando = true;
+    vista_.oculto.fill(true);
+    emit cambio();
+    // When nothing goes out the buttons stay hidden: only closing the window is left.
+    familia_->enviarVenta(link::vender(identidad(), glo_.MontoVenta, ciaPedida_));
+}
+
+void VentasZunController::tick() {
+    if (!cerrada_)
+        familia_->tick();
+}
+
+bool VentasZunController::puedeCerrar() const {
+    return !familia_->pendiente() && !familia_->atendiendo();
+}
+
+void VentasZunController::cerrando() {
+    cerrada_ = true;
+    familia_->cerrando();
+    link_->close();
+}
+
+void VentasZunController::ProcesarRespuesta(const xml::ReplyDocument& r) {
+    if (cerrada_)
+        return;
+    QPointer<VentasZunController> alive(this);
+    link_->close();
+    const QString op = link::operacion(r);
+    if (op == QLatin1String("socket_abajo")) {
+        familia_->socketAbajo();
+    } else if (op == QLatin1String("existencia")) {
+        if (!familia_->pendiente())
+            respuestaExistencia(r);
+    } else if (op == QLatin1String("respuesta")) {
+        familia_->respuesta(r);
+        if (!alive)
+            return;
+        vista_.procesando = false;
+    }
+    if (alive)
+        emit cambio();
+}
+
+void VentasZunController::respuestaExistencia(const xml::ReplyDocument& r) {
+    vista_.procesando = false;
+    for (int i = 0; i < NumeroTarjetas; ++i) {
+        const BotonTarjeta& b = botonesTarjeta()[i];
+        if (!b.elemento)
+            continue; // the reply leaves it alone
+        const QString texto = r.text(QString::fromLatin1(b.elemento)).trimmed();
+        if (texto == QLatin1String("1"))
+            vista_.oculto[i] = true;
+        else if (texto == QLatin1String("0"))
+            vista_.oculto[i] = false;
+    }
+    const char* elementos[3] = {"via5", "via10", "via20"};
+    for (int i = 0; i < 3; ++i)
+        vista_.tasas[i] = xml::toScaled(r.attribute(QString::fromLatin1(elementos[i]), QStringLiteral("tasa")),
+                                        DecimalesTasa);
+    const int dolares[3] = {2, 3, 4}; // the $5, $10 and $20 buttons
+    if (vista_.tasas[0] != TasaUno) {
+        const qint64 valores[3] = {5, 10, 20};
+        const int anchos[3] = {5, 6, 6};
+        const char* textos[3] = {"F3 = $5 o \u00a2", "F4 = $10 o \u00a2", "F5 = $20 o \u00a2"};
+        for (int i = 0; i < 3; ++i)
+            vista_.caption[dolares[i]] =
+                QString::fromUtf8(textos[i]) +
+                numeroEnAncho(precioTarjeta(valores[i] * 100, vista_.tasas[i]) / 100, anchos[i]);
+    } else {
+        vista_.caption[dolares[0]] = QStringLiteral("F3 = $5");
+        vista_.caption[dolares[1]] = QStringLiteral("F4 = $10");
+        vista_.caption[dolares[2]] = QStringLiteral("F5 = $20");
+    }
+}
+
+void VentasZunController::recibo(const xml::ReplyDocument& r, const QString& pinClaro) {
+    if (!entorno_.recibos)
+        return;
+    const QString cia = link::clipped(link::storedText(r, QStringLiteral("cia")));
+    DatosTarjeta d;
+    d.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
+    if (cia.toLower() == QLatin1String("via")) {
+        d.CiaPedida = QStringLiteral("VIA");
+        entorno_.recibos->ImprimirReciboViajera(r, pinClaro, d);
+    } else if (cia.toLower() == QLatin1String("col")) {
+        d.CiaPedida = QStringLiteral("COL");
+        entorno_.recibos->ImprimirReciboColibri(r, pinClaro, d);
+    } else {
+        d.CiaPedida = cia.trimmed().isEmpty() ? ciaPedida_ : cia.trimmed();
+        entorno_.recibos->RegistrarSinRecibo(r, pinClaro, d);
+    }
+}
+
+} // namespace vexa::pines

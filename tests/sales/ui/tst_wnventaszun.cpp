@@ -1,0 +1,367 @@
+// The ICE card window offscreen, driven through its controls' object names against the authorisation server
+// double, with the sign-in kit answering from a script, the real confirmation window, the recording printer
+// driver; the timer's ticks are given by hand.
+#include "sales/tst_telemas_fixture.h"
+
+#include "platform/login/Login.h"
+#include "platform/login/ScriptedLoginUi.h"
+#include "platform/print/EscPos.h"
+#include "platform/print/PrinterDriver.h"
+#include "sales/ui/wnVentasZun.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+using namespace vexa;
+using namespace vexa::login;
+using vexa::fakes::AuthServerDouble;
+using vexa::fakes::ScriptedReply;
+namespace tt = vexa::telemas::testing;
+
+namespace {
+
+const char* kPassword = "clave-1234";
+
+// Acts on the next modal window of that object name as soon as it shows.
+void cuandoAparezca(const QString& name, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+template <class T> T* control(QWidget* w, const QString& name) {
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qWarning("no control %s", qPrintable(name));
+    return c;
+}
+
+void click(QWidget* w, const QString& name) {
+    QAbstractButton* b = control<QAbstractButton>(w, name);
+    QVERIFY2(b, qPrintable(name));
+    QVERIFY2(b->isEnabled() && b->isVisibleTo(w), qPrintable(name + " is not pressable"));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QVector<RecordingPrinterDriver::Piece> piezas(const QString& name) {
+    QVector<RecordingPrinterDriver::Piece> out;
+    for (const QByteArray& line : tt::golden("../tarjetas/" + name).split('\n'))
+        if (!line.isEmpty())
+            out.push_back({escpos::fromReadable(QString::fromUtf8(line.mid(2))), line.left(1).toInt()});
+    return out;
+}
+
+QString diferencia(const QVector<RecordingPrinterDriver::Piece>& a, const QVector<RecordingPrinterDriver::Piece>& e) {
+    for (int i = 0; i < qMax(a.size(), e.size()); ++i) {
+        const auto x = a.value(i, {"<missing>", -1});
+        const auto y = e.value(i, {"<missing>", -1});
+        if (!(x == y))
+            return QStringLiteral("piece %1: got %2 %3, expected %4 %5")
+                .arg(i)
+                .arg(x.flag)
+                .arg(escpos::toReadable(x.text))
+                .arg(y.flag)
+                .arg(escpos::toReadable(y.text));
+    }
+    return {};
+}
+
+QByteArray existencia(const QString& tasa5 = "540.1234") {
+    QList<AuthServerDouble::ReplyElement> e = {{"operacion", "existencia", {}},
+                                               {"via500", "0", {}},
+                                               {"via5", "0", {{"tasa", tasa5}}},
+                                               {"via10", "0", {{"tasa", "545"}}},
+                                               {"via20", "0", {{"tasa", "550"}}},
+                                               {"via1000", "0", {}},
+                                               {"via3000", "0", {}},
+                                               {"via5000", "1", {}},
+                                               {"via10000", "0", {}}};
+    return AuthServerDouble::replyXmlWithAttributes(e);
+}
+
+QByteArray respuesta(const AuthServerDouble& s, const QString& cia, const QString& valor) {
+    return AuthServerDouble::replyXml({{"operacion", "respuesta"},
+                                       {"cia", cia},
+                                       {"pin", s.scramble("5555-6666-7777")},
+                                       {"valor", valor},
+                                       {"correlativo", "900777"},
+                                       {"num_serie", "VS0099887766"},
+                                       {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
+                                       {"hora", QString::number(storage::clock::timeNumber(QTime(9, 30)))},
+                                       {"saldobajo", "0"},
+                                       {"dias_exp", "180"},
+                                       {"tasa", "540.1234"},
+                                       {"msg", "PIN vendido"},
+                                       {"pinmsg1", "Marque 1199 para consultar"},
+                                       {"pinmsg2", "Gracias por su compra"}});
+}
+
+} // namespace
+
+class TestWnVentasZun : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir usuarios_;
+    ScriptedLoginUi* ui_ = nullptr;
+    std::unique_ptr<tt::Terminal> t_;
+    RecordingPrinterDriver driver_;
+    std::unique_ptr<wnVentasZun> w_;
+
+    EntornoVentanaVentasZun entorno() {
+        EntornoVentanaVentasZun e;
+        e.mostrar = [this](const link::LinkMessage& m) { t_->mensajes << m; };
+        e.impresora = &driver_;
+        e.intervaloTickMs = 0; // ticks by hand
+        e.openTimeoutMs = 2000;
+        return e;
+    }
+
+    // Opens the window for the user and waits for the stock reply.
+    wnVentasZun* abrir(const QByteArray& stock = existencia(), const QString& login = "mrojas") {
+        t_->server.setReply("existencia", ScriptedReply::whole(stock));
+        ui_->signInAs(login, kPassword);
+        w_ = std::make_unique<wnVentasZun>(t_->glo, t_->deployment, entorno());
+        if (!w_->abrir())
+            return nullptr;
+        w_->show();
+        [this] { QTRY_VERIFY(!control<QLabel>(w_.get(), "PROMPT5")->isVisible()); }();
+        return w_.get();
+    }
+
+    QVector<storage::Ventas> filas() { return storage::TypedTable<storage::Ventas>().all(); }
+
+  private slots:
+    void initTestCase() {
+        Q_INIT_RESOURCE(vexa);
+        QVERIFY(usuarios_.isValid());
+        LoginKit& kit = LoginKit::process();
+        kit.setHashLimits(HashLimits::minimal());
+        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
+        QVERIFY(ds_CreSec());
+        ScriptedLoginUi setup;
+        kit.setUi(&setup);
+        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
+        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
+        QVERIFY(sup != 0);
+        qint64 mrojas = 0, pedro = 0;
+        QCOMPARE(kit.addUser(sup, NewUser{"mrojas", "Maria Rojas", 1, kPassword, kPassword}, &mrojas), QString());
+        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedro), QString());
+        QCOMPARE(kit.saveRights(sup, "wnVentasZun", {{mrojas, 1}, {pedro, 0}}), QString());
+        ds_Logout(sup);
+        kit.setUi(nullptr);
+    }
+
+    void init() {
+        t_ = std::make_unique<tt::Terminal>();
+        t_->glo.TEXTWWW = "www.vexa.example";
+        t_->glo.Marca = 0;
+        ui_ = new ScriptedLoginUi;
+        LoginKit::process().setUi(ui_);
+        driver_ = RecordingPrinterDriver();
+    }
+
+    void cleanup() {
+        if (w_ && QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+        w_.reset();
+        LoginKit::process().setUi(nullptr);
+        delete ui_;
+        ui_ = nullptr;
+        t_.reset();
+    }
+
+    void cleanupTestCase() { ds_CloseTables(); }
+
+    void opensWithItsControlsAndTheStock() {
+        wnVentasZun* w = abrir();
+        QVERIFY(w);
+        QCOMPARE(ui_->titles.value(0), QString("QRCliente | wnVentasZun"));
+        QCOMPARE(w->windowTitle(), QString("Ventas de tarjetas ICE Telefonia Vendedor: Maria Rojas"));
+        QCOMPARE(t_->glo.colaAPPNUM.size(), 1);
+        const QList<QPair<QString, QString>> captions = {
+            {"BTNCOLIBRI500", QString::fromUtf8("F2 = ¢ 500")},
+            {"BTNCOLIBRI1000", QString::fromUtf8("¢ 1,000")},
+            {"BTNVIAJERA5", QString::fromUtf8("F3 = $5 o ¢2,701")},
+            {"BTNVIAJERA10", QString::fromUtf8("F4 = $10 o ¢ 5,450")},
+            {"BTNVIAJERA20", QString::fromUtf8("F5 = $20 o ¢11,000")},
+            {"BTNVIAJERA1000", QString::fromUtf8("F6 = ¢ 1,000")},
+            {"BTNVIAJERA2500", QString::fromUtf8("¢ 2,500 ")},
+            {"BTNVIAJERA3000", QString::fromUtf8("F7 = ¢ 3,000")},
+            {"BTNVIAJERA10000", QString::fromUtf8("F9 = ¢ 10,000")},
+            {"CLOSE", "F10 = Cerrar esta ventana"},
+            {"LOC:IMPRIMIRENINGLES", "IMPRIMIR EN INGLES "}};
+        for (const auto& [name, caption] : captions) {
+            auto* b = control<QAbstractButton>(w, name);
+            QVERIFY2(b, qPrintable(name));
+            QCOMPARE(b->text(), caption);
+            QVERIFY2(b->isVisible(), qPrintable(name));
+        }
+        QCOMPARE(control<QAbstractButton>(w, "BTNVIAJERA5000")->text(), QString::fromUtf8("F8 = ¢ 5,000"));
+        QVERIFY(!control<QAbstractButton>(w, "BTNVIAJERA5000")->isVisible()); // out of stock
+        QCOMPARE(control<QLabel>(w, "PROMPT_TASA")->text(), QString("Tipo Cambio:"));
+        QCOMPARE(control<QLabel>(w, "LOC:VIA5_TASA")->text(), QString("   540.12"));
+        QCOMPARE(control<QLabel>(w, "PROMPT_VIAJERA")->text(), QString("ICE Tarjeta Viajera"));
+        QCOMPARE(control<QLabel>(w, "PROMPT5")->text(), QString("PROCESANDO! POR FAVOR ESPERE...."));
+        QCOMPARE(control<QLabel>(w, "INSTRUCCION")->text(),
+                 QString("Haga CLICK en la tarjeta que desea vender, despues de la confirmacion el PIN con las "
+                         "instrucciones sera emitido por la impresora"));
+        QCOMPARE(t_->server.requests().size(), 1);
+        QCOMPARE(t_->server.requests()[0].raw,
+                 tt::golden("../tarjetas/existencia_icetel.xml", {{"chksm", t_->chksm()}}));
+        QVERIFY(w->close());
+        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+    }
+
+    void refusedOpenings() {
+        ui_->cancelSignIn();
+        wnVentasZun cancelled(t_->glo, t_->deployment, entorno());
+        QVERIFY(!cancelled.abrir());
+        ui_->signInAs("pedro", kPassword);
+        wnVentasZun sinDerecho(t_->glo, t_->deployment, entorno());
+        QVERIFY(!sinDerecho.abrir());
+        QCOMPARE(ui_->messages.last().first, QString("AccessRestricted"));
+        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+        QTest::qWait(20);
+        QVERIFY(t_->server.requests().isEmpty());
+    }
+
+    void confirmationOfF4ThenCancel() {
+        wnVentasZun* w = abrir();
+        QVERIFY(w);
+        QMap<QString, QString> vista;
+        cuandoAparezca("ConfirmarVenta", [&](QWidget* d) {
+            vista["titulo"] = d->windowTitle();
+            for (const char* n : {"ROU:TIPOTARJETA", "ROU:MONEDA", "ROU:VALORPIN", "ROU:VUELTO"}) {
+                auto* campo = control<QLabel>(d, n);
+                vista[n] = campo->text();
+                auto* form = qobject_cast<QFormLayout*>(campo->parentWidget()->layout()->itemAt(0)->layout());
+                auto* etiqueta = form ? qobject_cast<QLabel*>(form->labelForField(campo)) : nullptr;
+                vista[QString(n) + " etiqueta"] = etiqueta ? etiqueta->text() : QString();
+            }
+            vista["ROU:MONTO"] = control<QLineEdit>(d, "ROU:MONTO")->text();
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNCANCELAR"), Qt::LeftButton);
+        });
+        click(w, "BTNVIAJERA10");
+        QCOMPARE(vista["titulo"], QString("Confimacion de venta de PIN"));
+        QCOMPARE(vista["ROU:VALORPIN"], QString("5,450.00"));
+        QCOMPARE(vista["ROU:MONTO"], QString("5,450.00"));
+        QCOMPARE(vista["ROU:VUELTO"], QString("0.00"));
+        QCOMPARE(vista["ROU:TIPOTARJETA"], QString("VIAJERA"));
+        QCOMPARE(vista["ROU:MONEDA"], QString("COLONES"));
+        QCOMPARE(vista["ROU:TIPOTARJETA etiqueta"], QString("TIPO:"));
+        QCOMPARE(vista["ROU:MONEDA etiqueta"], QString("MONEDA:"));
+        QCOMPARE(vista["ROU:VALORPIN etiqueta"], QString("Valor del PIN:"));
+        QCOMPARE(vista["ROU:VUELTO etiqueta"], QString("Vuelto:"));
+        QCOMPARE(t_->textos(), QStringList{"Operacion cancelada"});
+        QTRY_VERIFY(!w->isVisible()); // a cancelled confirmation closes the window
+        QCOMPARE(t_->recibidas("vender").size(), 0);
+    }
+
+    // F3 from the window to the row and the printed receipt.
+    void viajeraSaleEndToEnd() {
+        storage::Configuracion c;
+        {
+            storage::TypedTable<storage::Configuracion> tabla;
+            QVERIFY(tabla.open());
+            c = *tabla.get("CON:XCONCODIGO", {1});
+            c.GATEWAYSWITCH = 1;
+            c.USEFTP = 1;
+            QVERIFY(tabla.put(c));
+        }
+        t_->glo.CORTEPAPELTM = 0;
+        t_->glo.LFTM = 2;
+        t_->server.setReply("vender", ScriptedReply::whole(respuesta(t_->server, "via", "5")));
+        wnVentasZun* w = abrir();
+        QVERIFY(w);
+        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, "BTNVIAJERA5");
+        QTRY_VERIFY(!w->isVisible()); // recorded, printed, closed
+        QCOMPARE(t_->recibidas("vender").size(), 1);
+        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../tarjetas/vender_via_5.xml", {{"chksm", t_->chksm()}})
+                                                 .replace("cajero1", "mrojas")
+                                                 .replace("Ana Mora", "Maria Rojas"));
+        const auto rows = filas();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].NumeroTransaccion, qint64(900777));
+        QCOMPARE(rows[0].CodigoCompania, QString("VIA"));
+        QCOMPARE(rows[0].ValorTarjeta, qint64(270100)); // 2701 colones
+        QCOMPARE(rows[0].ValorDolar, qint64(500));      // 5 dollars
+        QCOMPARE(rows[0].Tasa, qint64(5401234));
+        QCOMPARE(rows[0].CodigoVendedor, QString("mrojas"));
+        QCOMPARE(driver_.jobs.size(), 1);
+        const QString why = diferencia(driver_.lastJob()->pieces, piezas("viajera_es_driver.txt"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
+        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+    }
+
+    void silentServerRefusesTheCloseUntilTheTimeOut() {
+        t_->server.setReply("vender", ScriptedReply::silent());
+        wnVentasZun* w = abrir();
+        QVERIFY(w);
+        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, "BTNVIAJERA3000");
+        QTRY_COMPARE(t_->recibidas("vender").size(), 1);
+        QVERIFY(control<QLabel>(w, "PROMPT5")->isVisible());
+        for (const char* b : {"BTNCOLIBRI500", "BTNCOLIBRI1000", "BTNVIAJERA5", "BTNVIAJERA2500", "BTNVIAJERA10000"})
+            QVERIFY2(!control<QAbstractButton>(w, b)->isVisible(), b);
+        click(w, "CLOSE");
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->close());
+        for (int i = 0; i < telemas::TicksVentaPin; ++i)
+            w->controller().tick();
+        QCOMPARE(t_->textos(), QStringList{link::MensajeResultadoDesconocido});
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(filas().isEmpty());
+    }
+
+    void unknownCompanyIsRecordedAndShown() {
+        t_->server.setReply("vender", ScriptedReply::whole(respuesta(t_->server, "TELX", "1000")));
+        wnVentasZun* w = abrir();
+        QVERIFY(w);
+        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, "BTNVIAJERA1000");
+        QTRY_VERIFY(!w->isVisible());
+        const auto rows = filas();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].CodigoCompania, QString("TELX"));
+        QCOMPARE(rows[0].ValorTarjeta, qint64(100000));
+        QVERIFY(driver_.jobs.isEmpty());
+        QCOMPARE(t_->textos(), QStringList{"Venta registrada sin recibo: entregue el PIN al cliente.|PIN: "
+                                           "5555-6666-7777|Transaccion: 900777"});
+    }
+
+    void rateZeroRefusesF3() {
+        wnVentasZun* w = abrir(existencia("0"));
+        QVERIFY(w);
+        QCOMPARE(control<QLabel>(w, "LOC:VIA5_TASA")->text(), QString("     0.00"));
+        click(w, "BTNVIAJERA5");
+        QCOMPARE(t_->textos(), QStringList{"No se ha recibido el tipo de cambio de esta tarjeta. Intente de nuevo."});
+        QVERIFY(w->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(t_->recibidas("vender").size(), 0);
+    }
+};
+
+QTEST_MAIN(TestWnVentasZun)
+#include "tst_wnventaszun.moc"
