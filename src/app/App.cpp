@@ -5,6 +5,7 @@
 #include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
+#include "receipts/ui/wnVentasPorTarjeta.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "services/ui/wnRecargaTelePlus.h"
@@ -28,6 +29,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
     // "tele-plus": TelePlus collections and activations.
     main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
+    // "Ventas por Tarjeta": today's sales graphs.
+    main.setAction("wnVentasPorTarjeta", wnVentasPorTarjeta::fabrica());
 }
 } // namespace
 
