@@ -4,6 +4,8 @@ set -euo pipefail
 PKGS=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
       qt6-serialport-dev qt6-charts-dev libpugixml-dev libsodium-dev libcurl4-openssl-dev libcups2-dev
       python3-pyftpdlib poppler-utils)
+# The web engine of the browser panes, and the X server its own test runs on.
+PKGS+=(qt6-webengine-dev xvfb xauth)
 if [ "${1:-}" = "--with-run" ]; then PKGS+=(xvfb xauth); fi
 missing=()
 for p in "${PKGS[@]}"; do

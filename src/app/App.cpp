@@ -4,10 +4,13 @@
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
 #include "core/config/ConfiguracionInicial.h"
+#include "core/config/SectoresIniciales.h"
 #include "core/ui/MainWindow.h"
 #include "receipts/ui/wnVentasPorTarjeta.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
+#include "services/ui/wnActivacionesKolbi.h"
+#include "services/ui/wnJPS.h"
 #include "services/ui/wnRecargaTelePlus.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
@@ -27,6 +30,10 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
     // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
     main.setAction("wnTeleMas", wnTeleMas::fabrica(glo, deployment));
+    // "Activaciones Kolbi".
+    main.setAction("wnActivacionesKolbi", ui::wnActivacionesKolbi::fabrica(glo, deployment));
+    // "Registro Unico" (BUTTON38): the lottery window.
+    main.setAction("wnJPS", wnJPS::fabrica(glo, deployment));
     // "tele-plus": TelePlus collections and activations.
     main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
     // "Ventas por Tarjeta": today's sales graphs.
@@ -48,7 +55,15 @@ int run(int argc, char** argv) {
     login::installLoginWindows();
     Inicio inicio(glo);
     inicio.setLoginHooks(signInKitHooks());
-    inicio.setProvisionConfig(&config::ProvisionarConfiguracion);
+    inicio.setProvisionConfig([](const DeploymentSettings& deployment, QString* error) {
+        if (!config::ProvisionarConfiguracion(deployment, error))
+            return false;
+        // The location tables of a fresh install; a bad file is reported and the terminal starts all the same.
+        QString sectores;
+        if (config::CargarSectoresIniciales(deployment, &sectores) == config::ResultadoSectores::Error)
+            clerk::defaultSink().show(sectores, QStringLiteral("Aviso"), clerk::Icon::Exclamation);
+        return true;
+    });
     QString error;
     if (!inicio.iniciar(QDir::currentPath(), QApplication::arguments().mid(1), &error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"), error);

@@ -9,7 +9,7 @@
 // A "|" in a text starts a new line of the box.
 namespace vexa::clerk {
 
-enum class Icon { None, Exclamation, Question, Information };
+enum class Icon { None, Exclamation, Question, Information, Stop };
 
 // One message as a value (title first, as the server link builds them).
 struct Message {

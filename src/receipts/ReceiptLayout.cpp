@@ -96,6 +96,7 @@ ReceiptLayout& ReceiptLayout::line(const QString& driverText, const QString& ser
     e.channel = o.channel;
     e.when = o.when;
     e.flag = o.flag;
+    e.extraLineFeeds = o.extraLineFeeds;
     elements_.push_back(e);
     return *this;
 }
@@ -107,6 +108,15 @@ ReceiptLayout& ReceiptLayout::rule(const Options& o) {
 ReceiptLayout& ReceiptLayout::lineFeeds() {
     Element e;
     e.kind = Element::Kind::LineFeeds;
+    elements_.push_back(e);
+    return *this;
+}
+
+ReceiptLayout& ReceiptLayout::lineFeeds(Channel channel, bool onePiece) {
+    Element e;
+    e.kind = Element::Kind::LineFeeds;
+    e.channel = channel;
+    e.onePiece = onePiece;
     elements_.push_back(e);
     return *this;
 }
@@ -197,16 +207,25 @@ RenderedReceipt render(const ReceiptLayout& layout, const ReceiptSwitches& switc
             break;
         }
         case Element::Kind::Text: {
+            const QByteArray end = (e.lineEnd ? lf : QByteArray()) + QByteArray(e.extraLineFeeds, '\n');
             if (toDriver(e.channel))
-                driver(printable(e.driverText) + (e.lineEnd ? lf : QByteArray()), e.flag);
+                driver(printable(e.driverText) + end, e.flag);
             if (toSerial(e.channel)) {
-                serial(printable(e.serialText) + (e.lineEnd ? lf : QByteArray()));
+                serial(printable(e.serialText) + end);
                 if (e.flag)
                     serial(lf);
             }
             break;
         }
         case Element::Kind::LineFeeds:
+            if (e.onePiece) {
+                const QByteArray feeds(qMax(0, switches.lineFeeds), '\n');
+                if (toDriver(e.channel) && !feeds.isEmpty())
+                    driver(feeds, false);
+                if (toSerial(e.channel))
+                    serial(feeds);
+                break;
+            }
             for (int i = 0; i < switches.lineFeeds; ++i) {
                 if (toDriver(e.channel))
                     driver(lf, false);

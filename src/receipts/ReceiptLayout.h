@@ -57,6 +57,8 @@ struct Element {
     bool flag = false; // printer-driver flag 1; in the serial text an LF of its own follows
                        // (except after the drawer kicks and the cut)
     FooterMode footer = FooterMode::Standard;
+    quint8 extraLineFeeds = 0; // Text: further LF after the line's own, in the same piece
+    bool onePiece = false;     // LineFeeds: all of them one printer-driver piece
 };
 
 // Where a layout may be printed.
@@ -72,6 +74,7 @@ struct Options {
     Channel channel = Channel::Both; // where it goes
     bool lineEnd = true;             // a text is followed by LF
     When when = When::Always;        // the switch it depends on
+    quint8 extraLineFeeds = 0;       // a text: further LF after its own, in the same piece
 };
 
 // The opening group: init, then (with the drawer switch on) kick 1, init, kick 2.
@@ -106,6 +109,8 @@ class ReceiptLayout {
     ReceiptLayout& rule(const Options& o = {});
     // GLO:LFTM line feeds.
     ReceiptLayout& lineFeeds();
+    // GLO:LFTM line feeds on a channel; with onePiece the printer driver gets them as one piece.
+    ReceiptLayout& lineFeeds(Channel channel, bool onePiece);
     // The footer lines GLO:MSG1 and GLO:MSG2 (a missing-element marker is printed as blank).
     ReceiptLayout& footer(const QString& msg1, const QString& msg2, FooterMode mode = FooterMode::Standard);
     ReceiptLayout& closing(const Closing& c);

@@ -1,6 +1,9 @@
 #include "Simulator.h"
 #include "TelePlusSim.h"
 
+#include "ActivacionSim.h"
+#include "InfoPages.h"
+
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Clock.h"
@@ -48,7 +51,10 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
             web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(answerWeb(r.query())));
         if (r.path() == QLatin1String("/detallemd.php"))
             web_.route(QStringLiteral("/detallemd.php"), fakes::HttpResponse::ok(detalle_.pagina(r.query())));
+        if (r.path() == QLatin1String(LotterySim::Path))
+            web_.route(QLatin1String(LotterySim::Path), fakes::HttpResponse::ok(lottery_.answer(r.query())));
     });
+    serveInfoPages(web_);
 }
 
 QList<quint16> Simulator::listenPool(const QStringList& wanted, int count, QString* error) {
@@ -112,6 +118,14 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.PuertoWeb = web;
     settings_.ServidorDetalle = QStringLiteral("127.0.0.1");
     settings_.PuertoDetalle = web; // the day-detail service shares the HTTP port
+    puertoServicios_ = servicios_.listen(Loopback, options.ephemeral ? 0 : PuertoServicios);
+    if (puertoServicios_ == 0 && options.fallBack)
+        puertoServicios_ = servicios_.listen(Loopback, 0);
+    if (puertoServicios_ == 0) {
+        *error = QStringLiteral("El puerto %1 de 127.0.0.1 esta ocupado").arg(PuertoServicios);
+        return false;
+    }
+    new ActivacionSim(servicios_, this);
     serveUpdateFeed();
     return true;
 }
@@ -142,11 +156,37 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
                       QStringLiteral("Pulperia La Demo"));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    // The lottery API on the same HTTP port; the demo's receipts go to a file (print-to-file mode).
+    d.setValue(QStringLiteral("JpsServidor"), QStringLiteral("127.0.0.1:%1").arg(settings_.PuertoWeb));
+    d.setValue(QStringLiteral("JpsRecaudador"), QStringLiteral("300"));
+    d.setValue(QStringLiteral("JpsEstablecimiento"), QStringLiteral("15"));
+    d.setValue(QStringLiteral("JpsUsuario"), QStringLiteral("demo"));
+    d.setValue(QStringLiteral("JpsClave"), QStringLiteral("demo-jps"));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("RS232"), QStringLiteral("1"));
+    if (!writeDemoQuorest(dir, error))
+        return false;
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLINFORMACION"),
+                      informationUrl(settings_.PuertoWeb));
+    d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("URLVENTAS"), salesUrl(settings_.PuertoWeb));
     const QString web = QStringLiteral("http://127.0.0.1:%1").arg(settings_.PuertoWeb);
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOXML"),
                       web + QLatin1String(UpdateFeedPath));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOEXE"),
                       web + QStringLiteral("/actualizacion/vexa"));
+    d.setValue(QStringLiteral("PuertoActivacion"), QString::number(puertoServicios_));
+    // A few provinces, cantons and districts for the SIM activation's look-ups.
+    QFile sectores(QDir(dir).filePath(QStringLiteral("sectores-demo.csv")));
+    if (!sectores.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("No se puede crear %1").arg(sectores.fileName());
+        return false;
+    }
+    sectores.write("# Provincias (P), cantones (C) y distritos (D) de la demo\n"
+                   "P,1,San Jose\nP,2,Alajuela\nP,3,Cartago\n"
+                   "C,1,01,San Jose\nC,1,02,Escazu\nC,2,01,Alajuela\nC,3,01,Cartago\n"
+                   "D,1,01,01,Carmen\nD,1,01,02,Merced\nD,1,02,01,Escazu\nD,1,02,02,San Antonio\n"
+                   "D,2,01,01,Alajuela\nD,3,01,01,Oriental\n");
+    sectores.close();
+    d.setValue(QStringLiteral("ArchivoSectores"), QStringLiteral("sectores-demo.csv"));
     if (!d.save(error))
         return false;
     QFile demo(QDir(dir).filePath(QStringLiteral(".demo")));
@@ -155,6 +195,19 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
         return false;
     }
     demo.write("vexa-sim\n");
+    return true;
+}
+
+bool Simulator::writeDemoQuorest(const QString& dir, QString* error) const {
+    // A terminal's own quorest.ini is left as it is.
+    QFile quorest(QDir(dir).filePath(QStringLiteral("quorest.ini")));
+    if (quorest.exists())
+        return true;
+    if (!quorest.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("No se puede crear %1").arg(quorest.fileName());
+        return false;
+    }
+    quorest.write("[imprimirarchivo]\r\nimprimir=1\r\nnombre=recibos.txt\r\n");
     return true;
 }
 

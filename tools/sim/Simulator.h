@@ -3,6 +3,7 @@
 #include "DetalleSim.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "LotterySim.h"
 #include "sales/link/Hosts.h"
 
 #include <QHash>
@@ -35,6 +36,8 @@ public:
     // the test scramble key and a demo retailer, then creates DIR/.demo.
     bool writeDeployment(const QString& dir, QString* error) const;
 
+    static constexpr quint16 PuertoServicios = 11058;
+
     // The reply to one request (public for the tests of the simulator itself).
     QByteArray answer(const QByteArray& request);
     QByteArray answerWeb(const QUrlQuery& query);
@@ -46,16 +49,20 @@ private:
     QByteArray topUpReply(const QString& operation, const QString& cia, const QString& telefono, qint64 monto,
                           const QString& documento);
     QString now(const char* what) const;
+    bool writeDemoQuorest(const QString& dir, QString* error) const;
     void serveUpdateFeed();
 
     fakes::AuthServerDouble auth_;
     fakes::HttpDouble web_;
+    fakes::HttpDouble servicios_; // the web services on PuertoActivacion (SIM activation)
+    quint16 puertoServicios_ = 0;
     Options options_;
     link::LinkSettings settings_;
     qint64 correlativo_ = 5000;
     qint64 saldoCentimos_ = 50000000;   // 500 000 colones
     QHash<QString, QByteArray> topUps_; // by documento, for the re-queries
     DetalleVentas detalle_;             // the approved sales, for the day-detail service
+    LotterySim lottery_;                // the lottery API, on the same HTTP port
 };
 
 } // namespace vexa::sim

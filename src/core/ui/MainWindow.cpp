@@ -255,7 +255,7 @@ QWidget* MainWindow::construirNavegador() {
     auto* layout = new QVBoxLayout(tab);
 
     auto* bar = new QHBoxLayout;
-    browser_ = new LightBrowserPane(tab);
+    browser_ = makeBrowserPane(tab);
     browser_->setObjectName(QStringLiteral("FECONTROL"));
     for (const BrowserCommand& b : kBrowserCommands) {
         auto* button = new QToolButton(tab);

@@ -28,7 +28,7 @@ class QTimer;
 
 namespace vexa::ui {
 
-class LightBrowserPane;
+class BrowserPane;
 class Bitacoras;
 
 // What the main window needs from the program around it. Every member has a working default.
@@ -94,7 +94,7 @@ class MainWindow : public QMainWindow {
 
     principal::MainController& controller() { return controller_; }
     principal::MainRequests& requests() { return *requests_; }
-    LightBrowserPane* browser() const { return browser_; }
+    BrowserPane* browser() const { return browser_; }
     Bitacoras* bitacoras() const { return bitacoras_; } // the two sales logs
 
     // Shows the address in the information browser and in the address entry.
@@ -149,7 +149,7 @@ class MainWindow : public QMainWindow {
     QHash<QString, QMenu*> menus_;
     QHash<QString, QAbstractButton*> buttons_;
     QTabWidget* sheet_ = nullptr;
-    LightBrowserPane* browser_ = nullptr;
+    BrowserPane* browser_ = nullptr;
     QLineEdit* address_ = nullptr;
     QPlainTextEdit* mensajes_ = nullptr;
     QLabel* zona1_ = nullptr;

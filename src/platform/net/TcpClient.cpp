@@ -3,6 +3,7 @@
 #include "platform/net/NetLog.h"
 
 #include <QEventLoop>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -31,6 +32,8 @@ TcpClient::TcpClient(QObject* parent)
       idleTimer_(new QTimer(this)) {
     openTimer_->setSingleShot(true);
     idleTimer_->setSingleShot(true);
+    // The server link is always direct, whatever proxy the application's web pages use.
+    socket_->setProxy(QNetworkProxy::NoProxy);
     connect(socket_, &QTcpSocket::connected, this, &TcpClient::onConnected);
     connect(socket_, &QTcpSocket::readyRead, this, &TcpClient::onReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, &TcpClient::onDisconnected);

@@ -24,7 +24,22 @@ namespace {
 constexpr int MaxImagesPerPage = 64;
 constexpr qint64 MaxImageBytes = 2 * 1024 * 1024;
 constexpr qint64 MaxLocalFileBytes = 8 * 1024 * 1024;
+
+BrowserPaneMaker& paneMaker() {
+    static BrowserPaneMaker maker;
+    return maker;
+}
 } // namespace
+
+BrowserPane* makeBrowserPane(QWidget* parent) {
+    if (const BrowserPaneMaker& maker = paneMaker())
+        return maker(parent);
+    return new LightBrowserPane(parent);
+}
+
+void setBrowserPaneMaker(BrowserPaneMaker maker) {
+    paneMaker() = std::move(maker);
+}
 
 bool BrowserPane::isWebUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();

@@ -32,6 +32,8 @@ class BrowserPane : public QWidget {
     virtual QUrl url() const = 0;
     virtual bool isLoading() const = 0;
     virtual QString pageText() const = 0; // the text the pane shows (for the clerk's copy and the tests)
+    // The terminal's proxy switch, address and credentials, for the pages fetched from now on.
+    virtual void setProxy(const net::ProxySettings& proxy) = 0;
 
     // The browser bar's commands.
     virtual void back() = 0;
@@ -73,6 +75,12 @@ class BrowserPane : public QWidget {
     QString lastFolder_;
 };
 
+// Every window gets its browser pane here: the full web engine when the application has installed its maker
+// (a build with the engine), the light pane otherwise. No window needs to know which one it has.
+using BrowserPaneMaker = std::function<BrowserPane*(QWidget* parent)>;
+BrowserPane* makeBrowserPane(QWidget* parent = nullptr);
+void setBrowserPaneMaker(BrowserPaneMaker maker); // an empty maker brings the light pane back
+
 // The light pane: a read-only QTextBrowser that fetches pages and their pictures through the terminal's HTTP
 // client and shows them without running any script. Links to http/https addresses are followed inside the
 // pane; other links are ignored.
@@ -82,7 +90,7 @@ class LightBrowserPane : public BrowserPane {
     explicit LightBrowserPane(QWidget* parent = nullptr);
     ~LightBrowserPane() override;
 
-    void setProxy(const net::ProxySettings& proxy); // the terminal's proxy switch and credentials
+    void setProxy(const net::ProxySettings& proxy) override;
     void setPageLimit(qint64 bytes);                // a larger page is an error (default 4 MB)
     void setTimeouts(int openMs, int inactivityMs);
 

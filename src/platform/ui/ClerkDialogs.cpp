@@ -14,6 +14,8 @@ QMessageBox::Icon boxIcon(Icon icon) {
         return QMessageBox::Question;
     case Icon::Information:
         return QMessageBox::Information;
+    case Icon::Stop:
+        return QMessageBox::Critical;
     case Icon::None:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
@@ -60,6 +61,15 @@ struct VoucherColumn {
     QVector<VoucherRow> rows;
 };
 
+// An item at a fixed place of the band (layout units from the band's top-left corner), drawn after the
+// columns: a text or field on one line, cut at its box's right edge; a rule along its box's top; or, as a
+// block, a text broken into lines within its box (what does not fit is not drawn).
+struct VoucherPlaced {
+    QRectF box;
+    VoucherItem item;
+    bool block = false;
+};
+
 struct VoucherLayout {
     QString name; // the member's name
     VoucherUnit unit = VoucherUnit::MilliInch;
@@ -68,6 +78,7 @@ struct VoucherLayout {
     VoucherStyle bandFont{QStringLiteral("Times New Roman"), 11, 0};
     QVector<VoucherColumn> columns;
     QVector<VoucherRow> foot; // rows across the foot of the band
+    QVector<VoucherPlaced> placed; // items at fixed places
     bool opensDrawer = false;
 
     qreal unitsPerInch() const { return unit == VoucherUnit::MilliInch ? 1000.0 : 25.4; }

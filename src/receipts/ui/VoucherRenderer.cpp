@@ -87,6 +87,8 @@ class Renderer {
         if (!foot.isEmpty())
             drawColumn(foot, QPointF(0, trace_.band.height() - footHeight * footScale), trace_.band.width(),
                        footScale);
+        for (const VoucherPlaced& placed : layout_.placed)
+            drawPlaced(placed, k, kY);
         return trace_;
     }
 
@@ -257,6 +259,46 @@ class Renderer {
             break;
         }
         }
+    }
+
+    void drawPlaced(const VoucherPlaced& placed, qreal k, qreal kY) {
+        const QRectF box(placed.box.x() * k, placed.box.y() * kY, placed.box.width() * k,
+                         placed.box.height() * kY);
+        const VoucherItem& item = placed.item;
+        VoucherTraceItem t;
+        t.kind = item.kind;
+        if (item.kind == VoucherItem::Kind::Rule) {
+            const qreal thickness = dpiY_ / 96.0;
+            const QRectF line(box.x(), box.y(), box.width(), thickness);
+            p_.fillRect(line, Qt::black);
+            record(t, line);
+            return;
+        }
+        if (item.kind != VoucherItem::Kind::Text && item.kind != VoucherItem::Kind::Field)
+            return;
+        const QFont font = fontOf(layout_.bandFont, item.style);
+        const QString text = item.kind == VoucherItem::Kind::Text
+                                 ? item.text
+                                 : formatVoucherValue(values_.value(item.text), item.format);
+        p_.save();
+        p_.setFont(font);
+        p_.setPen(QPen(Qt::black, 0));
+        p_.setClipRect(box);
+        QRectF drawn;
+        if (placed.block) {
+            p_.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, &drawn);
+            drawn = drawn.intersected(box);
+        } else {
+            const QFontMetricsF fm(font, p_.device());
+            p_.drawText(QPointF(box.x(), box.y() + fm.ascent()), text);
+            drawn = QRectF(box.x(), box.y(), std::min(fm.horizontalAdvance(text), box.width()),
+                           std::min(fm.ascent() + fm.descent(), box.height()));
+        }
+        p_.restore();
+        if (item.kind == VoucherItem::Kind::Field)
+            t.key = item.text;
+        t.text = text;
+        record(t, drawn.isEmpty() ? QRectF(box.topLeft(), QSizeF(0, 0)) : drawn);
     }
 
     QRectF mapped(const QRectF& local) const { return (p_.transform() * base_.inverted()).mapRect(local); }

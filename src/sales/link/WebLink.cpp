@@ -26,6 +26,21 @@ QByteArray cutReply(const QByteArray& page, const QByteArray& closingTag) {
     return page.mid(start, close + closingTag.size() - start);
 }
 
+QByteArray cutReply(const QByteArray& page, const QList<QByteArray>& closingTags) {
+    const qsizetype start = page.indexOf("<?xml");
+    if (start < 0)
+        return {};
+    qsizetype end = -1;
+    for (const QByteArray& tag : closingTags) {
+        if (tag.isEmpty())
+            continue;
+        const qsizetype close = page.indexOf(tag, start);
+        if (close >= 0 && (end < 0 || close + tag.size() < end))
+            end = close + tag.size();
+    }
+    return end < 0 ? QByteArray() : page.mid(start, end - start);
+}
+
 net::ProxySettings proxySettings(qint64 canUseProxy, const QString& user, const QString& password,
                                  const QString& proxyServidor) {
     net::ProxySettings proxy;
@@ -85,7 +100,9 @@ void WebLink::onPage(const QByteArray& page, qint64 length) {
                    .arg(options_.pageBufferBytes));
         return;
     }
-    const QByteArray cut = cutReply(cleanPage(page), options_.closingTag);
+    const QByteArray cleaned = cleanPage(page);
+    const QByteArray cut = options_.closingTags.isEmpty() ? cutReply(cleaned, options_.closingTag)
+                                                          : cutReply(cleaned, options_.closingTags);
     if (cut.isEmpty()) {
         report(Failure::NoReply, QStringLiteral("La pagina del servidor no trae la respuesta esperada."));
         return;

@@ -5,6 +5,7 @@
 #include "sales/link/LinkTypes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -17,6 +18,8 @@ QByteArray cleanPage(QByteArray page);
 // then the reply is cut from the first "<?xml" through the end of the first closing tag of the expected root
 // after it; empty when either is missing.
 QByteArray cutReply(const QByteArray& page, const QByteArray& closingTag);
+// The same for a page whose root may be one of several: the cut ends at the earliest of the closing tags.
+QByteArray cutReply(const QByteArray& page, const QList<QByteArray>& closingTags);
 
 // The proxy of the HTTP request pattern: switched on by quorest.ini [proxy] UsaProxy = 1, with its Usuario
 // and Clave sent with the first request (authentication kind 0, Basic); the proxy's address is the
@@ -30,6 +33,8 @@ struct WebOptions {
     int openTimeoutMs = 20000;         // 2000 hundredths of a second
     int inactivityTimeoutMs = 300000;  // 30000 hundredths of a second
     bool showFailures = true;          // failures also go to the message sink (a request the clerk started)
+    // Several possible roots: when not empty, the cut ends at the earliest of these closing tags instead.
+    QList<QByteArray> closingTags;
 };
 
 // The HTTP request pattern of a window: a GET with the default headers (and the proxy of quorest.ini when it

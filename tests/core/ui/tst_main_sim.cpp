@@ -9,6 +9,7 @@
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Storage.h"
+#include "platform/ui/BrowserPane.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -80,6 +81,11 @@ class TestMainSim : public QObject {
         // MostrarSaldo is 1 without a quorest.ini: "Saldo: 0" at opening, then the silent query's answer.
         QTRY_COMPARE_WITH_TIMEOUT(zone2->text(), QString("Saldo:         500,000"), 10000);
         QTRY_COMPARE(glo.IP_PUBLICA, QString("127.0.0.1"));
+        // The information tab shows the simulator's page, and "Ventas Diarias Web" its sales page.
+        QTRY_VERIFY(w.browser()->pageText().contains("Red de recargas"));
+        QVERIFY(w.trigger("REPORTESVENTASDIARIAS"));
+        QTRY_VERIFY(w.browser()->pageText().contains("Ventas del dia"));
+        QCOMPARE(w.browser()->url().query(), QString("detallista=1234567"));
 
         QString ip;
         QTimer::singleShot(0, [&] {

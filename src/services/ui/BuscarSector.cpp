@@ -1,0 +1,84 @@
+#include "services/ui/BuscarSector.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vexa::ui {
+
+BuscarSector::BuscarSector(Nivel nivel, const QVector<activacion::Lugar>& filas, const QString& codigo,
+                           QWidget* parent)
+    : QDialog(parent), filas_(filas) {
+    const char* nombre = nivel == Nivel::Provincia ? "BuscarProvincia"
+                         : nivel == Nivel::Canton  ? "LookUpCanton"
+                                                   : "LooUpDistrito";
+    setObjectName(QString::fromLatin1(nombre));
+    setWindowTitle(nivel == Nivel::Provincia ? QStringLiteral("Buscar Provincia")
+                   : nivel == Nivel::Canton  ? QStringLiteral("Buscar Canton")
+                                             : QStringLiteral("Buscar Distrito"));
+    lista_ = new QTableWidget(int(filas.size()), 2, this);
+    lista_->setObjectName(QStringLiteral("LIST"));
+    lista_->setHorizontalHeaderLabels({nivel == Nivel::Canton ? QStringLiteral("Codigo Sector 2")
+                                                              : QStringLiteral("Codigo"),
+                                       QStringLiteral("Nombre")});
+    lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista_->verticalHeader()->hide();
+    lista_->horizontalHeader()->setStretchLastSection(true);
+    int posicion = filas.isEmpty() ? -1 : 0;
+    const QString buscado = codigo.trimmed();
+    for (int i = 0; i < filas.size(); ++i) {
+        lista_->setItem(i, 0, new QTableWidgetItem(filas[i].codigo));
+        lista_->setItem(i, 1, new QTableWidgetItem(filas[i].nombre));
+        if (!buscado.isEmpty() && filas[i].codigo < buscado)
+            posicion = std::min(i + 1, int(filas.size()) - 1);
+    }
+    if (posicion >= 0)
+        lista_->selectRow(posicion);
+    connect(lista_, &QTableWidget::cellDoubleClicked, this, [this] { seleccionar(); });
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto* select = button("Select", QStringLiteral("&Select"));
+    auto* insert = button("Insert", QStringLiteral("&Insert"));
+    auto* change = button("Change", QStringLiteral("&Change"));
+    auto* remove = button("Delete", QStringLiteral("&Delete"));
+    auto* close = button("Close", QStringLiteral("Close"));
+    connect(select, &QPushButton::clicked, this, [this] { seleccionar(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {select, insert, change, remove})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lista_);
+    layout->addLayout(buttons);
+    resize(420, 360);
+}
+
+void BuscarSector::seleccionar() {
+    const int row = lista_->currentRow();
+    if (row < 0 || row >= filas_.size())
+        return;
+    elegido_ = filas_[row];
+    accept();
+}
+
+std::optional<activacion::Lugar> BuscarSector::elegir(QWidget* parent, Nivel nivel,
+                                                      const QVector<activacion::Lugar>& filas,
+                                                      const QString& codigo) {
+    BuscarSector dialog(nivel, filas, codigo, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.elegido();
+}
+
+} // namespace vexa::ui
