@@ -7,6 +7,7 @@
 #include "core/config/SectoresIniciales.h"
 #include "core/ui/MainWindow.h"
 #include "receipts/ui/wnReimprimirUltimoBoleto.h"
+#include "receipts/ui/wnVentasPorTarjeta.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "sales/ui/VentasPendientes.h"
@@ -60,6 +61,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
     // "SANAA": bill payments, with their reversal and closing windows.
     main.setAction("wnPagoSANAA", wnPagoSANAA::fabrica(glo, deployment));
+    // "Ventas por Tarjeta": today's sales graphs.
+    main.setAction("wnVentasPorTarjeta", wnVentasPorTarjeta::fabrica());
 }
 } // namespace
 

@@ -82,6 +82,9 @@ struct ProcessState {
     QStringList QKP, QPSP, QFP, QTP;
     qint64 PuertoReplyIP = 11014; // port of the address discovery on ServidorPredeterminado (deployment)
     qint64 PuertoWeb = 7774;      // port of the HTTP top-up service on ServidorWeb (deployment)
+    // The day-detail service: the daily report's host, and the port of both sales reports (deployment)
+    QString ServidorDetalle;
+    qint64 PuertoDetalle = 80;
 
     // The value of the PIN being sold, written by the value buttons of the sale windows
     qint64 MontoVenta = 0;

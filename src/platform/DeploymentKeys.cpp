@@ -53,6 +53,8 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"TelefonoTigo", "Tigo's telephone line on its top-up form", ""},
         {"CorreoTigo", "Tigo's e-mail address on its top-up form", ""},
         {"WebTigo", "Tigo's web address on its top-up form", ""},
+        {"ServidorDetalle", "day-detail host of the daily report", ""},
+        {"PuertoDetalle", "port of the day detail (80: no port in the URL)", "80"},
     };
     return keys;
 }

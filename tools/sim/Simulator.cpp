@@ -45,11 +45,15 @@ QStringList toText(const QList<quint16>& ports) {
 Simulator::Simulator(QObject* parent) : QObject(parent) {
     // Every request gets its reply made for it just before the double answers.
     connect(&auth_, &fakes::AuthServerDouble::requestReceived, this, [this](const fakes::ReceivedRequest& r) {
-        auth_.queueReply(r.operation, fakes::ScriptedReply::whole(answer(r.raw)));
+        const QByteArray reply = answer(r.raw);
+        detalle_.observar(r.raw, reply);
+        auth_.queueReply(r.operation, fakes::ScriptedReply::whole(reply));
     });
     connect(&web_, &fakes::HttpDouble::requestReceived, this, [this](const fakes::HttpRequestRecord& r) {
         if (r.path() == QLatin1String(TopUpPath))
             web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(answerWeb(r.query())));
+        if (r.path() == QLatin1String("/detallemd.php"))
+            web_.route(QStringLiteral("/detallemd.php"), fakes::HttpResponse::ok(detalle_.pagina(r.query())));
         if (r.path() == QLatin1String(LotterySim::Path))
             web_.route(QLatin1String(LotterySim::Path), fakes::HttpResponse::ok(lottery_.answer(r.query())));
     });
@@ -115,6 +119,8 @@ bool Simulator::start(const Options& options, QString* error) {
     settings_.PuertosTUYO = toText(tuyo);
     settings_.PuertoReplyIP = replyIp.value(0);
     settings_.PuertoWeb = web;
+    settings_.ServidorDetalle = QStringLiteral("127.0.0.1");
+    settings_.PuertoDetalle = web; // the day-detail service shares the HTTP port
     puertoServicios_ = servicios_.listen(Loopback, options.ephemeral ? 0 : PuertoServicios);
     if (puertoServicios_ == 0 && options.fallBack)
         puertoServicios_ = servicios_.listen(Loopback, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetalleSim.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "LotterySim.h"
@@ -60,6 +61,7 @@ private:
     qint64 correlativo_ = 5000;
     qint64 saldoCentimos_ = 50000000;   // 500 000 colones
     QHash<QString, QByteArray> topUps_; // by documento, for the re-queries
+    DetalleVentas detalle_;             // the approved sales, for the day-detail service
     LotterySim lottery_;                // the lottery API, on the same HTTP port
 };
 

@@ -1,4 +1,5 @@
 #include "core/ui/MainWindow.h"
+#include "core/ui/Bitacoras.h"
 
 #include "core/config/QuorestIni.h"
 #include "core/main/MainFormat.h"
@@ -177,6 +178,7 @@ void MainWindow::construir() {
         tabLayout->addStretch();
         sheet_->addTab(tab, QStringLiteral("Bitacora"));
     }
+    construirBitacoras();
     connect(sheet_, &QTabWidget::currentChanged, this, [this](int) {
         refrescarMensajes();
         if (abierta_)
@@ -755,6 +757,38 @@ void MainWindow::abrirVentana(const MainControl& c) {
         emit registroWebRefrescar();
     }
     controller_.alRecuperarFoco();
+}
+
+void MainWindow::construirBitacoras() {
+    EntornoBitacoras e;
+    e.login = [this] { return controller_.UsuarioActual(); };
+    e.detallista = [this] { return controller_.configuracion().NUMERODETALLISTA; };
+    e.proxyServidor = deployment_.value(QStringLiteral("ProxyServidor"));
+    e.mostrar = [this](const link::LinkMessage& m) { entorno_.mostrar(m); };
+    e.fechaBitacora = &controller_.FechaBitacora;
+    e.consultarLocal = [this](const storage::Ventas& v) { requests_->ConsultarUltimaRecargaIce(v); };
+    e.consultarWeb = [this](const principal::RegistroBitacoraWeb& r, const QDate& day) {
+        requests_->ConsultarRecargaWeb(r, day);
+    };
+    e.saldoSilencioso = [this] { requests_->EnviarConsultaSaldo(true); };
+    e.puedeReimprimir = [this] { return hasAction(QStringLiteral("wnReimprimirUltimoBoleto")); };
+    e.reimprimir = [this](const QString& numero) {
+        for (const MainControl& c : principal::mainControls()) {
+            if (c.action != QLatin1String("wnReimprimirUltimoBoleto"))
+                continue;
+            MainControl reimpresion = c;
+            reimpresion.parameter = numero;
+            reimpresion.opening = Opening::Modal;
+            reimpresion.refresh = Refresh::None; // the logs refresh the local log themselves
+            abrirVentana(reimpresion);
+            return;
+        }
+    };
+    bitacoras_ = new Bitacoras(glo_, std::move(e), sheet_->findChild<QWidget*>(QStringLiteral("TAB3")),
+                               sheet_->findChild<QWidget*>(QStringLiteral("TAB6")), this);
+    connect(this, &MainWindow::registroLocalRefrescar, bitacoras_, &Bitacoras::refrescarLocal);
+    connect(this, &MainWindow::registroWebRefrescar, bitacoras_,
+            [this] { bitacoras_->refrescarWeb(controller_.FechaBitacora, false); });
 }
 
 void MainWindow::cambiarDeUsuario() {

@@ -29,6 +29,7 @@ class QTimer;
 namespace vexa::ui {
 
 class BrowserPane;
+class Bitacoras;
 
 // What the main window needs from the program around it. Every member has a working default.
 struct EntornoPrincipal {
@@ -94,6 +95,7 @@ class MainWindow : public QMainWindow {
     principal::MainController& controller() { return controller_; }
     principal::MainRequests& requests() { return *requests_; }
     BrowserPane* browser() const { return browser_; }
+    Bitacoras* bitacoras() const { return bitacoras_; } // the two sales logs
 
     // Shows the address in the information browser and in the address entry.
     void mostrarPagina(const QString& address);
@@ -162,6 +164,8 @@ class MainWindow : public QMainWindow {
     QString VersionActualizacion_;    // the version handed to the download window
     bool salidaPendiente_ = false;    // the installer runs: end once no sale window is open
     DetachedProcessLauncher lanzador_;
+    Bitacoras* bitacoras_ = nullptr;
+    void construirBitacoras();
 };
 
 } // namespace vexa::ui

@@ -63,6 +63,8 @@ LinkSettings LinkSettings::fromDeployment(const DeploymentSettings& d, QStringLi
     readPorts(d, "PuertosTUYO", &s.PuertosTUYO, problems);
     readPort(d, "PuertoReplyIP", &s.PuertoReplyIP, problems);
     readPort(d, "PuertoWeb", &s.PuertoWeb, problems);
+    s.ServidorDetalle = clipped(d.value(QStringLiteral("ServidorDetalle")));
+    readPort(d, "PuertoDetalle", &s.PuertoDetalle, problems);
     return s;
 }
 
@@ -76,6 +78,8 @@ void LinkSettings::writeTo(DeploymentSettings& d) const {
     d.setValue(QStringLiteral("PuertosTUYO"), PuertosTUYO.join(QLatin1Char(',')));
     d.setValue(QStringLiteral("PuertoReplyIP"), QString::number(PuertoReplyIP));
     d.setValue(QStringLiteral("PuertoWeb"), QString::number(PuertoWeb));
+    d.setValue(QStringLiteral("ServidorDetalle"), ServidorDetalle);
+    d.setValue(QStringLiteral("PuertoDetalle"), QString::number(PuertoDetalle));
 }
 
 void CargarServidoresPorDefecto(ProcessState& ps, const LinkSettings& settings) {
@@ -84,6 +88,8 @@ void CargarServidoresPorDefecto(ProcessState& ps, const LinkSettings& settings) 
     ps.ServidorWeb = settings.ServidorWeb;
     ps.PuertoReplyIP = settings.PuertoReplyIP;
     ps.PuertoWeb = settings.PuertoWeb;
+    ps.ServidorDetalle = settings.ServidorDetalle;
+    ps.PuertoDetalle = settings.PuertoDetalle;
 
     const QString host = settings.ServidorPredeterminado;
     for (QString* global :

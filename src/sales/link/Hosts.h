@@ -33,6 +33,8 @@ struct LinkSettings {
     QStringList PuertosTUYO = {QStringLiteral("11006")};
     quint16 PuertoReplyIP = 11014; // address discovery on ServidorPredeterminado
     quint16 PuertoWeb = 7774;      // HTTP top-up service on ServidorWeb
+    QString ServidorDetalle;       // day-detail service of the daily report (keys ServidorDetalle,
+    quint16 PuertoDetalle = 80;    // PuertoDetalle: its port, also the web log's on ServidorActual)
 
     static QStringList defaultKolbiPorts();
     static QStringList defaultPinesPorts();

@@ -63,6 +63,10 @@ WebLink::WebLink(const WebOptions& options, Dispatcher dispatcher, QObject* pare
       client_(new net::HttpClient(this)) {
     connect(client_, &net::HttpClient::pageComplete, this, &WebLink::onPage);
     connect(client_, &net::HttpClient::failed, this, &WebLink::onFailed);
+    connect(client_, &net::HttpClient::progress, this, [this](qint64 received, qint64 total) {
+        if (busy_)
+            emit progress(received, total);
+    });
 }
 
 void WebLink::abort() {

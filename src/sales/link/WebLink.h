@@ -70,6 +70,8 @@ public:
 
 signals:
     void failed(vexa::link::WebLink::Failure failure, const QString& text);
+    // The client received more of the page (each step of the download).
+    void progress(qint64 received, qint64 total);
 
 private:
     void onPage(const QByteArray& page, qint64 length);

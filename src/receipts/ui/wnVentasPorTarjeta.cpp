@@ -1,0 +1,122 @@
+#include "receipts/ui/wnVentasPorTarjeta.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QValueAxis>
+
+namespace vexa {
+
+namespace {
+// A column chart of one series named `nombre`, titled `titulo`, on our own background.
+QChartView* grafico(QWidget* parent, const char* name, const QString& titulo, const QString& nombre) {
+    auto* chart = new QChart;
+    chart->setTitle(titulo);
+    QLinearGradient fondo(0, 0, 0, 1);
+    fondo.setCoordinateMode(QGradient::ObjectBoundingMode);
+    fondo.setColorAt(0, QColor(0xf4, 0xf7, 0xfb));
+    fondo.setColorAt(1, QColor(0xd9, 0xe4, 0xf0));
+    chart->setBackgroundBrush(fondo);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* series = new QBarSeries;
+    series->setName(nombre);
+    series->append(new QBarSet(nombre));
+    chart->addSeries(series);
+    auto* categorias = new QBarCategoryAxis;
+    categorias->setTitleText(nombre);
+    chart->addAxis(categorias, Qt::AlignBottom);
+    series->attachAxis(categorias);
+    auto* valores = new QValueAxis;
+    valores->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(valores, Qt::AlignLeft);
+    series->attachAxis(valores);
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+// Puts the points into the chart's one series: labels on the category axis, values as columns.
+void llenar(QChartView* view, const QVector<bitacora::PuntoGrafico>& puntos, qint64 escala) {
+    QChart* chart = view->chart();
+    auto* series = static_cast<QBarSeries*>(chart->series().at(0));
+    QBarSet* set = series->barSets().at(0);
+    set->remove(0, set->count());
+    QStringList etiquetas;
+    qreal maximo = 0;
+    for (const auto& p : puntos) {
+        etiquetas << p.etiqueta;
+        const qreal v = qreal(p.valor) / qreal(escala); // drawing only: the sums themselves stay exact
+        set->append(v);
+        maximo = qMax(maximo, v);
+    }
+    auto* categorias = static_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
+    categorias->clear();
+    categorias->append(etiquetas);
+    auto* valores = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0));
+    valores->setRange(0, maximo > 0 ? maximo * 1.1 : 1);
+}
+} // namespace
+
+wnVentasPorTarjeta::wnVentasPorTarjeta(QWidget* parent, std::function<QDate()> hoy)
+    : QWidget(parent), hoy_(std::move(hoy)) {
+    setObjectName(QStringLiteral("wnVentasPorTarjeta"));
+    setWindowTitle(QStringLiteral("Ventas de tarjetas"));
+    setWindowIcon(QIcon(QStringLiteral(":/main/b2b.png")));
+    auto* sheet = new QTabWidget(this);
+    sheet->setObjectName(QStringLiteral("SHEET1"));
+    struct Pagina {
+        const char* graph;
+        const char* refresh;
+        QString tab, titulo, nombre;
+    };
+    const Pagina paginas[] = {
+        {"GRAPH", "REFRESHGRAPH", QStringLiteral("Por Tarjeta"), QStringLiteral("Ventas por Tarjeta"),
+         QStringLiteral("Tarjeta")},
+        {"GRAPH:2", "REFRESHGRAPH:2", QStringLiteral("Por vendedor"), QStringLiteral("Ventas por Vendedor"),
+         QStringLiteral("Vendedor")},
+    };
+    for (const Pagina& p : paginas) {
+        auto* tab = new QWidget(sheet);
+        auto* layout = new QVBoxLayout(tab);
+        layout->addWidget(grafico(tab, p.graph, p.titulo, p.nombre), 1);
+        auto* refresh = new QPushButton(QStringLiteral("Refrescar"), tab);
+        refresh->setObjectName(QString::fromLatin1(p.refresh));
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(refresh);
+        layout->addLayout(row);
+        sheet->addTab(tab, p.tab);
+    }
+    (new QVBoxLayout(this))->addWidget(sheet);
+    resize(720, 520);
+    connect(findChild<QPushButton*>(QStringLiteral("REFRESHGRAPH")), &QPushButton::clicked, this,
+            &wnVentasPorTarjeta::refrescarTarjeta);
+    connect(findChild<QPushButton*>(QStringLiteral("REFRESHGRAPH:2")), &QPushButton::clicked, this,
+            &wnVentasPorTarjeta::refrescarVendedor);
+    refrescarTarjeta();
+    refrescarVendedor();
+}
+
+void wnVentasPorTarjeta::refrescarTarjeta() {
+    porTarjeta_ = bitacora::ventasPorTarjeta(hoy());
+    llenar(findChild<QChartView*>(QStringLiteral("GRAPH")), porTarjeta_, 100);
+}
+
+void wnVentasPorTarjeta::refrescarVendedor() {
+    porVendedor_ = bitacora::ventasPorVendedor(hoy());
+    llenar(findChild<QChartView*>(QStringLiteral("GRAPH:2")), porVendedor_, 1);
+}
+
+std::function<QWidget*(QWidget*, const QString&)> wnVentasPorTarjeta::fabrica() {
+    return [](QWidget* parent, const QString&) { return new wnVentasPorTarjeta(parent); };
+}
+
+} // namespace vexa

@@ -1,0 +1,125 @@
+// The sales graphs window offscreen over a small Ventas fixture: what each graph shows at opening, and a new
+// sale after "Refrescar".
+#include "fakes/TestTerminal.h"
+#include "platform/storage/Rows.h"
+#include "platform/storage/Storage.h"
+#include "receipts/ui/wnVentasPorTarjeta.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vexa;
+
+namespace {
+const QDate Hoy(2026, 3, 5);
+
+qint64 day(const QDate& d) { return QDate(1800, 12, 28).daysTo(d); }
+
+void venta(qint64 trx, const QDate& d, qint64 hora, const QString& cia, qint64 cents, const QString& vendedor) {
+    storage::Ventas v;
+    v.NumeroTransaccion = trx;
+    v.FechaTransaccion = day(d);
+    v.HoraTransaccion = hora;
+    v.CodigoCompania = cia;
+    v.NumeroSerieTarjeta = QString::number(trx);
+    v.ValorTarjeta = cents;
+    v.CodigoVendedor = vendedor;
+    storage::TypedTable<storage::Ventas> t;
+    QVERIFY(t.open());
+    QVERIFY(t.add(v));
+}
+
+// What a graph shows: its title, its series' name, and each column as "label=value".
+struct Shown {
+    QString title, series, axis;
+    QStringList columns;
+};
+
+Shown shown(QWidget* w, const char* name) {
+    Shown out;
+    auto* view = w->findChild<QChartView*>(QString::fromLatin1(name));
+    if (!view)
+        return out;
+    QChart* chart = view->chart();
+    out.title = chart->title();
+    auto* series = qobject_cast<QBarSeries*>(chart->series().value(0));
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    if (!series || !axis || series->barSets().size() != 1)
+        return out;
+    out.series = series->barSets().at(0)->label();
+    out.axis = axis->titleText();
+    QBarSet* set = series->barSets().at(0);
+    for (int i = 0; i < set->count(); ++i)
+        out.columns << axis->at(i) + "=" + QString::number(set->at(i), 'f', 2);
+    return out;
+}
+} // namespace
+
+class TestVentasPorTarjeta : public QObject {
+    Q_OBJECT
+    fakes::TestTerminal dir_;
+
+  private slots:
+    void initTestCase() { QVERIFY(dir_.openTables()); }
+    void init() {
+        storage::TypedTable<storage::Ventas> t;
+        QVERIFY(t.open());
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("DELETE FROM Ventas"));
+    }
+
+    void bothGraphsFillAtOpening() {
+        venta(1, Hoy, 100, "MOV", 150000, "pedro");
+        venta(2, Hoy, 200, "col", 50000, "ana");
+        venta(3, Hoy, 300, "MOV", 50000, "pedro");
+        venta(4, Hoy, 400, "MOV", 0, "ana");
+        venta(5, Hoy.addDays(-1), 50, "VIA", 70000, "luis");
+        wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
+        w.show();
+        QCOMPARE(w.windowTitle(), QString("Ventas de tarjetas"));
+        auto* sheet = w.findChild<QTabWidget*>();
+        QCOMPARE(sheet->tabText(0), QString("Por Tarjeta"));
+        QCOMPARE(sheet->tabText(1), QString("Por vendedor"));
+        const Shown g1 = shown(&w, "GRAPH");
+        QCOMPARE(g1.title, QString("Ventas por Tarjeta"));
+        QCOMPARE(g1.series, QString("Tarjeta"));
+        QCOMPARE(g1.axis, QString("Tarjeta"));
+        QCOMPARE(g1.columns, QStringList({"MOV=2000.00", "col=500.00"}));
+        const Shown g2 = shown(&w, "GRAPH:2");
+        QCOMPARE(g2.title, QString("Ventas por Vendedor"));
+        QCOMPARE(g2.series, QString("Vendedor"));
+        QCOMPARE(g2.axis, QString("Vendedor"));
+        QCOMPARE(g2.columns, QStringList({"pedro=2.00", "ana=2.00"}));
+    }
+
+    void noSalesNoColumns() {
+        venta(1, Hoy.addDays(-1), 100, "MOV", 150000, "pedro");
+        wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
+        QVERIFY(shown(&w, "GRAPH").columns.isEmpty());
+        QVERIFY(shown(&w, "GRAPH:2").columns.isEmpty());
+    }
+
+    void refreshReadsItsOwnGraphAgain() {
+        venta(1, Hoy, 100, "MOV", 100000, "pedro");
+        wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
+        w.show();
+        venta(2, Hoy, 200, "col", 25050, "ana");
+        QCOMPARE(shown(&w, "GRAPH").columns, QStringList({"MOV=1000.00"}));
+        w.findChild<QPushButton*>("REFRESHGRAPH")->click();
+        QCOMPARE(shown(&w, "GRAPH").columns, QStringList({"MOV=1000.00", "col=250.50"}));
+        QCOMPARE(shown(&w, "GRAPH:2").columns, QStringList({"pedro=1.00"})); // not yet
+        w.findChild<QPushButton*>("REFRESHGRAPH:2")->click();
+        QCOMPARE(shown(&w, "GRAPH:2").columns, QStringList({"pedro=1.00", "ana=1.00"}));
+        QCOMPARE(w.porTarjeta().at(1).valor, qint64(25050));
+    }
+};
+
+QTEST_MAIN(TestVentasPorTarjeta)
+#include "tst_ventasportarjeta.moc"
