@@ -11,6 +11,7 @@
 #include "services/ui/wnActivacionesKolbi.h"
 #include "services/ui/wnJPS.h"
 #include "services/ui/wnRecargaTelePlus.h"
+#include "services/ui/wnYuplon.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 
@@ -35,6 +36,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnJPS", wnJPS::fabrica(glo, deployment));
     // "tele-plus": TelePlus collections and activations.
     main.setAction("wnTeleplus", wnTeleplus::fabrica(glo, deployment));
+    // "Vender ofertas Yuplon" (BUTTON36): the coupon offers.
+    main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OfertaYuplon.h"
 #include "platform/update/UpdateObject.h"
 
 #include <QByteArray>
@@ -91,6 +92,10 @@ struct ProcessState {
     // Login handles of open sign-ins, newest first; APPNUM is the front
     QVector<qint64> colaAPPNUM;
     qint64 APPNUM = 0;
+
+    // QMO: the Yuplon offers last fetched, sorted by code, and the current offer (the row last selected)
+    QVector<OfertaYuplon> QMO;
+    OfertaYuplon QMOActual;
 };
 
 } // namespace vexa
