@@ -19,6 +19,7 @@
 #include "services/ui/JpsVoucher.h"
 #include "services/ui/wnJPS.h"
 #include "services/ui/wnRecargaTelePlus.h"
+#include "services/ui/wnYuplon.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 #include "platform/ui/QtTranslations.h"
@@ -63,6 +64,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnPagoSANAA", wnPagoSANAA::fabrica(glo, deployment));
     // "Ventas por Tarjeta": today's sales graphs.
     main.setAction("wnVentasPorTarjeta", wnVentasPorTarjeta::fabrica());
+    // "Vender ofertas Yuplon" (BUTTON36): the coupon offers.
+    main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GrupoSanaa.h"
+#include "core/OfertaYuplon.h"
 #include "platform/update/UpdateObject.h"
 
 #include <QByteArray>
@@ -99,6 +100,9 @@ struct ProcessState {
     // SANAA bill payments: the last paid bill (printed by its receipt) and the closing date (a day number)
     GrupoSanaa MOD;
     qint64 MODFecha = 0;
+    // QMO: the Yuplon offers last fetched, sorted by code, and the current offer (the row last selected)
+    QVector<OfertaYuplon> QMO;
+    OfertaYuplon QMOActual;
 };
 
 } // namespace vexa

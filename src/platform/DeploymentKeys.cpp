@@ -55,6 +55,9 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"WebTigo", "Tigo's web address on its top-up form", ""},
         {"ServidorDetalle", "day-detail host of the daily report", ""},
         {"PuertoDetalle", "port of the day detail (80: no port in the URL)", "80"},
+        {"ServidorOfertasYuplon", "host of the Yuplon offers", ""},
+        {"PuertoOfertasYuplon", "port of the Yuplon offers", "11058"},
+        {"ServidorMapas", "host of the offers' map pages", ""},
     };
     return keys;
 }

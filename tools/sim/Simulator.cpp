@@ -4,6 +4,7 @@
 #include "TarjetasICE.h"
 #include "ActivacionSim.h"
 #include "InfoPages.h"
+#include "YuplonSim.h"
 
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
@@ -130,6 +131,7 @@ bool Simulator::start(const Options& options, QString* error) {
     }
     new ActivacionSim(servicios_, this);
     serveUpdateFeed();
+    serveYuplonOffers(web_); // after listening: the offers name the port of their pictures
     return true;
 }
 
@@ -178,6 +180,10 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("ACTUALIZACIONARCHIVOEXE"),
                       web + QStringLiteral("/actualizacion/vexa"));
     d.setValue(QStringLiteral("PuertoActivacion"), QString::number(puertoServicios_));
+    // The Yuplon offers and the map pages on the same HTTP port.
+    d.setValue(QStringLiteral("ServidorOfertasYuplon"), QStringLiteral("127.0.0.1"));
+    d.setValue(QStringLiteral("PuertoOfertasYuplon"), QString::number(settings_.PuertoWeb));
+    d.setValue(QStringLiteral("ServidorMapas"), QStringLiteral("127.0.0.1:%1").arg(settings_.PuertoWeb));
     // A few provinces, cantons and districts for the SIM activation's look-ups.
     QFile sectores(QDir(dir).filePath(QStringLiteral("sectores-demo.csv")));
     if (!sectores.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

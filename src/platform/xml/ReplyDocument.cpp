@@ -526,4 +526,16 @@ QString RecordReader::ownText() const {
     return node_ ? elementText(pugi::xml_node(node_)) : QString::fromLatin1(GetPropertyFailed);
 }
 
+RecordReader RecordReader::child(const QString& name) const {
+    RecordReader reader;
+    if (!node_)
+        return reader;
+    const pugi::xml_node node = firstDescendant(pugi::xml_node(node_), name);
+    if (node) {
+        reader.doc_ = doc_;
+        reader.node_ = node.internal_object();
+    }
+    return reader;
+}
+
 } // namespace vexa::xml

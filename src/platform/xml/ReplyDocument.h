@@ -102,6 +102,9 @@ class RecordReader {
     qint64 scaled(const QString& name, int decimals) const;
     QString attribute(const QString& attribute) const; // attribute of the record element itself
     QString ownText() const;                           // text of the record element itself
+    // The first descendant of that name as a record of its own (an invalid reader, whose reads give
+    // "GetPropertyFailed", when there is none): for fields nested one level deeper.
+    RecordReader child(const QString& name) const;
 
   private:
     friend class ReplyDocument;
