@@ -72,6 +72,8 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
         return rightIn(amountWithDecimals(wholeNumber(value)), 10);
     case VoucherFormat::Right14:
         return rightIn(QString::number(wholeNumber(value)), 14);
+    case VoucherFormat::Grouped14:
+        return rightIn(textforms::groupedNumber(wholeNumber(value)), 14);
     case VoucherFormat::Date: {
         return textforms::dateDMY(storage::clock::dateOf(wholeNumber(value)));
     }

@@ -46,6 +46,7 @@ enum class VoucherMember {
     repZunMusic,
     printRecaCOCOWindows,
     ImprimirActivacionTP, // TelePlus activation
+    printRUWindows,       // Registro Unico payment
 };
 
 const QVector<VoucherMember>& allVoucherMembers();
@@ -76,6 +77,7 @@ struct VoucherSale {
     QString nombreVendedor;
     std::optional<storage::TipoPin> tipoPin;      // repConsultaLegal, repMudis, repZunMusic
     std::optional<storage::TicoBingoLocal> bingo; // PrintTCWindows, PrintTCWindowsLS2
+    std::optional<storage::RUVentas> ruVentas;    // printRUWindows
 };
 
 // The parts of a top-up's card serial: the telephone before the first "-", the server's transaction after it.
@@ -170,6 +172,7 @@ class VoucherPrinter {
     VoucherResult ImprimirActivacionTP(const VoucherSale& s) {
         return print(VoucherMember::ImprimirActivacionTP, s);
     }
+    VoucherResult printRUWindows(const VoucherSale& s) { return print(VoucherMember::printRUWindows, s); }
 
     // Any layout built on the same mechanics (service vouchers): printer check, drawer, preview rule.
     VoucherResult printDocument(const VoucherDocument& document, const storage::Configuracion& config);

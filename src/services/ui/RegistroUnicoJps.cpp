@@ -86,10 +86,12 @@ struct RegistroUnicoJps::Recibos : receipts::TopUpWindow {
             reportes = std::make_unique<receipts::VoucherReports>(*impresora, config, nombre, mensajes);
             vouchers = reportes.get();
         }
+        receipts::DatosRU datos{pago.recibo.EVENTO, pago.nombre, pago.id, pago.nombreEvento};
+        if (reportes)
+            reportes->ruVentas = receipts::ruVentasRU(pago.venta, datos); // printRUWindows prints from it
         receipts::SaleContext ctx{config,   ru->glo_,   ru->deployment_, login::ds_CurrentLogin(ru->glo_.APPNUM),
                                   nombre,   scrambler,  ventas,          *printer,
                                   mensajes, *pregunta,  *vouchers};
-        receipts::DatosRU datos{pago.recibo.EVENTO, pago.nombre, pago.id, pago.nombreEvento};
         receipts::RegistrarPagoRU(pago.venta, datos, ctx, ruVentas, *this);
     }
 

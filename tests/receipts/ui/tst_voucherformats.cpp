@@ -109,7 +109,7 @@ class TstVoucherFormats : public QObject {
     }
 
     void memberNames() {
-        QCOMPARE(allVoucherMembers().size(), 27);
+        QCOMPARE(allVoucherMembers().size(), 28);
         for (VoucherMember m : allVoucherMembers()) {
             QCOMPARE(voucherMemberNamed(voucherMemberName(m)), std::optional<VoucherMember>(m));
             QCOMPARE(voucherLayout(m).name, voucherMemberName(m));
