@@ -58,6 +58,10 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"ServidorOfertasYuplon", "host of the Yuplon offers", ""},
         {"PuertoOfertasYuplon", "port of the Yuplon offers", "11058"},
         {"ServidorMapas", "host of the offers' map pages", ""},
+        {"RUUsuario", "Registro Unico search user", ""},
+        {"RUClave", "Registro Unico search password (28-character Base64)", ""},
+        {"PuertoConsultaRU", "port of the Registro Unico search", "11015"},
+        {"PuertoPagoRU", "port of the Registro Unico payment", "11051"},
     };
     return keys;
 }

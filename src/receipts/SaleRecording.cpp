@@ -140,6 +140,10 @@ bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& win
             finish();
             return false;
         }
+    } else if (rules.alsoRecord) {
+        QString further;
+        if (!rules.alsoRecord(sale, row, &further))
+            ctx.messages.show(further);
     }
     const QString question = rules.question ? rules.question(sale) : topUpQuestion(sale);
     if (!ctx.question.ask(question, product.questionTitle, clerk::Icon::Exclamation)) {

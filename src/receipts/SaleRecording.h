@@ -103,6 +103,9 @@ struct TopUpRules {
     // receipt still printed. failedAddDetail is appended to the add error (the server's transaction).
     bool askAfterFailedAdd = false;
     std::function<QString(const ResultadoVenta&)> failedAddDetail;
+    // A further row the payment keeps beside its Ventas row, added once that row is added. False, with the
+    // text for the clerk in *failure, when it could not be added; the clerk is then told and still asked.
+    std::function<bool(const ResultadoVenta&, const storage::Ventas&, QString* failure)> alsoRecord;
 };
 
 // Recording a PIN sale (MOV, VIA, COL): fill and add the row, then print by printer kind, without asking.

@@ -1,5 +1,6 @@
 #include "Simulator.h"
 #include "TelePlusSim.h"
+#include "RegistroUnicoSim.h"
 
 #include "TarjetasICE.h"
 #include "ActivacionSim.h"
@@ -57,6 +58,8 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
             web_.route(QStringLiteral("/detallemd.php"), fakes::HttpResponse::ok(detalle_.pagina(r.query())));
         if (r.path() == QLatin1String(LotterySim::Path))
             web_.route(QLatin1String(LotterySim::Path), fakes::HttpResponse::ok(lottery_.answer(r.query())));
+        if (r.path() == QLatin1String(RutaConsultaRU))
+            web_.route(QLatin1String(RutaConsultaRU), fakes::HttpResponse::ok(respuestaConsultaRU(r.query())));
     });
     serveInfoPages(web_);
 }
@@ -168,6 +171,11 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setValue(QStringLiteral("JpsEstablecimiento"), QStringLiteral("15"));
     d.setValue(QStringLiteral("JpsUsuario"), QStringLiteral("demo"));
     d.setValue(QStringLiteral("JpsClave"), QStringLiteral("demo-jps"));
+    // Registro Unico: its search on the HTTP port, its payment on the address-discovery port.
+    d.setValue(QStringLiteral("RUUsuario"), QString::fromLatin1(UsuarioRU));
+    d.setValue(QStringLiteral("RUClave"), QString::fromLatin1(ClaveRU));
+    d.setValue(QStringLiteral("PuertoConsultaRU"), QString::number(settings_.PuertoWeb));
+    d.setValue(QStringLiteral("PuertoPagoRU"), QString::number(settings_.PuertoReplyIP));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("RS232"), QStringLiteral("1"));
     if (!writeDemoQuorest(dir, error))
         return false;
@@ -323,6 +331,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
             {{"operacion", "act_config"}, {"version", "0"}, {"bncr_numero", "0"}, {"url_con", "G"}});
     if (const QByteArray teleplus = respuestaTelePlus(doc, correlativo_); !teleplus.isEmpty())
         return teleplus;
+    if (const QByteArray ru = respuestaPagoRU(doc, correlativo_); !ru.isEmpty())
+        return ru;
     if (op == QLatin1String("ta_ice_con") || op == QLatin1String("ta_fmovil_con"))
         return AuthServerDouble::replyXml({{"operacion", op},
                                            {"estadorecarga", "APLICADA"},

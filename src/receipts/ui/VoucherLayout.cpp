@@ -75,6 +75,8 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
         return rightIn(QString::number(wholeNumber(value)), 14);
     case VoucherFormat::Picture: // drawn through the item's picture (formatVoucherItem)
         return value.toString();
+    case VoucherFormat::Grouped14:
+        return rightIn(textforms::groupedNumber(wholeNumber(value)), 14);
     case VoucherFormat::Date: {
         return textforms::dateDMY(storage::clock::dateOf(wholeNumber(value)));
     }

@@ -33,6 +33,7 @@ enum class VoucherFormat {
     Amount10,     // cents shown as a whole amount with thousands separators, right-aligned in 10 positions
     Amount10Dec2, // cents shown with two decimals and thousands separators, right-aligned in 10 positions
     Right14,      // a whole number without separators, right-aligned in 14 positions
+    Grouped14,    // a whole number with thousands separators, right-aligned in 14 positions
     Date,         // a day number as dd/mm/yyyy
     TimeHM,       // a time number as hh:mm AM/PM
     TimeHMS,      // a time number as hh:mm:ss AM/PM

@@ -624,6 +624,18 @@ VoucherLayout recaIceMovil() {
                  {line("Recarga por Red ZUN"), row({V("GLO:TEXTWWW", bold(12))})});
 }
 
+// Registro Unico: the receipt paid, with thousands separators, and the customer and event of its RUVentas row.
+VoucherLayout registroUnico() {
+    return narrow("printRUWindows", 3260, 4646,
+                  Rows{picture(QStringLiteral("ru.png"), 667), title("REGISTRO UNICO")} +
+                      header("VALOR: ¢") +
+                      Rows{rule(), row({T("Numero Recibo:"), V("VENT:NumeroTransaccion", F::Grouped14)}),
+                           row({T("Identidad:"), V("RUV:CEDULA")}), row({T("Nombre:"), V("RUV:NOMBRE")}),
+                           row({T("Evento:"), V("RUV:EVENTO")}), rule(),
+                           row({T("Serie:"), V("VENT:NumeroSerieTarjeta", bold())}), rule(),
+                           centred({T("RED ZUN")}), centred({V("GLO:TEXTWWW", bold(12))}), rule()});
+}
+
 VoucherLayout recaCoco() {
     return narrow(
         "printRecaCOCOWindows", 3260, 3885,
@@ -801,6 +813,9 @@ VoucherLayout voucherLayout(VoucherMember member) {
         break;
     case VoucherMember::ImprimirActivacionTP:
         l = activacionTelePlusLayout();
+        break;
+    case VoucherMember::printRUWindows:
+        l = registroUnico();
         break;
     }
     l.opensDrawer = voucherOpensDrawer(member);

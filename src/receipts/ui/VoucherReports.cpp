@@ -28,6 +28,7 @@ void VoucherReports::print(const QString& report, const storage::Ventas& row, co
     if (numeric)
         s.tipoPin = storage::TipoPin{0, code, sale.NombreTipoPin.trimmed()};
     s.bingo = bingo;
+    s.ruVentas = ruVentas;
 
     auto previous = printer_.report;
     printer_.report = [this](const QString& message) {

@@ -18,6 +18,8 @@ class VoucherReports : public VoucherSink {
 
     // The card of a bingo sale, when the caller has one (it is not part of the sale reply).
     std::optional<storage::TicoBingoLocal> bingo;
+    // The RUVentas row of a Registro Unico payment (printRUWindows).
+    std::optional<storage::RUVentas> ruVentas;
     // The outcome of the last report.
     VoucherResult last;
 

@@ -43,6 +43,7 @@ constexpr MemberInfo Members[] = {
     {VoucherMember::repZunMusic, "repZunMusic", true},
     {VoucherMember::printRecaCOCOWindows, "printRecaCOCOWindows", false},
     {VoucherMember::ImprimirActivacionTP, "ImprimirActivacionTP", false},
+    {VoucherMember::printRUWindows, "printRUWindows", true},
 };
 
 const MemberInfo& info(VoucherMember m) {
@@ -197,6 +198,11 @@ VoucherValues voucherValues(VoucherMember member, const VoucherSale& sale, const
     v[QStringLiteral("WEB:TicoBingo")] = web.ticoBingo;
     v[QStringLiteral("LOC:NombreVendedor")] = clipRight(sale.nombreVendedor).left(30);
     v[QStringLiteral("VENT:CodigoVendedor")] = s.CodigoVendedor; // the seller's login as stored
+    if (sale.ruVentas) {
+        v[QStringLiteral("RUV:CEDULA")] = sale.ruVentas->CEDULA;
+        v[QStringLiteral("RUV:NOMBRE")] = sale.ruVentas->NOMBRE;
+        v[QStringLiteral("RUV:EVENTO")] = sale.ruVentas->EVENTO;
+    }
 
     if (member == VoucherMember::printRecaCOCOWindows) {
         // A TelePlus payment keeps the customer's name in the PIN field, in the clear.

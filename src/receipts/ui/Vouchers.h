@@ -47,6 +47,7 @@ enum class VoucherMember {
     repZunMusic,
     printRecaCOCOWindows,
     ImprimirActivacionTP, // TelePlus activation
+    printRUWindows,       // Registro Unico payment
 };
 
 const QVector<VoucherMember>& allVoucherMembers();
@@ -77,6 +78,7 @@ struct VoucherSale {
     QString nombreVendedor;
     std::optional<storage::TipoPin> tipoPin;      // repConsultaLegal, repMudis, repZunMusic
     std::optional<storage::TicoBingoLocal> bingo; // PrintTCWindows, PrintTCWindowsLS2
+    std::optional<storage::RUVentas> ruVentas;    // printRUWindows
 };
 
 // Digits of a number filling a pattern of '#' from the right; missing leading digits print as 0
@@ -168,6 +170,7 @@ class VoucherPrinter {
     VoucherResult ImprimirActivacionTP(const VoucherSale& s) {
         return print(VoucherMember::ImprimirActivacionTP, s);
     }
+    VoucherResult printRUWindows(const VoucherSale& s) { return print(VoucherMember::printRUWindows, s); }
 
     // Any layout built on the same mechanics (service vouchers): printer check, drawer, preview rule.
     VoucherResult printDocument(const VoucherDocument& document, const storage::Configuracion& config);

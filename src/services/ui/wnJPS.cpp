@@ -5,6 +5,7 @@
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/TeclaEnter.h"
 #include "services/ui/JpsVoucher.h"
+#include "services/ui/RegistroUnicoJps.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -140,6 +141,7 @@ wnJPS::wnJPS(ProcessState& glo, const DeploymentSettings& deployment, EntornoVen
     };
     controller_ = new jps::JpsController(glo_, e, this);
     construir();
+    new RegistroUnicoJps(*this, glo_, deployment_, entorno_); // the Registro Unico tabs and buttons
     connect(controller_, &jps::JpsController::cambio, this, &wnJPS::mostrarVista);
     connect(controller_, &jps::JpsController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
     TeclaEnter::instalar(this);
@@ -176,7 +178,6 @@ void wnJPS::construir() {
     cedula_ = entrada(QStringLiteral("LOC:CEDULA"), this);
     connect(cedula_, &QLineEdit::textChanged, controller_, &jps::JpsController::setCedula);
     auto* buscar = boton(QStringLiteral("BUTTON_BUSCAR"), QStringLiteral("Buscar"), this);
-    buscar->setEnabled(false); // the receipt search of the Registro Unico service
     nombre_ = entrada(QStringLiteral("LOC:NOMBRE"), this, 50);
     nombre_->setReadOnly(true);
     nombre_->setFocusPolicy(Qt::NoFocus);
@@ -225,7 +226,6 @@ void wnJPS::construir() {
     seguir_ = new QCheckBox(QStringLiteral("Seguir Apostando"), this);
     seguir_->setObjectName(QStringLiteral("LOC:NOCERRARVENTANA"));
     auto* pagar = boton(QStringLiteral("BUTTON_PAGAREVENTO"), QStringLiteral("Pagar Evento"), this);
-    pagar->setEnabled(false); // the payment of the Registro Unico service
     auto* cancelar = boton(QStringLiteral("BUTTON_CANCELAR"), QStringLiteral("Cancelar"), this);
     connect(cancelar, &QPushButton::clicked, this, &QWidget::close);
 

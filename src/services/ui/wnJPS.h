@@ -6,6 +6,7 @@
 #include "sales/link/LinkTypes.h"
 #include "services/jps/JpsController.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <array>
@@ -26,6 +27,10 @@ namespace vexa {
 class PrinterDriver;
 namespace receipts {
 class VoucherOutput;
+class VoucherSink;
+}
+namespace clerk {
+class YesNoQuestion;
 }
 
 // What the lottery window needs from around it. Every member has a working default.
@@ -35,6 +40,11 @@ struct EntornoVentanaJps {
     receipts::VoucherOutput* salida = nullptr; // the voucher printers (default: the system's, with preview)
     std::function<qint64()> hoy;              // today's day number (default: the system date)
     int openTimeoutMs = 20000;
+    // The Registro Unico payment.
+    clerk::YesNoQuestion* pregunta = nullptr;      // its questions (default: message boxes)
+    receipts::VoucherSink* comprobantes = nullptr; // printer kinds other than 0 (default: the voucher printer)
+    int intervaloTickMsRU = 250;                   // its reply's wait; 0: ticks given by hand
+    std::function<QDate()> fechaHoy;               // today's date (default: the system date)
 };
 
 // wnJPS ("Registro Unico"): the lottery window of the public-services provider, opened modally from the main

@@ -161,8 +161,8 @@ class TestWnJPS : public QObject {
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("Registro Unico"));
         QCOMPARE(glo_.colaAPPNUM.size(), 1);
-        QVERIFY(!control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
-        QVERIFY(!control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
         QCOMPARE(control<QLineEdit>(w, "LOC:CEDULA")->maxLength(), 20);
         QCOMPARE(control<QLineEdit>(w, "LOC:NUMERORECIBO")->maxLength(), 20);
         auto* tipos = control<QComboBox>(w, "LISTA_TIPOSORTEO");

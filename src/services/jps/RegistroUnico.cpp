@@ -1,0 +1,254 @@
+#include "services/jps/RegistroUnico.h"
+
+#include "platform/xml/ReplyDocument.h"
+#include "receipts/ReceiptFormat.h"
+#include "sales/link/Requests.h"
+#include "sales/link/WebLink.h"
+#include "sales/telemas/Correlativo.h"
+#include "services/jps/JpsController.h"
+
+namespace vexa::jps {
+
+namespace {
+QString texto(const xml::ReplyDocument& d, const char* nombre, int ancho) {
+    return receipts::present(d.text(QString::fromLatin1(nombre))).left(ancho);
+}
+QString texto(const xml::RecordReader& r, const char* nombre, int ancho) {
+    return receipts::present(r.text(QString::fromLatin1(nombre))).left(ancho);
+}
+quint16 puerto(const DeploymentSettings& d, const char* clave, quint16 omision) {
+    bool ok = false;
+    const uint p = d.value(QString::fromLatin1(clave)).trimmed().toUInt(&ok);
+    return ok && p > 0 && p <= 65535 ? quint16(p) : omision;
+}
+QString linea(const char* nombre, const QString& valor) {
+    return QStringLiteral("  ") + link::element(QString::fromLatin1(nombre), valor) + QStringLiteral("\r\n");
+}
+} // namespace
+
+AccesoRU AccesoRU::from(const DeploymentSettings& deployment) {
+    AccesoRU a;
+    a.usuario = deployment.value(QStringLiteral("RUUsuario"));
+    a.clave = deployment.value(QStringLiteral("RUClave"));
+    a.puertoConsulta = puerto(deployment, "PuertoConsultaRU", 11015);
+    a.puertoPago = puerto(deployment, "PuertoPagoRU", 11051);
+    return a;
+}
+
+QByteArray urlConsultaRU(const QString& host, int tipo, const QString& llave, const AccesoRU& acceso) {
+    return "http://" + host.trimmed().toLatin1() + ':' + QByteArray::number(acceso.puertoConsulta) +
+           "/wmkIntegraSPURL/ConsultarServicioURL?Servicio=26&TipoLlave=" + QByteArray::number(tipo) +
+           "&Llave=" + link::urlValue(receipts::clip(llave)) + "&Clave=" + link::urlValue(acceso.clave) +
+           "&Entidad=26&Usuario=" + link::urlValue(acceso.usuario);
+}
+
+QString solicitudPagoRU(const ReciboRU& recibo, const PagadorRU& p) {
+    const QString detallista = receipts::clip(p.detallista);
+    const QString documento = detallista + QLatin1Char('-') + QString::number(p.correlativo);
+    QString s = QStringLiteral("<?xml version=\"1.0\"?>\r\n<raiz>\r\n");
+    s += linea("operacion", QStringLiteral("ru_pago"));
+    s += linea("valor", receipts::clip(recibo.MONTO));
+    s += linea("cia", QStringLiteral("RU"));
+    s += linea("detallista", detallista);
+    s += linea("telefono", receipts::clip(recibo.RECIBO));
+    s += linea("provincia", QStringLiteral("0"));
+    s += linea("canton", QStringLiteral("0"));
+    s += linea("distrito", QStringLiteral("0"));
+    s += linea("vendedor", receipts::clip(p.vendedor));
+    s += linea("nombre", receipts::clip(p.nombre));
+    s += linea("sucursal", detallista);
+    s += linea("fecha", p.hoy.toString(QStringLiteral("yyyyMMdd")));
+    s += linea("documento", documento);
+    s += linea("idtrans", documento);
+    s += QStringLiteral("  </raiz>");
+    return s;
+}
+
+RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const DeploymentSettings& deployment,
+                             EntornoRU entorno, QObject* parent)
+    : QObject(parent), jps_(jps), glo_(glo), acceso_(AccesoRU::from(deployment)), entorno_(std::move(entorno)) {
+    link::LinkOptions o;
+    o.replyBufferBytes = 100000;
+    o.requestBufferBytes = 1000;
+    o.openTimeoutMs = entorno_.openTimeoutMs;
+    o.timeoutTicks = TicksPagoRU;
+    o.tickIntervalMs = entorno_.tickIntervalMs;
+    link_ = new link::ServerLink(glo_, o, [this](const xml::ReplyDocument& d) { ProcesarRespuestaPagoRU(d); },
+                                 this);
+    link_->setMessageSink(entorno_.mostrar);
+    connect(link_, &link::ServerLink::failed, this, &RegistroUnico::fallo);
+    jps_.registrarRama(QStringLiteral("ConsultarServicioOutput"),
+                       [this](const xml::ReplyDocument& d) { respuestaConsulta(d); });
+    jps_.registrarRama(QStringLiteral("ConsultarServicioFault"),
+                       [this](const xml::ReplyDocument& d) { faltaConsulta(d); });
+    connect(&jps_.enlace(), &link::WebLink::failed, this, [this] {
+        if (vista_.buscando) {
+            vista_.buscando = false;
+            emit cambio();
+        }
+    });
+}
+
+void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
+    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, icono});
+}
+
+// ---- The search ----
+
+void RegistroUnico::Buscar() {
+    if (ocupado())
+        return;
+    vista_.recibos.clear();
+    vista_.nombre.clear();
+    vista_.recibo.clear();
+    vista_.nombreServicio.clear();
+    vista_.nombreEvento.clear();
+    vista_.monto.clear();
+    vista_.buscando = true;
+    emit cambio();
+    jps_.setEstatus(QStringLiteral("Consultando Recibo... favor esperar."));
+    if (!jps_.ConsultarURLJPS(urlConsultaRU(glo_.ServidorPredeterminado, tipo_, llave_, acceso_))) {
+        vista_.buscando = false;
+        emit cambio();
+    }
+}
+
+void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
+    vista_.buscando = false;
+    const QString codigo = texto(doc, "ErrorCodigo", 20);
+    if (receipts::clip(codigo) == QLatin1String("00")) {
+        vista_.recibo = texto(doc, "Llave", 20);
+        vista_.nombreServicio = texto(doc, "Categoria", 50);
+        vista_.nombreEvento = texto(doc, "Evento", 50);
+        vista_.monto = texto(doc, "Monto", 20);
+        vista_.nombre = texto(doc, "Nombre", 50);
+        vista_.id = texto(doc, "Cedula", 50);
+        // Each row from its own receipt element: a receipt lacking a value never takes another's.
+        for (const xml::RecordReader& r : doc.records(QStringLiteral("Recibo")))
+            vista_.recibos.append({texto(r, "Tiquete", 20), texto(r, "Evento", 50), texto(r, "Monto", 20)});
+        emit cambio();
+        jps_.setEstatus(QStringLiteral("Listo"));
+        return;
+    }
+    vista_.recibo.clear();
+    vista_.nombreServicio.clear();
+    vista_.nombreEvento.clear();
+    vista_.monto.clear();
+    emit cambio();
+    jps_.setEstatus(QStringLiteral("Listo"));
+    mostrar(QStringLiteral("Validacion"), codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255),
+            clerk::Icon::Information);
+}
+
+void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
+    vista_.buscando = false;
+    emit cambio();
+    jps_.setEstatus(QStringLiteral("Error"));
+    mostrar(QStringLiteral("Validacion consulta"),
+            texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255), clerk::Icon::Information);
+}
+
+// ---- The payment ----
+
+void RegistroUnico::PagarEvento(int fila) {
+    if (ocupado())
+        return;
+    if (receipts::clip(vista_.recibo).isEmpty()) {
+        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinRecibo), clerk::Icon::Exclamation);
+        return;
+    }
+    if (fila < 0 || fila >= vista_.recibos.size()) {
+        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinEvento), clerk::Icon::Exclamation);
+        return;
+    }
+    const ReciboRU r = vista_.recibos.at(fila);
+    if (receipts::clip(r.RECIBO).isEmpty() || receipts::clip(r.MONTO).isEmpty()) {
+        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoReciboIncompleto), clerk::Icon::Exclamation);
+        return;
+    }
+    const QString pregunta = QStringLiteral("DESEA PAGAR RECIBO ") + receipts::clip(r.RECIBO) +
+                             QStringLiteral(" para evento: ") + receipts::clip(r.EVENTO) +
+                             QStringLiteral(" POR UN MONTO DE ") + receipts::clip(r.MONTO) +
+                             QStringLiteral(" COLONES");
+    if (!entorno_.preguntar || !entorno_.preguntar(pregunta, QStringLiteral("Pago Registro Unico"))) {
+        emit cerrar();
+        return;
+    }
+    storage::Configuracion config;
+    QString error;
+    if (!telemas::AvanzarCorrelativo(&config, &error)) {
+        mostrar(QString::fromLatin1(link::TituloMensajes), error, clerk::Icon::Exclamation);
+        return;
+    }
+    PagadorRU p;
+    p.detallista = config.NUMERODETALLISTA;
+    p.vendedor = entorno_.vendedor ? entorno_.vendedor() : QString();
+    p.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
+    p.hoy = entorno_.hoy ? entorno_.hoy() : QDate::currentDate();
+    p.correlativo = config.CORRELATIVOACTUAL;
+    link::Route ruta;
+    ruta.name = QStringLiteral("ConectarPagoRU");
+    ruta.fixedPort = acceso_.puertoPago;
+    ruta.firstHost = [](const ProcessState& s) { return s.ServidorPredeterminado; };
+    ruta.failOver = [](ProcessState& s) { s.ServidorActual = s.ServidorPredeterminado; };
+    ruta.retryHost = [](const ProcessState& s) { return s.ServidorPredeterminado; };
+    pagado_ = r;
+    vista_.pagando = true;
+    emit cambio();
+    if (!link_->send(ruta, link::wire(solicitudPagoRU(r, p)))) {
+        vista_.pagando = false; // the link has told the clerk; nothing went out
+        emit cambio();
+    }
+}
+
+void RegistroUnico::fallo(link::ServerLink::Failure failure, const QString& texto) {
+    if (!vista_.pagando)
+        return;
+    vista_.pagando = false;
+    emit cambio();
+    switch (failure) {
+    case link::ServerLink::Failure::ConnectFailed:
+    case link::ServerLink::Failure::RequestTooLarge:
+    case link::ServerLink::Failure::ReplyTooLarge:
+        return; // shown by the link
+    case link::ServerLink::Failure::TimedOut:
+    case link::ServerLink::Failure::Idle:
+    case link::ServerLink::Failure::ClosedWithoutReply:
+        break;
+    }
+    Q_UNUSED(texto);
+    mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
+            clerk::Icon::Exclamation);
+}
+
+void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
+    vista_.pagando = false;
+    emit cambio();
+    if (receipts::clip(texto(doc, "operacion", 20)) != QLatin1String("ru_pago"))
+        return;
+    PagoRU pago;
+    receipts::ResultadoVenta& v = pago.venta;
+    v.CiaPedida = QStringLiteral("RU");
+    v.cia = QStringLiteral("RU");
+    v.correlativo = receipts::clip(texto(doc, "correlativo", 20));
+    v.fecha = receipts::numberFromText(texto(doc, "fecha", 20));
+    v.hora = receipts::numberFromText(texto(doc, "hora", 20));
+    v.ice_transid = receipts::clip(texto(doc, "ice_transid", 20));
+    v.telefono = receipts::clip(texto(doc, "telefono", 20));
+    v.valor = receipts::decimalFromText(texto(doc, "valor", 20), 2);
+    const QString codigo = texto(doc, "errorcode", 20);
+    // The refusal box and the print question begin with the code as the reply field holds it: 20 characters.
+    v.errorcode = receipts::clip(codigo) == QLatin1String("00") ? QStringLiteral("00")
+                                                                : codigo.leftJustified(20, QLatin1Char(' '));
+    v.errordes = texto(doc, "errordes", 100);
+    v.estadorecarga = receipts::numberFromText(texto(doc, "estadorecarga", 20));
+    v.detallerecarga = receipts::clip(texto(doc, "detallerecarga", 20));
+    pago.recibo = pagado_;
+    pago.nombre = vista_.nombre;
+    pago.id = vista_.id;
+    pago.nombreEvento = vista_.nombreEvento;
+    if (entorno_.registrar)
+        entorno_.registrar(pago);
+}
+
+} // namespace vexa::jps

@@ -1,0 +1,95 @@
+// The Registro Unico service of vexa-sim as the demo runs it: the demo deployment's keys point the terminal at
+// it, a search lists the demo's receipts and the payment of one comes back approved.
+#include "core/ProcessState.h"
+#include "fakes/TestTerminal.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/SecretBox.h"
+#include "platform/storage/Rows.h"
+#include "platform/storage/Storage.h"
+#include "services/jps/JpsController.h"
+#include "services/jps/RegistroUnico.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+using namespace vexa;
+using namespace vexa::jps;
+
+class TestRegistroUnicoSim : public QObject {
+    Q_OBJECT
+
+    fakes::TestTerminal terminal_;
+    QProcess sim_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(QFile::exists(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
+        sim_.setProgram(QStringLiteral(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
+        sim_.setArguments({"--workdir", terminal_.path(), "--write-deployment", "--ephemeral"});
+        sim_.setProcessChannelMode(QProcess::MergedChannels);
+        sim_.start();
+        QVERIFY(sim_.waitForStarted(5000));
+        QByteArray out;
+        while (!out.contains("listo") && sim_.waitForReadyRead(5000))
+            out += sim_.readAll();
+        QVERIFY2(out.contains("listo"), out.constData());
+        QString why;
+        QVERIFY2(terminal_.openTables(&why), qPrintable(why));
+    }
+
+    void cleanupTestCase() {
+        ::kill(pid_t(sim_.processId()), SIGTERM);
+        QVERIFY(sim_.waitForFinished(5000));
+    }
+
+    void buscarYPagar() {
+        QVERIFY(SecretBox::setUpInstallation(terminal_.filePath("vexa.key")));
+        DeploymentSettings d(terminal_.filePath("vexa-deployment.ini"));
+        QVERIFY(d.load());
+        QCOMPARE(d.value("RUClave").size(), 28);
+        storage::Configuracion con;
+        con.CODIGO = 1;
+        con.NUMERODETALLISTA = d.sectionValue("Configuracion", "NUMERODETALLISTA");
+        con.CORRELATIVOACTUAL = 40;
+        QString why;
+        QVERIFY2(fakes::addConfig(con, &why), qPrintable(why));
+        ProcessState glo;
+        glo.URLServiciosPublicos = "http://" + d.value("JpsServidor") + "/integracionvexa/serviciospublicos.php";
+        glo.ServidorPredeterminado = "127.0.0.1";
+
+        QVector<link::LinkMessage> mensajes;
+        EntornoJps ej;
+        ej.mostrar = [&](const link::LinkMessage& m) { mensajes << m; };
+        JpsController jps(glo, ej);
+        jps.abrir();
+        QVector<PagoRU> pagos;
+        EntornoRU e;
+        e.mostrar = ej.mostrar;
+        e.preguntar = [](const QString&, const QString&) { return true; };
+        e.registrar = [&](const PagoRU& p) { pagos << p; };
+        e.vendedor = [] { return QStringLiteral("demo"); };
+        e.nombreVendedor = [] { return QStringLiteral("Cajero Demo"); };
+        e.openTimeoutMs = 3000;
+        RegistroUnico ru(jps, glo, d, e);
+        ru.setTipo(PorCedula);
+        ru.setLlave("1-0234-0567");
+        ru.Buscar();
+        QVERIFY(QTest::qWaitFor([&] { return !ru.ocupado(); }, 10000));
+        QVERIFY2(mensajes.isEmpty(), qPrintable(mensajes.value(0).text));
+        QCOMPARE(ru.vista().recibos.size(), 3);
+        QCOMPARE(ru.vista().recibos[1].EVENTO, QString());
+        ru.PagarEvento(0);
+        QVERIFY(QTest::qWaitFor([&] { return !pagos.isEmpty() || !mensajes.isEmpty(); }, 10000));
+        QVERIFY2(mensajes.isEmpty(), qPrintable(mensajes.value(0).text));
+        QCOMPARE(pagos[0].venta.errorcode, QString("00"));
+        QCOMPARE(pagos[0].venta.telefono, QString("1-0234-0567-1"));
+        QCOMPARE(pagos[0].venta.valor, qint64(500000));
+        QVERIFY(!pagos[0].venta.ice_transid.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRegistroUnicoSim)
+#include "tst_registro_unico_sim.moc"

@@ -1,0 +1,447 @@
+// The Registro Unico tabs of the lottery window offscreen, driven through their controls' object names: the
+// receipt search against the HTTP double, the payment against the server double, the rows it leaves, and the
+// failing peers.
+#include "core/ProcessState.h"
+#include "fakes/AuthServerDouble.h"
+#include "fakes/HttpDouble.h"
+#include "fakes/TestTerminal.h"
+#include "platform/Clerk.h"
+#include "platform/login/Login.h"
+#include "platform/login/LoginKit.h"
+#include "platform/login/ScriptedLoginUi.h"
+#include "platform/print/PrinterDriver.h"
+#include "platform/storage/Rows.h"
+#include "platform/storage/Storage.h"
+#include "services/jps/RegistroUnico.h"
+#include "services/ui/RegistroUnicoJps.h"
+#include "services/ui/wnJPS.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vexa;
+using namespace vexa::login;
+using fakes::AuthServerDouble;
+using fakes::HttpResponse;
+using fakes::ScriptedReply;
+
+namespace {
+
+const char* kPassword = "clave-1234";
+const char* kRuta = "/wmkIntegraSPURL/ConsultarServicioURL";
+
+template <class T> T* control(QWidget* w, const QString& name) {
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qWarning("no control %s", qPrintable(name));
+    return c;
+}
+
+void click(QWidget* w, const QString& name) {
+    QAbstractButton* b = control<QAbstractButton>(w, name);
+    QVERIFY2(b, qPrintable(name));
+    QVERIFY2(b->isEnabled(), qPrintable(name + " is not enabled"));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString texto(QWidget* w, const QString& name) {
+    return control<QLineEdit>(w, name)->text();
+}
+
+// Yes / No answers in the order the questions come; No once they run out.
+class Respuestas : public clerk::YesNoQuestion {
+  public:
+    bool ask(const QString& text, const QString& title, clerk::Icon) override {
+        asked << QPair<QString, QString>(title, text);
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    QList<bool> answers;
+    QList<QPair<QString, QString>> asked;
+};
+
+QByteArray busqueda() {
+    return "<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>00</ErrorCodigo><ErrorDes>OK</ErrorDes>"
+           "<Llave>T-1</Llave><Categoria>Municipal</Categoria><Evento>Recoleccion</Evento><Monto>5000</Monto>"
+           "<Nombre>Luis Mora</Nombre><Cedula>1-0234-0567</Cedula><Recibos>"
+           "<Recibo><Tiquete>T-1</Tiquete><Evento>Recoleccion</Evento><Monto>5000</Monto></Recibo>"
+           "<Recibo><Tiquete>T-2</Tiquete><Monto>7500</Monto></Recibo>"
+           "<Recibo><Tiquete>T-3</Tiquete><Evento>Agua</Evento><Monto>1200</Monto></Recibo>"
+           "</Recibos></ConsultarServicioOutput>";
+}
+
+QByteArray respuestaPago(const QString& codigo = "00", const QString& des = "Pago aplicado") {
+    return AuthServerDouble::replyXml({{"operacion", "ru_pago"},
+                                       {"correlativo", "1234567"},
+                                       {"fecha", "81234"},
+                                       {"hora", "5040001"},
+                                       {"ice_transid", "99"},
+                                       {"telefono", "123"},
+                                       {"valor", "5000"},
+                                       {"errorcode", codigo},
+                                       {"errordes", des},
+                                       {"estadorecarga", "1"},
+                                       {"detallerecarga", "Aplicado"}});
+}
+
+} // namespace
+
+class TestWnJpsRU : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir usuarios_;
+    ScriptedLoginUi* ui_ = nullptr;
+    std::unique_ptr<fakes::TestTerminal> terminal_;
+    std::unique_ptr<fakes::HttpDouble> http_;
+    std::unique_ptr<AuthServerDouble> server_;
+    ProcessState glo_;
+    DeploymentSettings deployment_;
+    RecordingPrinterDriver driver_;
+    Respuestas respuestas_;
+    QVector<link::LinkMessage> mensajes_;
+    std::unique_ptr<wnJPS> w_;
+
+    wnJPS* abrir() {
+        ui_->signInAs("cajero1", kPassword);
+        EntornoVentanaJps e;
+        e.mostrar = [this](const link::LinkMessage& m) { mensajes_ << m; };
+        e.impresora = &driver_;
+        e.pregunta = &respuestas_;
+        e.openTimeoutMs = 2000;
+        e.intervaloTickMsRU = 0;
+        e.fechaHoy = [] { return QDate(2024, 3, 15); };
+        w_ = std::make_unique<wnJPS>(glo_, deployment_, e);
+        if (!w_->abrir())
+            return nullptr;
+        w_->show();
+        return w_.get();
+    }
+
+    jps::RegistroUnico& ru() { return w_->findChild<RegistroUnicoJps*>()->controller(); }
+
+    // A search that lists the three receipts, the second chosen.
+    bool buscarYElegir(wnJPS* w) {
+        http_->route(kRuta, HttpResponse::ok(busqueda()));
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("T-1");
+        click(w, "BUTTON_BUSCAR");
+        if (!QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000))
+            return false;
+        auto* t = control<QTableWidget>(w, "RUQ");
+        if (t->rowCount() != 3)
+            return false;
+        t->selectRow(1);
+        return true;
+    }
+
+    QVector<storage::Ventas> ventas() { return storage::TypedTable<storage::Ventas>().all(); }
+    QVector<storage::RUVentas> ruVentas() { return storage::TypedTable<storage::RUVentas>().all(); }
+    qint64 correlativo() { return storage::TypedTable<storage::Configuracion>().all().value(0).CORRELATIVOACTUAL; }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(usuarios_.isValid());
+        LoginKit& kit = LoginKit::process();
+        kit.setHashLimits(HashLimits::minimal());
+        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
+        QVERIFY(ds_CreSec());
+        ScriptedLoginUi setup;
+        kit.setUi(&setup);
+        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
+        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
+        QVERIFY(sup != 0);
+        qint64 cajero = 0;
+        QCOMPARE(kit.addUser(sup, NewUser{"cajero1", "Ana & Mora", 1, kPassword, kPassword}, &cajero), QString());
+        QCOMPARE(kit.saveRights(sup, "wnJPS", {{cajero, 1}}), QString());
+        ds_Logout(sup);
+        kit.setUi(nullptr);
+    }
+
+    void init() {
+        terminal_ = std::make_unique<fakes::TestTerminal>();
+        QString why;
+        QVERIFY2(terminal_->openTables(&why), qPrintable(why));
+        storage::Configuracion con;
+        con.CODIGO = 1;
+        con.NUMERODETALLISTA = "1234567";
+        con.NOMBREDETALLISTA = "PULPERIA LA ESQUINA";
+        con.NOMBREIMPRESORA = "TM220";
+        con.CORRELATIVOACTUAL = 815;
+        QVERIFY2(fakes::addConfig(con, &why), qPrintable(why));
+        http_ = std::make_unique<fakes::HttpDouble>();
+        QVERIFY(http_->listen() != 0);
+        server_ = std::make_unique<AuthServerDouble>();
+        QVERIFY(server_->listen() != 0);
+        glo_ = ProcessState();
+        glo_.URLServiciosPublicos = "http://127.0.0.1:1/integracionvexa/serviciospublicos.php";
+        glo_.ServidorPredeterminado = "127.0.0.1";
+        glo_.TEXTWWW = "www.vexa.example";
+        deployment_ = DeploymentSettings(terminal_->filePath("vexa-deployment.ini"));
+        deployment_.setValue("RUUsuario", "tiendaru");
+        deployment_.setValue("RUClave", "a+b/c=d");
+        deployment_.setValue("PuertoConsultaRU", QString::number(http_->port()));
+        deployment_.setValue("PuertoPagoRU", QString::number(server_->ports().value(0)));
+        driver_ = RecordingPrinterDriver();
+        respuestas_ = Respuestas();
+        mensajes_.clear();
+        ui_ = new ScriptedLoginUi;
+        LoginKit::process().setUi(ui_);
+    }
+
+    void cleanup() {
+        if (w_) {
+            w_->controller().cerrando();
+            w_.reset();
+        }
+        LoginKit::process().setUi(nullptr);
+        delete ui_;
+        ui_ = nullptr;
+        server_.reset();
+        http_.reset();
+        terminal_.reset();
+    }
+
+    void cleanupTestCase() { ds_CloseTables(); }
+
+    // The URL of each key type, the password's "+", "/" and "=" percent-encoded.
+    void searchUrl_data() {
+        QTest::addColumn<QString>("opcion");
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("Tiquete") << "OPTION_TIQUETE" << 10;
+        QTest::newRow("Cedula") << "OPTION_CEDULA" << 1;
+        QTest::newRow("Telefono") << "OPTION_TELEFONO" << 7;
+    }
+    void searchUrl() {
+        QFETCH(QString, opcion);
+        QFETCH(int, tipo);
+        QCOMPARE(jps::urlConsultaRU("ru.example", tipo, "1 02&34  ", {"tiendaru", "a+b/c=d", 11015, 11051}),
+                 QByteArray("http://ru.example:11015/wmkIntegraSPURL/ConsultarServicioURL?Servicio=26&TipoLlave=") +
+                     QByteArray::number(tipo) +
+                     "&Llave=1%2002%2634&Clave=a%2Bb%2Fc%3Dd&Entidad=26&Usuario=tiendaru");
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        http_->route(kRuta, HttpResponse::ok(busqueda()));
+        click(w, opcion);
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("1-0234-0567");
+        click(w, "BUTTON_BUSCAR");
+        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Consultando Recibo... favor esperar."));
+        QVERIFY(!control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        QCOMPARE(http_->requests().size(), 1);
+        QCOMPARE(http_->requests()[0].target,
+                 QByteArray("/wmkIntegraSPURL/ConsultarServicioURL?Servicio=26&TipoLlave=") + QByteArray::number(tipo) +
+                     "&Llave=1-0234-0567&Clave=a%2Bb%2Fc%3Dd&Entidad=26&Usuario=tiendaru");
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+    }
+
+    void searchListsReceiptsInOrder() {
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        QVERIFY(buscarYElegir(w));
+        QCOMPARE(texto(w, "LOC:RU_RECIBO"), QString("T-1"));
+        QCOMPARE(texto(w, "LOC:RU_NOMBRESERVICIO"), QString("Municipal"));
+        QCOMPARE(texto(w, "LOC:RU_NOMBREEVENTO"), QString("Recoleccion"));
+        QCOMPARE(texto(w, "LOC:RU_MONTO"), QString("5000"));
+        QCOMPARE(texto(w, "XML:NOMBRE"), QString("Luis Mora"));
+        QCOMPARE(texto(w, "XML:ID"), QString("1-0234-0567"));
+        auto* t = control<QTableWidget>(w, "RUQ");
+        const QStringList esperado = {"T-1|Recoleccion|5000", "T-2||7500", "T-3|Agua|1200"};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(t->item(i, 0)->text() + "|" + t->item(i, 1)->text() + "|" + t->item(i, 2)->text(),
+                     esperado[i]);
+        QVERIFY(mensajes_.isEmpty());
+    }
+
+    void searchRefusals_data() {
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("code not 00")
+            << QByteArray("<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>14</ErrorCodigo><ErrorDes>Sin recibos pendientes"
+                          "</ErrorDes></ConsultarServicioOutput>")
+            << "Validacion" << "14 - Sin recibos pendientes";
+        QTest::newRow("fault")
+            << QByteArray("<?xml version=\"1.0\"?><ConsultarServicioFault><ErrorCodigo>99</ErrorCodigo><ErrorDes>Clave invalida</ErrorDes>"
+                          "</ConsultarServicioFault>")
+            << "Validacion consulta" << "99 Clave invalida";
+    }
+    void searchRefusals() {
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(QString, titulo);
+        QFETCH(QString, mensaje);
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        QVERIFY(buscarYElegir(w));
+        http_->route(kRuta, HttpResponse::ok(cuerpo));
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+        QCOMPARE(mensajes_.last().title + " | " + mensajes_.last().text, titulo + " | " + mensaje);
+        QCOMPARE(mensajes_.last().title, titulo);
+        QCOMPARE(mensajes_.last().text, mensaje);
+        QCOMPARE(texto(w, "LOC:RU_RECIBO"), QString());
+        QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+    }
+
+    void searchPeerDown() {
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        deployment_.setValue("PuertoConsultaRU", QString::number(AuthServerDouble::refusedPort()));
+        w_.reset();
+        w = abrir();
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
+    }
+
+    void payWithoutReceiptOrRow() {
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        click(w, "BUTTON_PAGAREVENTO");
+        QCOMPARE(mensajes_.size(), 1);
+        QCOMPARE(mensajes_[0].text, QString("Tiene que traer un numero de recibo"));
+        QVERIFY(buscarYElegir(w));
+        control<QTableWidget>(w, "RUQ")->clearSelection();
+        click(w, "BUTTON_PAGAREVENTO");
+        QCOMPARE(mensajes_.size(), 2);
+        QCOMPARE(mensajes_[1].text, QString("Tiene que seleccionar un evento de la lista."));
+        QCOMPARE(mensajes_[1].title, QString("Validacion"));
+        QVERIFY(respuestas_.asked.isEmpty());
+        QCOMPARE(server_->connectionCount(), 0);
+    }
+
+    void noOnTheQuestionCloses() {
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        QVERIFY(buscarYElegir(w));
+        click(w, "BUTTON_PAGAREVENTO");
+        QCOMPARE(respuestas_.asked.size(), 1);
+        QCOMPARE(respuestas_.asked[0].first, QString("Pago Registro Unico"));
+        QCOMPARE(respuestas_.asked[0].second,
+                 QString("DESEA PAGAR RECIBO T-2 para evento:  POR UN MONTO DE 7500 COLONES"));
+        QVERIFY(QTest::qWaitFor([w] { return !w->isVisible(); }, 5000));
+        QCOMPARE(server_->connectionCount(), 0);
+        QCOMPARE(correlativo(), qint64(815));
+    }
+
+    void payRecordsAndPrints_data() {
+        QTest::addColumn<bool>("imprimir");
+        QTest::newRow("Yes prints") << true;
+        QTest::newRow("No prints nothing") << false;
+    }
+    void payRecordsAndPrints() {
+        QFETCH(bool, imprimir);
+        server_->setReply("ru_pago", ScriptedReply::whole(respuestaPago()));
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        QVERIFY(buscarYElegir(w));
+        respuestas_.answers = {true, imprimir};
+        click(w, "BUTTON_PAGAREVENTO");
+        QVERIFY(QTest::qWaitFor([w] { return !w->isVisible(); }, 10000));
+        QCOMPARE(server_->requests().size(), 1);
+        const QByteArray esperado =
+            "<?xml version=\"1.0\"?>\r\n<raiz>\r\n"
+            "  <operacion>ru_pago</operacion>\r\n"
+            "  <valor>7500</valor>\r\n"
+            "  <cia>RU</cia>\r\n"
+            "  <detallista>1234567</detallista>\r\n"
+            "  <telefono>T-2</telefono>\r\n"
+            "  <provincia>0</provincia>\r\n"
+            "  <canton>0</canton>\r\n"
+            "  <distrito>0</distrito>\r\n"
+            "  <vendedor>cajero1</vendedor>\r\n"
+            "  <nombre>Ana &amp; Mora</nombre>\r\n"
+            "  <sucursal>1234567</sucursal>\r\n"
+            "  <fecha>20240315</fecha>\r\n"
+            "  <documento>1234567-816</documento>\r\n"
+            "  <idtrans>1234567-816</idtrans>\r\n"
+            "  </raiz>";
+        QCOMPARE(server_->requests()[0].raw, esperado);
+        QCOMPARE(correlativo(), qint64(816));
+        const QVector<storage::Ventas> v = ventas();
+        QCOMPARE(v.size(), 1);
+        QCOMPARE(v[0].CodigoCompania, QString("RU"));
+        QCOMPARE(v[0].NumeroSerieTarjeta, QString("123-99"));
+        QCOMPARE(v[0].ValorTarjeta, qint64(500000));
+        QCOMPARE(v[0].NumeroTransaccion, qint64(1234567));
+        QCOMPARE(v[0].RacZip, QString("Luis Mora"));
+        const QVector<storage::RUVentas> r = ruVentas();
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0].NUMEROSERIETARJETA, QString("123-99"));
+        QCOMPARE(r[0].CEDULA, QString("1-0234-0567"));
+        QCOMPARE(r[0].MONTO, qint64(500000));
+        QCOMPARE(respuestas_.asked.size(), 2);
+        QCOMPARE(respuestas_.asked[1].first, QString("ICE recarga Respuesta"));
+        QVERIFY(respuestas_.asked[1].second.startsWith("00" + QString(18, ' ') + " - Pago aplicado TransID = 99|"));
+        QCOMPARE(driver_.jobs.size(), imprimir ? 1 : 0);
+        QVERIFY(mensajes_.isEmpty());
+    }
+
+    void failingPayments_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<bool>("cierra");
+        QTest::newRow("split in three") << 0 << QString() << 1 << true;
+        QTest::newRow("silent") << 1 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+        QTest::newRow("refused 05") << 2 << "05" + QString(18, ' ') + " - Recibo ya pagado" << 0 << false;
+        QTest::newRow("closed early") << 3 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+        QTest::newRow("no server") << 4 << QString(link::MensajeSinConexion) << 0 << false;
+    }
+    void failingPayments() {
+        QFETCH(int, caso);
+        QFETCH(QString, mensaje);
+        QFETCH(int, filas);
+        QFETCH(bool, cierra);
+        switch (caso) {
+        case 0:
+            server_->setReply("ru_pago", ScriptedReply::split(respuestaPago(), 3, 20));
+            break;
+        case 1:
+            server_->setReply("ru_pago", ScriptedReply::silent());
+            break;
+        case 2:
+            server_->setReply("ru_pago", ScriptedReply::whole(respuestaPago("05", "Recibo ya pagado")));
+            break;
+        case 3:
+            server_->setReply("ru_pago", ScriptedReply::closedEarly());
+            break;
+        case 4:
+            deployment_.setValue("PuertoPagoRU", QString::number(AuthServerDouble::refusedPort()));
+            break;
+        }
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        QVERIFY(buscarYElegir(w));
+        respuestas_.answers = {true, false};
+        click(w, "BUTTON_PAGAREVENTO");
+        if (caso == 1) {
+            QVERIFY(QTest::qWaitFor([this] { return server_->requests().size() == 1; }, 10000));
+            QVERIFY(!control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
+            QVERIFY(!w->close()); // the payment waits for its reply
+            for (int i = 0; i < jps::TicksPagoRU; ++i)
+                ru().tick();
+        }
+        if (cierra) {
+            QVERIFY(QTest::qWaitFor([w] { return !w->isVisible(); }, 10000));
+            QVERIFY(mensajes_.isEmpty());
+        } else {
+            QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+            QCOMPARE(mensajes_.last().text, mensaje);
+            QVERIFY(w->isVisible());
+            QVERIFY(control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
+            QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        }
+        QCOMPARE(ventas().size(), filas);
+        QCOMPARE(ruVentas().size(), filas);
+    }
+};
+
+QTEST_MAIN(TestWnJpsRU)
+#include "tst_wnjps_ru.moc"
