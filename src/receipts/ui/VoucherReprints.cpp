@@ -20,6 +20,7 @@ void VoucherReprints::imprimir(const QString& comprobante, const VentaReimpresa&
     s.nombreVendedor = nombre_;
     s.tipoPin = f.tipoPin;
     s.bingo = f.carton;
+    s.ruVentas = f.ru;
     auto previous = printer_.report;
     printer_.report = [this](const QString& message) {
         messages_.show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);

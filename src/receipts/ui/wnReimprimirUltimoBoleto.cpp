@@ -62,6 +62,11 @@ struct wnReimprimirUltimoBoleto::Partes {
                                                                              nombre, w->mensajes());
             c = comprobantesPropios.get();
         }
+        // The Registro Unico voucher is a member of the voucher reports: it prints the sale with its stored payment row.
+        if (!w->entorno_.ganchos.printRUWindows)
+            w->entorno_.ganchos.printRUWindows = [c](const receipts::VentaReimpresa& f) {
+                c->imprimir(QStringLiteral("printRUWindows"), f);
+            };
         contexto = std::make_unique<receipts::ContextoReimpresion>(receipts::ContextoReimpresion{
             w->config_, w->glo_, w->deployment_, scrambler, nombre, *printer, w->mensajes(), *q, *c,
             w->entorno_.ganchos});

@@ -380,6 +380,24 @@ class TestWnReimprimir : public QObject {
                     QVERIFY2(receipts::voucherMemberNamed(QString::fromLatin1(a.nombre)), a.nombre);
     }
 
+    // A Registro Unico payment on a voucher printer goes to its voucher, printRUWindows, with its stored rows.
+    void registroUnicoOnAVoucherPrinterPrintsItsVoucher() {
+        storage::Configuracion c = fakes::configRecord1OrEmpty();
+        c.TipoImpresora = 2;
+        QVERIFY(fakes::replaceConfig(c));
+        guardar(700200, QStringLiteral("RU"));
+        ui_->signInAs("cajero1", kPassword);
+        QPointer<QWidget> w =
+            wnReimprimirUltimoBoleto::fabrica(t_->glo, t_->deployment, entorno())(nullptr, "700200");
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QTRY_VERIFY(!w);
+        QCOMPARE(comprobantes_.nombres, QStringList{"printRUWindows 700200"});
+        QVERIFY2(!mensajes_.texts().contains("Impresion de comprobantes no disponible en esta version."),
+                 qPrintable(mensajes_.texts().join(" / ")));
+    }
+
     void kolbiOnAVoucherPrinterPrintsItsVoucher() {
         storage::Configuracion c = fakes::configRecord1OrEmpty();
         c.TipoImpresora = 2;
