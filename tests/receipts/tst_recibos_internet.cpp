@@ -4,6 +4,8 @@
 // added.
 #include "ReceiptTestSupport.h"
 
+#include "fakes/InternetPinReplies.h"
+
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/VentasRows.h"
 #include "receipts/recibos/RecibosMacrotel.h"
@@ -258,6 +260,48 @@ class TestRecibosInternet : public QObject {
         // The voucher prints the row just added: the password in clear, the login scrambled.
         QCOMPARE(t.vouchers.rows.value(0).RacZip, venta(esGamex).racZip);
         QVERIFY(t.driver.initialiseCalls.isEmpty());
+    }
+
+    // The sale result from the reply: the value as a decimal with 2 places, the password as received, a
+    // missing element blank or 0 (never the reader's marker).
+    void resultFromTheReply_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("racZip");
+        QTest::addColumn<QString>("racHora");
+        QTest::addColumn<qint64>("centimos");
+        QTest::addColumn<qint64>("horas");
+        QTest::newRow("RACSA 1800.00") << "1800.00" << "Kx-2093" << "10" << qint64(180000) << qint64(10);
+        QTest::newRow("Gamex 7.95") << "7.95" << "Pz-7781" << "300" << qint64(795) << qint64(300);
+        QTest::newRow("no password, hours not a number") << "14.95" << "" << "x" << qint64(1495) << qint64(0);
+    }
+    void resultFromTheReply() {
+        QFETCH(QString, valor);
+        QFETCH(QString, racZip);
+        QFETCH(QString, racHora);
+        fakes::AuthServerDouble server;
+        fakes::VentaInternet v;
+        v.valor = valor;
+        v.racZip = racZip;
+        v.racHora = racHora;
+        xml::ReplyDocument r;
+        QVERIFY(r.load(fakes::respuestaInternet(server, v)));
+        const ResultadoVenta s = resultadoInternet(r, QStringLiteral("rz4417pq"), pines::DatosInternet{"GAM"});
+        QCOMPARE(s.CiaPedida, QString("GAM"));
+        QCOMPARE(s.racLogin, QString("rz4417pq"));
+        QCOMPARE(s.racZip, racZip);
+        QTEST(s.valor, "centimos");
+        QTEST(s.racHora, "horas");
+        QCOMPARE(s.correlativo, QString("700321"));
+        QCOMPARE(s.num_serie, QString("RS0044556677"));
+        QCOMPARE(s.dias_exp, qint64(30));
+        QCOMPARE(s.tasa, qint64(0));
+        // Printed: a missing password is a blank line after "NUMERO CLAVE".
+        Terminal t;
+        QVERIFY(ImprimirReciboGamex(s, *t.ctx));
+        QVERIFY(t.driver.printed().contains("NUMERO CLAVE                           \n"
+                                            + escpos::bytes(Term::Double) +
+                                            (racZip.isEmpty() ? QByteArray() : " " + racZip.toLatin1()) + "\n"));
+        QCOMPARE(t.rows().value(0).RacZip, racZip);
     }
 
     // Control bytes in the login, the password or the footer lines never reach the printer.
