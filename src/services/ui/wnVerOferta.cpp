@@ -144,7 +144,7 @@ QWidget* wnVerOferta::pestanaPagina(BrowserPane*& pane, QLineEdit*& path, const 
     });
     connect(buscar, &QPushButton::clicked, this, [this, p, e] { VerArchivo(p, e); });
     connect(p, &BrowserPane::urlChanged, e, [e](const QUrl& url) {
-        e->setText(url.isLocalFile() ? url.toLocalFile() : url.toString());
+        e->setText(url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded));
     });
     return tab;
 }
@@ -170,7 +170,7 @@ void wnVerOferta::navegar() {
     navegado_ = true;
     // Only web addresses are fetched; the panes refuse anything else with a note of their own.
     if (!sinBlancosFinales(oferta_.COORDENADAS).isEmpty()) {
-        pathMapa_->setText(urlMapa_.toString());
+        pathMapa_->setText(urlMapa_.toString(QUrl::FullyEncoded));
         mapa_->navigate(urlMapa_);
     }
     pathImagen_->setText(sinBlancosFinales(oferta_.IMAGENURL).left(255));
