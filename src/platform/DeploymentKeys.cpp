@@ -64,6 +64,7 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"PuertoPagoRU", "port of the Registro Unico payment", "11051"},
         {"ServidorYuplon", "host of the Yuplon coupon sale (empty: ServidorPredeterminado)", ""},
         {"PuertoYuplon", "port of the Yuplon coupon sale", "11060"},
+        {"TelefonoSoporte", "support telephone line named after the internet PIN window's refusals", ""},
     };
     return keys;
 }
