@@ -2,6 +2,7 @@
 // against hand-written goldens (driver without footer lines, serial port and file with them), the voucher
 // on the other printer kinds, and rows that cannot be added.
 #include "ReceiptTestSupport.h"
+#include "fakes/SerialPrinter.h"
 
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/recibos/ReciboYuplon.h"
@@ -104,7 +105,7 @@ class TestReciboYuplon : public QObject {
             break;
         case Out::Serial: {
             const QByteArray expected = goldenSerial(golden);
-            QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
             break;
         }
         case Out::File: {
