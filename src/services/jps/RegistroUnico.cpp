@@ -81,12 +81,15 @@ RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const Deploy
                        [this](const xml::ReplyDocument& d) { respuestaConsulta(d); });
     jps_.registrarRama(QStringLiteral("ConsultarServicioFault"),
                        [this](const xml::ReplyDocument& d) { faltaConsulta(d); });
-    connect(&jps_.enlace(), &link::WebLink::failed, this, [this] {
+    // A search ends without its reply when the link fails, or when a lottery request takes the link from it.
+    const auto sinRespuesta = [this] {
         if (vista_.buscando) {
             vista_.buscando = false;
             emit cambio();
         }
-    });
+    };
+    connect(&jps_.enlace(), &link::WebLink::failed, this, sinRespuesta);
+    connect(&jps_, &JpsController::solicitudDescartada, this, sinRespuesta);
 }
 
 void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
@@ -96,8 +99,8 @@ void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::
 // ---- The search ----
 
 void RegistroUnico::Buscar() {
-    if (ocupado())
-        return;
+    if (ocupado() || jps_.cambioPendiente())
+        return; // one request at a time; a prize claim's reply is never dropped for a search
     vista_.recibos.clear();
     vista_.nombre.clear();
     vista_.recibo.clear();

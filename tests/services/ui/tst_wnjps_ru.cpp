@@ -4,6 +4,7 @@
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "fakes/LotteryDouble.h"
 #include "fakes/TestTerminal.h"
 #include "platform/Clerk.h"
 #include "platform/login/Login.h"
@@ -18,8 +19,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -176,8 +179,7 @@ class TestWnJpsRU : public QObject {
         QVERIFY(http_->listen() != 0);
         server_ = std::make_unique<AuthServerDouble>();
         QVERIFY(server_->listen() != 0);
-        glo_ = ProcessState();
-        glo_.URLServiciosPublicos = "http://127.0.0.1:1/integracionvexa/serviciospublicos.php";
+        glo_ = ProcessState(); // no lottery address: the search needs none
         glo_.ServidorPredeterminado = "127.0.0.1";
         glo_.TEXTWWW = "www.vexa.example";
         deployment_ = DeploymentSettings(terminal_->filePath("vexa-deployment.ini"));
@@ -298,6 +300,65 @@ class TestWnJpsRU : public QObject {
         QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
         QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
         QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
+    }
+
+    // A lottery request takes the web link from a search under way: the search is dropped (no reply will come),
+    // its buttons come back and the window can close; a search never takes the link from a prize claim.
+    void lotteryRequestDropsTheSearch_data() {
+        QTest::addColumn<bool>("cambioPremio");
+        QTest::newRow("lottery tab") << false;
+        QTest::newRow("prize claim") << true;
+    }
+    void lotteryRequestDropsTheSearch() {
+        QFETCH(bool, cambioPremio);
+        fakes::LotteryDouble loteria;
+        QVERIFY(loteria.listen() != 0);
+        loteria.answer("consultasorteos", HttpResponse::ok(fakes::LotteryDouble::sorteos(
+                                              {{"4567", "05/03/2024", "05/06/2024"}, {"4568", "12/03/2024", "x"}})));
+        loteria.answer("cambiopremio",
+                       HttpResponse::ok(fakes::LotteryDouble::cambioRechazado("05", "Comprobante ya pagado")));
+        glo_.URLServiciosPublicos = loteria.base();
+        http_->route(kRuta, HttpResponse::silent());
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        auto* hoja = control<QTabWidget>(w, "SHEET");
+        if (cambioPremio) {
+            hoja->setCurrentWidget(control<QWidget>(w, "TAB_CAMBIOPREMIO")); // asks for nothing
+            auto* tipos = control<QComboBox>(w, "LISTA_TIPOSORTEO");
+            tipos->setCurrentIndex(2);
+            emit tipos->activated(2);
+            control<QLineEdit>(w, "LOC:NUMERORECIBO")->setText("998877");
+        }
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("T-1");
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return http_->requests().size() == 1; }, 10000));
+        QVERIFY(!control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QVERIFY(!control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
+        QVERIFY(!w->close()); // the search waits
+
+        if (cambioPremio)
+            click(w, "BUTTON_CAMBIOPREMIO");
+        else
+            hoja->setCurrentWidget(control<QWidget>(w, "TAB_PEGA6"));
+        QVERIFY(!ru().ocupado());
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
+        // While the claim waits, "Buscar" rests: its reply is never dropped for a search.
+        QCOMPARE(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled(), !cambioPremio);
+
+        if (cambioPremio) {
+            QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+            QCOMPARE(mensajes_.last().title, QString("Codigo: 05"));
+            QCOMPARE(mensajes_.last().text, QString("Comprobante ya pagado"));
+        } else {
+            QVERIFY(QTest::qWaitFor([w] { return control<QComboBox>(w, "LISTA_SORTEOS")->count() == 3; }, 10000));
+            QVERIFY(mensajes_.isEmpty());
+        }
+        QCOMPARE(loteria.acciones(), QStringList{cambioPremio ? "cambiopremio" : "consultasorteos"});
+        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Listo"));
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
+        QCOMPARE(http_->requests().size(), 1);
+        QVERIFY(w->close());
     }
 
     void payWithoutReceiptOrRow() {
