@@ -140,7 +140,7 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     emit cambio();
     jps_.setEstatus(QStringLiteral("Listo"));
     mostrar(QStringLiteral("Validacion"), codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255),
-            clerk::Icon::Information);
+            clerk::Icon::Brand);
 }
 
 void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
@@ -148,7 +148,7 @@ void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
     emit cambio();
     jps_.setEstatus(QStringLiteral("Error"));
     mostrar(QStringLiteral("Validacion consulta"),
-            texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255), clerk::Icon::Information);
+            texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255), clerk::Icon::Brand);
 }
 
 // ---- The payment ----

@@ -284,6 +284,7 @@ class TestWnJpsRU : public QObject {
         QCOMPARE(mensajes_.last().title + " | " + mensajes_.last().text, titulo + " | " + mensaje);
         QCOMPARE(mensajes_.last().title, titulo);
         QCOMPARE(mensajes_.last().text, mensaje);
+        QCOMPARE(mensajes_.last().icon, clerk::Icon::Brand); // the program's own picture
         QCOMPARE(texto(w, "LOC:RU_RECIBO"), QString());
         QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
         QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
