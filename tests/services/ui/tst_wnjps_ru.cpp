@@ -362,6 +362,62 @@ class TestWnJpsRU : public QObject {
         QVERIFY(w->close());
     }
 
+    // What the search page may hold besides a clean reply: text around the XML is cut away; an empty page or one
+    // as large as the buffer is told, nothing is listed and "Buscar" comes back.
+    void searchPages_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<int>("filas");
+        QTest::newRow("junk around the reply") << 0 << 3;
+        QTest::newRow("empty page") << 1 << 0;
+        QTest::newRow("page as large as the buffer") << 2 << 0;
+        QTest::newRow("not a reply") << 3 << 0;
+    }
+    void searchPages() {
+        QFETCH(int, caso);
+        QFETCH(int, filas);
+        const HttpResponse respuestas[] = {HttpResponse::junkAround(busqueda()), HttpResponse::empty(),
+                                           HttpResponse::oversize(100000),
+                                           HttpResponse::ok("<html><body>Servicio no disponible</body></html>")};
+        http_->route(kRuta, respuestas[caso]);
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("T-1");
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), filas);
+        QCOMPARE(mensajes_.isEmpty(), filas > 0); // every failure is told
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QVERIFY(w->close());
+    }
+
+    // A listed receipt without its number or its amount cannot be paid: the clerk is told and nothing is sent.
+    void incompleteReceiptIsNotPaid_data() {
+        QTest::addColumn<QByteArray>("recibo");
+        QTest::newRow("no Tiquete") << QByteArray("<Recibo><Evento>Agua</Evento><Monto>1200</Monto></Recibo>");
+        QTest::newRow("blank Monto") << QByteArray("<Recibo><Tiquete>T-9</Tiquete><Monto>  </Monto></Recibo>");
+    }
+    void incompleteReceiptIsNotPaid() {
+        QFETCH(QByteArray, recibo);
+        http_->route(kRuta, HttpResponse::ok("<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>00"
+                                             "</ErrorCodigo><Llave>T-9</Llave><Recibos>" +
+                                             recibo + "</Recibos></ConsultarServicioOutput>"));
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        auto* t = control<QTableWidget>(w, "RUQ");
+        QCOMPARE(t->rowCount(), 1);
+        t->selectRow(0);
+        respuestas_.answers = {true};
+        click(w, "BUTTON_PAGAREVENTO");
+        QCOMPARE(mensajes_.size(), 1);
+        QCOMPARE(mensajes_[0].text, QString(jps::TextoReciboIncompleto));
+        QVERIFY(respuestas_.asked.isEmpty());
+        QVERIFY(w->isVisible());
+        QCOMPARE(server_->connectionCount(), 0);
+        QCOMPARE(correlativo(), qint64(815));
+    }
+
     void payWithoutReceiptOrRow() {
         wnJPS* w = abrir();
         QVERIFY(w);
@@ -455,6 +511,7 @@ class TestWnJpsRU : public QObject {
         QTest::newRow("refused 05") << 2 << "05" + QString(18, ' ') + " - Recibo ya pagado" << 0 << false;
         QTest::newRow("closed early") << 3 << QString(link::MensajeResultadoDesconocido) << 0 << false;
         QTest::newRow("no server") << 4 << QString(link::MensajeSinConexion) << 0 << false;
+        QTest::newRow("malformed") << 5 << QString(link::MensajeResultadoDesconocido) << 0 << false;
     }
     void failingPayments() {
         QFETCH(int, caso);
@@ -477,13 +534,16 @@ class TestWnJpsRU : public QObject {
         case 4:
             deployment_.setValue("PuertoPagoRU", QString::number(AuthServerDouble::refusedPort()));
             break;
+        case 5:
+            server_->setReply("ru_pago", ScriptedReply::malformed());
+            break;
         }
         wnJPS* w = abrir();
         QVERIFY(w);
         QVERIFY(buscarYElegir(w));
         respuestas_.answers = {true, false};
         click(w, "BUTTON_PAGAREVENTO");
-        if (caso == 1) {
+        if (caso == 1 || caso == 5) {
             QVERIFY(QTest::qWaitFor([this] { return server_->requests().size() == 1; }, 10000));
             QVERIFY(!control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
             QVERIFY(!w->close()); // the payment waits for its reply
