@@ -97,6 +97,18 @@ void JpsController::setEstatus(const QString& estatus) {
     emit cambio();
 }
 
+void JpsController::ocultarSorteos() {
+    vista_.grupoRegistroUnico = false;
+    vista_.listaMarcadores = false;
+    vista_.listaPartidos = false;
+    emit cambio();
+}
+
+void JpsController::mostrarGrupoSorteos() {
+    vista_.grupoRegistroUnico = true;
+    emit cambio();
+}
+
 void JpsController::abrir() {
     glo_.JpsEntidad = QStringLiteral("JPS");
     storage::TypedTable<storage::JpsVentas>().open(); // made on first use, before any claim needs it
@@ -208,6 +220,7 @@ void JpsController::SolicitarCambioPremio() {
 bool JpsController::ConsultarURLJPS(const QByteArray& url) {
     if (cambioPendiente())
         return false; // the claim's reply must not be lost to another request
+    vista_.ocupado = true; // the busy pictures and the wait cursor until the reply
     return enviar(url, Pedido::Otro);
 }
 

@@ -139,6 +139,10 @@ class JpsController : public QObject {
     link::WebLink& enlace() { return *link_; }
     void mostrar(const link::LinkMessage& m);
     void setEstatus(const QString& estatus);
+    // Another service's request: the draw group and the two match lists make way; the group comes back with
+    // its reply (mostrarGrupoSorteos).
+    void ocultarSorteos();
+    void mostrarGrupoSorteos();
 
   signals:
     void cambio();

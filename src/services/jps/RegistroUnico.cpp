@@ -109,6 +109,7 @@ void RegistroUnico::Buscar() {
     vista_.monto.clear();
     vista_.buscando = true;
     emit cambio();
+    jps_.ocultarSorteos();
     jps_.setEstatus(QStringLiteral("Consultando Recibo... favor esperar."));
     if (!jps_.ConsultarURLJPS(urlConsultaRU(glo_.ServidorPredeterminado, tipo_, llave_, acceso_))) {
         vista_.buscando = false;
@@ -131,6 +132,7 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
             vista_.recibos.append({texto(r, "Tiquete", 20), texto(r, "Evento", 50), texto(r, "Monto", 20)});
         emit cambio();
         jps_.setEstatus(QStringLiteral("Listo"));
+        jps_.mostrarGrupoSorteos();
         return;
     }
     vista_.recibo.clear();
@@ -139,6 +141,7 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     vista_.monto.clear();
     emit cambio();
     jps_.setEstatus(QStringLiteral("Listo"));
+    jps_.mostrarGrupoSorteos();
     mostrar(QStringLiteral("Validacion"), codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255),
             clerk::Icon::Brand);
 }

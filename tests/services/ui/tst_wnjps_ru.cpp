@@ -232,7 +232,13 @@ class TestWnJpsRU : public QObject {
         click(w, "BUTTON_BUSCAR");
         QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Consultando Recibo... favor esperar."));
         QVERIFY(!control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        // While it waits: the busy pictures, the draw group and the match lists out of the way.
+        QVERIFY(control<QLabel>(w, "IMAGE_BARRA")->isVisible());
+        QVERIFY(!control<QWidget>(w, "GRUPO_REGISTROUNICO")->isVisible());
         QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        QVERIFY(!control<QLabel>(w, "IMAGE_BARRA")->isVisible());
+        QVERIFY(control<QWidget>(w, "GRUPO_REGISTROUNICO")->isVisible());
+        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Listo"));
         QCOMPARE(http_->requests().size(), 1);
         QCOMPARE(http_->requests()[0].target,
                  QByteArray("/wmkIntegraSPURL/ConsultarServicioURL?Servicio=26&TipoLlave=") + QByteArray::number(tipo) +
