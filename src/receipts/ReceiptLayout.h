@@ -140,25 +140,33 @@ class ReceiptLayout {
         serialSpeed_ = speed;
         return *this;
     }
+    // The size of the serial text's buffer, when it is not the usual one: text beyond it is cut.
+    ReceiptLayout& setSerialCapacity(int bytes) {
+        serialCapacity_ = bytes;
+        return *this;
+    }
 
     const QVector<Element>& elements() const { return elements_; }
     ChannelRule channelRule() const { return channelRule_; }
     bool honoursPrintToFile() const { return printToFile_; }
     int serialSpeed() const { return serialSpeed_; }
+    int serialCapacity() const { return serialCapacity_; }
 
   private:
     QVector<Element> elements_;
     ChannelRule channelRule_ = ChannelRule::Configured;
     bool printToFile_ = true;
     int serialSpeed_ = 0;
+    int serialCapacity_ = 5000;
 };
 
 // The serial receipt text (TextoRecibo): built piece by piece, each piece added after the text so far with
-// that text's trailing blanks removed (blanks before a line feed inside a piece stay); text beyond 5000 bytes
-// is cut.
+// that text's trailing blanks removed (blanks before a line feed inside a piece stay); text beyond its capacity
+// (5000 bytes unless the layout says otherwise) is cut.
 class TextoRecibo {
   public:
     static constexpr int Capacity = 5000;
+    explicit TextoRecibo(int capacity = Capacity) : capacity_(capacity) {}
     void add(const QByteArray& piece);
     void clear() { text_.clear(); }
     const QByteArray& text() const { return text_; }
@@ -166,6 +174,7 @@ class TextoRecibo {
 
   private:
     QByteArray text_;
+    int capacity_ = Capacity;
 };
 
 struct DriverPiece {
