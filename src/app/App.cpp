@@ -14,6 +14,7 @@
 #include "sales/ui/wnFullMovil.h"
 #include "sales/ui/wnTigoRecarga.h"
 #include "sales/ui/wnVentasZun.h"
+#include "sales/ui/wnVenderPines.h"
 #include "sales/ui/wn_IceTelefonia.h"
 #include "services/ui/wnActivacionesKolbi.h"
 #include "services/ui/JpsVoucher.h"
@@ -66,6 +67,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnVentasPorTarjeta", wnVentasPorTarjeta::fabrica());
     // "Vender ofertas Yuplon" (BUTTON36): the coupon offers.
     main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment));
+    // "PINES" (BTNVENTAMULTIFON, mode "0": every company) and "TITI ONLINE" (BUTTON39, mode "1").
+    main.setAction("wnVenderPines", wnVenderPines::fabrica(glo, deployment));
 }
 } // namespace
 

@@ -67,6 +67,8 @@ void printReceipt(const ResultadoVenta& sale, const storage::Ventas& row, SaleCo
 bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProduct& product) {
     const ResultadoVenta sale = reply.withoutMissing();
     storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
+    if (product.row)
+        product.row(sale, ctx, row);
     QString failure;
     const bool added = addRow(sale, row, ctx, &failure);
     if (!added)
@@ -78,9 +80,11 @@ bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProdu
     return added;
 }
 
-bool recordPinSaleWithoutReceipt(const ResultadoVenta& reply, SaleContext& ctx) {
+bool recordPinSaleWithoutReceipt(const ResultadoVenta& reply, SaleContext& ctx, const PinProduct& product) {
     const ResultadoVenta sale = reply.withoutMissing();
     storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
+    if (product.row)
+        product.row(sale, ctx, row);
     QString failure;
     const bool added = addRow(sale, row, ctx, &failure);
     const QString pin = QStringLiteral("|PIN: ") + clip(sale.pin);

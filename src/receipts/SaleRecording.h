@@ -85,6 +85,8 @@ using TextReceipt = std::function<ReceiptLayout(const ResultadoVenta&, const Sal
 struct PinProduct {
     TextReceipt text;
     std::function<QString(qint64 printerKind, const ResultadoVenta&)> voucher;
+    // Columns of the product's own, set on the row after the common PIN columns (null: none).
+    std::function<void(const ResultadoVenta&, const SaleContext&, storage::Ventas&)> row = nullptr;
 };
 
 // What a top-up operator prints and asks.
@@ -114,7 +116,8 @@ bool recordPinSale(const ResultadoVenta& sale, SaleContext& ctx, const PinProduc
 
 // Recording a PIN sale of a company that has no receipt of its own: the row with the PIN columns, then the
 // clerk is shown the PIN and the transaction, since nothing is printed. Returns true when the row was added.
-bool recordPinSaleWithoutReceipt(const ResultadoVenta& sale, SaleContext& ctx);
+// `product` may give the row's own columns (its text and voucher are not used).
+bool recordPinSaleWithoutReceipt(const ResultadoVenta& sale, SaleContext& ctx, const PinProduct& product = {});
 
 // Recording a top-up (ICETA, FMOVIL, TUYO): the error-code check, the row, the print question (Yes/No, No by
 // default), the receipt on Yes, then the window cleared for another top-up or closed.
