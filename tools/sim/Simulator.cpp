@@ -3,6 +3,7 @@
 #include "RegistroUnicoSim.h"
 
 #include "TarjetasICE.h"
+#include "VentaPinesSim.h"
 #include "ActivacionSim.h"
 #include "InfoPages.h"
 #include "YuplonSim.h"
@@ -160,6 +161,7 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     settings_.writeTo(d);
     d.setValue(QStringLiteral("ClaveMezcla"), QString::fromLatin1(fakes::TestScrambleKey));
     tarjetas::ajustesDemo(d, quint16(settings_.PuertoWeb));
+    pines::ajustesDemo(d);
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NUMERODETALLISTA"),
                       QString::fromLatin1(DemoRetailer));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
@@ -273,6 +275,9 @@ QByteArray Simulator::answer(const QByteArray& request) {
 
     using fakes::AuthServerDouble;
     const QString op = doc.text(QStringLiteral("operacion"));
+    // The PIN sale window: company list, types, sales of a type.
+    if (const QByteArray venta = pines::respuestaVentaPines(doc, auth_, correlativo_, saldoCentimos_); !venta.isEmpty())
+        return venta;
     if (op == QLatin1String("existencia") && doc.text(QStringLiteral("cia")) == QLatin1String("ICETEL"))
         return tarjetas::existenciaICETEL();
     if (op == QLatin1String("existencia"))
