@@ -66,9 +66,7 @@ void printReceipt(const ResultadoVenta& sale, const storage::Ventas& row, SaleCo
 
 bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProduct& product) {
     const ResultadoVenta sale = reply.withoutMissing();
-    storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
-    if (product.row)
-        product.row(sale, ctx, row);
+    storage::Ventas row = product.row ? product.row(sale, ctx) : pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
     QString failure;
     const bool added = addRow(sale, row, ctx, &failure);
     if (!added)
@@ -82,9 +80,7 @@ bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProdu
 
 bool recordPinSaleWithoutReceipt(const ResultadoVenta& reply, SaleContext& ctx, const PinProduct& product) {
     const ResultadoVenta sale = reply.withoutMissing();
-    storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
-    if (product.row)
-        product.row(sale, ctx, row);
+    storage::Ventas row = product.row ? product.row(sale, ctx) : pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
     QString failure;
     const bool added = addRow(sale, row, ctx, &failure);
     const QString pin = QStringLiteral("|PIN: ") + clip(sale.pin);

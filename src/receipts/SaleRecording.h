@@ -85,8 +85,8 @@ using TextReceipt = std::function<ReceiptLayout(const ResultadoVenta&, const Sal
 struct PinProduct {
     TextReceipt text;
     std::function<QString(qint64 printerKind, const ResultadoVenta&)> voucher;
-    // Columns of the product's own, set on the row after the common PIN columns (null: none).
-    std::function<void(const ResultadoVenta&, const SaleContext&, storage::Ventas&)> row = nullptr;
+    // The product's own row (null: pinSaleRow).
+    std::function<storage::Ventas(const ResultadoVenta&, const SaleContext&)> row;
 };
 
 // What a top-up operator prints and asks.

@@ -3,6 +3,7 @@
 #include "core/ProcessState.h"
 #include "platform/DeploymentSettings.h"
 #include "receipts/ReceiptFormat.h"
+#include "receipts/VentasRows.h"
 #include "sales/link/Replies.h"
 
 namespace vexa::receipts {
@@ -55,11 +56,13 @@ std::function<QString(qint64, const ResultadoVenta&)> comprobante(const char* no
 }
 } // namespace
 
-void filaTipoPin(const ResultadoVenta& sale, const SaleContext& ctx, storage::Ventas& row) {
+storage::Ventas filaTipoPin(const ResultadoVenta& sale, const SaleContext& ctx) {
+    storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
     row.Tasa = pines::codigoTipoPinComoNumero(sale.CodigoTipoPin) * 10000; // DECIMAL(11,4)
     row.ValorDolar = 0;
     row.RacHoras = 0;
     row.RacZip = clip(ctx.glo.MSG1.left(20));
+    return row;
 }
 
 ReceiptLayout reciboConsultaLegal(const ResultadoVenta& sale, const SaleContext& ctx) {

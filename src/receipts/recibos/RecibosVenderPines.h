@@ -10,9 +10,9 @@
 // recorded with the same row and its PIN shown, nothing printed.
 namespace vexa::receipts {
 
-// The row's own columns of these sales: VENT:Tasa holds the type's code as a number (0 for a code the TipoPin
-// table cannot key), VENT:RacZip the first 20 characters of GLO:MSG1 (the server's product line), clipped.
-void filaTipoPin(const ResultadoVenta& sale, const SaleContext& ctx, storage::Ventas& row);
+// The row of these sales: the PIN columns, then VENT:Tasa holds the type's code as a number (0 for a code the
+// TipoPin table cannot key), VENT:RacZip the first 20 characters of GLO:MSG1 (the server's product line), clipped.
+storage::Ventas filaTipoPin(const ResultadoVenta& sale, const SaleContext& ctx);
 
 // The text receipts.
 ReceiptLayout reciboConsultaLegal(const ResultadoVenta& sale, const SaleContext& ctx);
