@@ -3,6 +3,7 @@
 // vouchers.
 #include "ReceiptTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/VentasRows.h"
 #include "receipts/recibos/RecibosVenderPines.h"
@@ -162,7 +163,7 @@ class TestRecibosVenderPines : public QObject {
             QVERIFY(imprimir(producto, venta(producto), t));
             QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(" / ")));
             QString why;
-            QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
             QVERIFY(pty.readAvailable().isEmpty());
             QVERIFY(t.driver.initialiseCalls.isEmpty());
         }
