@@ -290,11 +290,16 @@ struct StoredRow {
     QVector<QVariant> values;
 };
 
+// The table's columns as a SELECT or INSERT lists them; built once per table and thread.
 QString columnList(const TableDef& def) {
+    thread_local QHash<const TableDef*, QString> lists;
+    auto it = lists.constFind(&def);
+    if (it != lists.constEnd())
+        return *it;
     QStringList cols;
     for (const FieldDef& f : def.fields)
         cols << q(f.name);
-    return cols.join(QLatin1String(", "));
+    return lists.insert(&def, cols.join(QLatin1String(", "))).value();
 }
 
 int fieldIndex(const TableDef& def, const QString& name) {
