@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
     AuthServerDouble server;
     const quint16 port = server.listen();
     QByteArray lastReply;
+    const QRegularExpression documento(QStringLiteral("<documento>([^<]*)</documento>"));
     QObject::connect(&server, &AuthServerDouble::requestReceived, [&](const fakes::ReceivedRequest& r) {
-        const QString doc = QRegularExpression(QStringLiteral("<documento>([^<]*)</documento>"))
-                                .match(QString::fromLatin1(r.raw))
+        const QString doc = documento.match(QString::fromLatin1(r.raw))
                                 .captured(1);
         lastReply = testing::rigRespuestaKolbi(QStringLiteral("88887777"), 1000, doc.section('-', -1));
         server.queueReply(r.operation, ScriptedReply::whole(lastReply));

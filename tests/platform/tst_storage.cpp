@@ -5,6 +5,7 @@
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -81,6 +82,7 @@ class TestStorage : public QObject {
     void everyConnectionIsWalAndFull();
     void workerThreadHasItsOwnConnection();
     void threadWithoutOpeningUsesTheProcessFile();
+    void readsAndWritesLeaveNoSnapshotBehind();
 
   private:
     QString keyDir_;
@@ -765,6 +767,59 @@ void TestStorage::threadWithoutOpeningUsesTheProcessFile() {
     QVERIFY(!hadConnection);
     QVERIFY2(err.isEmpty(), qPrintable(err));
     QCOMPARE(name, QString("Claro"));
+}
+
+// Every operation ends its statements: a row another connection commits afterwards is seen at once, by
+// the table layer and by a query of its own, and a checkpoint can empty the write-ahead log.
+void TestStorage::readsAndWritesLeaveNoSnapshotBehind() {
+    Table audit(QStringLiteral("Auditoria")); // numbered: its add reads the highest number first
+    TypedTable<Ventas> ventas;
+    TypedTable<TipoPin> tipos;
+    Record r;
+    QVERIFY2(audit.add(r), qPrintable(audit.error().message));
+    Ventas v = sale(100);
+    QVERIFY(ventas.add(v));
+    QVERIFY(!ventas.add(v)); // refused by its unique key: the check found a row and stopped there
+    TipoPin t;
+    t.CODIGOPIN = 5;
+    t.NOMBRE = QStringLiteral("Claro");
+    QVERIFY(tipos.add(t));
+    QVERIFY(tipos.get(QStringLiteral("TIP:XTIPOPINCODIGO"), {5})); // one row of a longer scan
+    QCOMPARE(ventas.list(QStringLiteral("VENT:XVENTCODIGOVENDEDOR"), {}, Order::Ascending, 1).size(), 1);
+
+    const QString folder = dir_->path();
+    QString err;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        Error e;
+        if (!AbrirTablas(folder, &e)) {
+            err = e.message;
+            return;
+        }
+        Table own(QStringLiteral("Auditoria"));
+        TypedTable<Ventas> sales;
+        Record a;
+        Ventas w = sale(200);
+        if (!own.add(a) || !sales.add(w))
+            err = own.error().message + sales.error().message;
+        CerrarTablas();
+    }));
+    writer->start();
+    QVERIFY(writer->wait(10000));
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+
+    QCOMPARE(audit.count(), qint64(2));
+    QCOMPARE(ventas.all().size(), 2);
+    QSqlQuery q(Database::connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Ventas")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    q.finish();
+    QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0); // not blocked by a reader
+    q.finish();
+    QCOMPARE(QFileInfo(folder + QStringLiteral("/vexa.db-wal")).size(), qint64(0));
+    Record again;
+    QVERIFY(audit.add(again));
+    QCOMPARE(again.number(QStringLiteral("CODIGOAUDITORIA")), qint64(3));
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

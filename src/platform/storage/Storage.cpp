@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 // How the tables sit in vexa.db:
 // - one SQL table per table of the dictionary, named by its label (aVentas uses Ventas'); the row's position
@@ -33,12 +34,19 @@ const QString kFileName = QStringLiteral("vexa.db");
 const QString kLayoutTable = QStringLiteral("vexa_layout");
 constexpr int kBusyTimeoutMs = 10000;
 
+// A prepared statement kept on the thread's connection (see Statement).
+struct CachedStatement {
+    QSqlQuery query;
+    bool busy = false; // in use by a Statement
+};
+
 // The calling thread's connection. Closed at thread end when the thread did not close it.
 struct ThreadDb {
     QString name; // connection name; empty when closed
     QString path;
     int depth = 0;       // transaction nesting: 1 = BEGIN, more = savepoints
     QSet<QString> ready; // SQL tables created / upgraded / checked on this connection
+    QHash<QString, std::shared_ptr<CachedStatement>> statements; // by SQL text
     ~ThreadDb();
 };
 
@@ -85,6 +93,50 @@ QSqlDatabase threadConnection() {
     return QSqlDatabase::database(tdb.name, false);
 }
 
+// A statement of the thread's connection for one SQL text, prepared once per connection and kept: the
+// table layer runs the same few texts for every row, and parsing them again each time was most of the
+// cost of a small read or write. The statement is reset when the Statement ends, so it holds no read
+// snapshot or lock between uses; a text already in use (a nested use) gets a statement of its own.
+// Bind every placeholder by position (bind()): the values of the previous use are still set.
+class Statement {
+public:
+    explicit Statement(const QString& sql) {
+        std::shared_ptr<CachedStatement> cached = tdb.statements.value(sql);
+        if (cached && !cached->busy) {
+            held_ = cached;
+        } else {
+            held_ = std::make_shared<CachedStatement>();
+            held_->query = QSqlQuery(threadConnection());
+            held_->query.setForwardOnly(true);
+            prepared_ = held_->query.prepare(sql);
+            if (prepared_ && !cached && !tdb.name.isEmpty()) {
+                if (tdb.statements.size() >= kMaxStatements)
+                    tdb.statements.clear();
+                tdb.statements.insert(sql, held_);
+            }
+        }
+        held_->busy = true;
+    }
+    ~Statement() {
+        held_->query.finish();
+        held_->busy = false;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return prepared_; }
+    QSqlQuery& query() { return held_->query; }
+    void bind(const QVector<QVariant>& values) {
+        for (int i = 0; i < values.size(); ++i)
+            held_->query.bindValue(i, values.at(i));
+    }
+
+private:
+    static constexpr int kMaxStatements = 256;
+    std::shared_ptr<CachedStatement> held_;
+    bool prepared_ = true;
+};
+
 bool exec(QSqlQuery& query, const QString& what, Error* error) {
     if (query.exec())
         return true;
@@ -100,11 +152,18 @@ bool execText(const QString& sql, const QString& what, Error* error) {
     return false;
 }
 
+// A statement without parameters that runs again and again (BEGIN, COMMIT, a savepoint).
+bool execKept(const QString& sql, const QString& what, Error* error) {
+    Statement st(sql);
+    return exec(st.query(), what, error);
+}
+
 void closeConnection() {
     if (tdb.name.isEmpty())
         return;
     const QString name = tdb.name;
     {
+        tdb.statements.clear(); // before the connection closes: they belong to it
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen() && tdb.depth > 0) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -231,11 +290,16 @@ struct StoredRow {
     QVector<QVariant> values;
 };
 
+// The table's columns as a SELECT or INSERT lists them; built once per table and thread.
 QString columnList(const TableDef& def) {
+    thread_local QHash<const TableDef*, QString> lists;
+    auto it = lists.constFind(&def);
+    if (it != lists.constEnd())
+        return *it;
     QStringList cols;
     for (const FieldDef& f : def.fields)
         cols << q(f.name);
-    return cols.join(QLatin1String(", "));
+    return lists.insert(&def, cols.join(QLatin1String(", "))).value();
 }
 
 int fieldIndex(const TableDef& def, const QString& name) {
@@ -281,14 +345,13 @@ bool selectRows(const TableDef& def, const QStringList& fields, const QVector<QV
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     if (limit > 0)
         sql += QStringLiteral(" LIMIT ") + QString::number(limit);
-    QSqlQuery query(threadConnection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
+    Statement st(sql);
+    QSqlQuery& query = st.query();
+    if (!st.prepared()) {
         setError(error, sqlError(QStringLiteral("leer la tabla %1").arg(def.label), query.lastError()));
         return false;
     }
-    for (const QVariant& v : values)
-        query.addBindValue(v);
+    st.bind(values);
     if (!exec(query, QStringLiteral("leer la tabla %1").arg(def.label), error))
         return false;
     while (query.next()) {
@@ -303,9 +366,9 @@ bool selectRows(const TableDef& def, const QStringList& fields, const QVector<QV
 }
 
 bool tableExists(const QString& sqlName, bool* exists, Error* error) {
-    QSqlQuery query(threadConnection());
-    query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    query.addBindValue(sqlName);
+    Statement st(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    QSqlQuery& query = st.query();
+    st.bind({sqlName});
     if (!exec(query, QStringLiteral("leer el esquema"), error))
         return false;
     *exists = query.next();
@@ -314,9 +377,9 @@ bool tableExists(const QString& sqlName, bool* exists, Error* error) {
 
 // The recorded layout version; -1 when the table has none.
 bool recordedVersion(const QString& label, int* version, Error* error) {
-    QSqlQuery query(threadConnection());
-    query.prepare(QStringLiteral("SELECT version FROM %1 WHERE label = ?").arg(q(kLayoutTable)));
-    query.addBindValue(label);
+    Statement st(QStringLiteral("SELECT version FROM %1 WHERE label = ?").arg(q(kLayoutTable)));
+    QSqlQuery& query = st.query();
+    st.bind({label});
     if (!exec(query, QStringLiteral("leer las versiones de las tablas"), error))
         return false;
     *version = query.next() ? query.value(0).toInt() : -1;
@@ -519,12 +582,10 @@ bool checkUnique(const TableDef& def, const StoredRow& row, Error* error) {
         QStringList conds;
         for (const QString& f : k.fields)
             conds << q(f) + QStringLiteral(" = ?");
-        QSqlQuery query(threadConnection());
-        query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ? LIMIT 1")
-                          .arg(q(def.storedIn()), conds.join(QLatin1String(" AND "))));
-        for (const QVariant& v : valuesOf(def, row, k.fields))
-            query.addBindValue(v);
-        query.addBindValue(row.rowId);
+        Statement st(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ? LIMIT 1")
+                         .arg(q(def.storedIn()), conds.join(QLatin1String(" AND "))));
+        QSqlQuery& query = st.query();
+        st.bind(valuesOf(def, row, k.fields) << QVariant(row.rowId));
         if (!exec(query, QStringLiteral("leer la tabla %1").arg(def.label), error))
             return false;
         if (query.next()) {
@@ -657,21 +718,17 @@ bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& ne
     QStringList sets;
     for (const FieldDef& f : def.fields)
         sets << q(f.name) + QStringLiteral(" = ?");
-    QSqlQuery query(threadConnection());
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(q(def.storedIn()), sets.join(", ")));
-    for (const QVariant& v : newRow.values)
-        query.addBindValue(v);
-    query.addBindValue(newRow.rowId);
-    return exec(query, QStringLiteral("cambiar un registro de %1").arg(def.label), error);
+    Statement st(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(q(def.storedIn()), sets.join(", ")));
+    st.bind(QVector<QVariant>(newRow.values) << QVariant(newRow.rowId));
+    return exec(st.query(), QStringLiteral("cambiar un registro de %1").arg(def.label), error);
 }
 
 bool deleteRow(const TableDef& def, const StoredRow& row, int depth, Error* error) {
     if (!applyDeleteRules(def, row, depth, error))
         return false;
-    QSqlQuery query(threadConnection());
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(q(def.storedIn())));
-    query.addBindValue(row.rowId);
-    return exec(query, QStringLiteral("borrar un registro de %1").arg(def.label), error);
+    Statement st(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(q(def.storedIn())));
+    st.bind({row.rowId});
+    return exec(st.query(), QStringLiteral("borrar un registro de %1").arg(def.label), error);
 }
 
 bool readRow(const TableDef& def, qint64 rowId, StoredRow* out, Error* error) {
@@ -757,6 +814,7 @@ bool Database::open(const QString& folder, Error* error) {
     tdb.ready.clear();
     auto fail = [&](const Error& e) {
         setError(error, e);
+        tdb.statements.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             db.close();
@@ -817,7 +875,7 @@ bool Database::begin(Error* error) {
         return false;
     const QString sql = tdb.depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
                                        : QStringLiteral("SAVEPOINT vexa_%1").arg(tdb.depth);
-    if (!execText(sql, QStringLiteral("iniciar una transaccion"), error))
+    if (!execKept(sql, QStringLiteral("iniciar una transaccion"), error))
         return false;
     ++tdb.depth;
     return true;
@@ -828,10 +886,10 @@ bool Database::commit(Error* error) {
         return true;
     if (tdb.depth > 1) {
         --tdb.depth;
-        return execText(QStringLiteral("RELEASE vexa_%1").arg(tdb.depth),
+        return execKept(QStringLiteral("RELEASE vexa_%1").arg(tdb.depth),
                         QStringLiteral("guardar los cambios"), error);
     }
-    if (execText(QStringLiteral("COMMIT"), QStringLiteral("guardar los cambios"), error)) {
+    if (execKept(QStringLiteral("COMMIT"), QStringLiteral("guardar los cambios"), error)) {
         tdb.depth = 0;
         return true;
     }
@@ -846,11 +904,11 @@ void Database::rollback() {
     tdb.ready.clear();
     if (tdb.depth > 1) {
         --tdb.depth;
-        execText(QStringLiteral("ROLLBACK TO vexa_%1").arg(tdb.depth), QString(), nullptr);
-        execText(QStringLiteral("RELEASE vexa_%1").arg(tdb.depth), QString(), nullptr);
+        execKept(QStringLiteral("ROLLBACK TO vexa_%1").arg(tdb.depth), QString(), nullptr);
+        execKept(QStringLiteral("RELEASE vexa_%1").arg(tdb.depth), QString(), nullptr);
         return;
     }
-    execText(QStringLiteral("ROLLBACK"), QString(), nullptr);
+    execKept(QStringLiteral("ROLLBACK"), QString(), nullptr);
     tdb.depth = 0;
 }
 
@@ -927,10 +985,10 @@ bool Table::add(Record& r) {
         return false;
     auto work = [&]() {
         if (const KeyDef* k = def.autoNumberKey()) {
-            QSqlQuery query(threadConnection());
-            if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                .arg(q(k->fields.first()), q(def.storedIn()))) ||
-                !query.next()) {
+            Statement st(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                             .arg(q(k->fields.first()), q(def.storedIn())));
+            QSqlQuery& query = st.query();
+            if (!query.exec() || !query.next()) {
                 error_ =
                     sqlError(QStringLiteral("numerar un registro de %1").arg(def.label), query.lastError());
                 return false;
@@ -946,11 +1004,10 @@ bool Table::add(Record& r) {
         QStringList marks;
         for (int i = 0; i < def.fields.size(); ++i)
             marks << QStringLiteral("?");
-        QSqlQuery query(threadConnection());
-        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(q(def.storedIn()), columnList(def), marks.join(", ")));
-        for (const QVariant& v : row.values)
-            query.addBindValue(v);
+        Statement st(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(q(def.storedIn()), columnList(def), marks.join(", ")));
+        QSqlQuery& query = st.query();
+        st.bind(row.values);
         if (!exec(query, QStringLiteral("agregar un registro a %1").arg(def.label), &error_))
             return false;
         row.rowId = query.lastInsertId().toLongLong();
