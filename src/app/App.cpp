@@ -8,6 +8,7 @@
 #include "core/ui/MainWindow.h"
 #include "receipts/ui/wnReimprimirUltimoBoleto.h"
 #include "receipts/ui/wnVentasPorTarjeta.h"
+#include "receipts/ui/rptVentasDiarias.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "sales/ui/VentasPendientes.h"
@@ -66,6 +67,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnVentasPorTarjeta", wnVentasPorTarjeta::fabrica());
     // "Vender ofertas Yuplon" (BUTTON36): the coupon offers.
     main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment));
+    // "Ventas Diaria ": the daily sales report from the server's day detail.
+    main.setAction("rptVentasDiarias", rptVentasDiarias::fabrica(glo, deployment));
 }
 } // namespace
 

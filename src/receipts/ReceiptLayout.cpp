@@ -186,8 +186,8 @@ void TextoRecibo::add(const QByteArray& piece) {
         --n;
     text_.truncate(n);
     text_ += piece;
-    if (text_.size() > Capacity)
-        text_.truncate(Capacity);
+    if (capacity_ > 0 && text_.size() > capacity_)
+        text_.truncate(capacity_);
 }
 
 QByteArray TextoRecibo::clipped() const {
@@ -202,7 +202,7 @@ QByteArray TextoRecibo::clipped() const {
 
 RenderedReceipt render(const ReceiptLayout& layout, const ReceiptSwitches& switches) {
     RenderedReceipt out;
-    TextoRecibo texto;
+    TextoRecibo texto(layout.serialCapacity());
     bool started = false; // the current serial part has content or has been started
     auto serial = [&](const QByteArray& piece) {
         texto.add(piece);
