@@ -159,6 +159,19 @@ class TestRptVentasDiarias : public QObject {
         QVERIFY(http_.requests().isEmpty()); // nothing is asked before "Imprimir"
     }
 
+    // The main window's factory: a window with the configuration record, none (and a message) without it.
+    void factoryNeedsTheConfiguration() {
+        EntornoVentasDiarias e;
+        e.mensajes = &mensajes_;
+        e.login = [] { return QStringLiteral("Ana"); };
+        std::unique_ptr<QWidget> w(rptVentasDiarias::fabrica(glo_, deployment_, e)(nullptr, QString()));
+        QVERIFY(w && w->findChild<QPushButton*>("BUTTON4"));
+        QVERIFY(fakes::replaceConfig(std::nullopt));
+        QVERIFY(!rptVentasDiarias::fabrica(glo_, deployment_, e)(nullptr, QString()));
+        QCOMPARE(mensajes_.shown.size(), 1);
+        QCOMPARE(mensajes_.shown[0].text, QString("Error con archivo de configuracion!"));
+    }
+
     void calendarsReplaceTheirDates() {
         abrir();
         elegida_ = QDate(2024, 3, 1);
