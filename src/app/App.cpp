@@ -15,6 +15,7 @@
 #include "sales/ui/wnFullMovil.h"
 #include "sales/ui/wnTigoRecarga.h"
 #include "sales/ui/wnVentasZun.h"
+#include "sales/ui/wnMacrotel.h"
 #include "sales/ui/wn_IceTelefonia.h"
 #include "services/ui/wnActivacionesKolbi.h"
 #include "services/ui/JpsVoucher.h"
@@ -49,6 +50,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     // The ICE card window, Full Movil's entry (its "Recarga" opens the top-up window in mode "2"), the Tigo
     // form and the ICE telephony window.
     main.setAction("wnVentasZun", wnVentasZun::fabrica(glo, deployment));
+    // The internet PIN window (RACSA internet access and Gamex memberships).
+    main.setAction("wnMacrotel", wnMacrotel::fabrica(glo, deployment));
     main.setAction("wnFullMovil", wnFullMovil::fabrica(deployment, wnTeleMas::fabrica(glo, deployment)));
     main.setAction("wnTigoRecarga", [deployment](QWidget* parent, const QString&) -> QWidget* {
         return new wnTigoRecarga(deployment, {}, parent);

@@ -66,7 +66,7 @@ void printReceipt(const ResultadoVenta& sale, const storage::Ventas& row, SaleCo
 
 bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProduct& product) {
     const ResultadoVenta sale = reply.withoutMissing();
-    storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
+    storage::Ventas row = product.row ? product.row(sale, ctx) : pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
     QString failure;
     const bool added = addRow(sale, row, ctx, &failure);
     if (!added)

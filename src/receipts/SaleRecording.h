@@ -85,6 +85,8 @@ using TextReceipt = std::function<ReceiptLayout(const ResultadoVenta&, const Sal
 struct PinProduct {
     TextReceipt text;
     std::function<QString(qint64 printerKind, const ResultadoVenta&)> voucher;
+    // The product's own row (null: pinSaleRow).
+    std::function<storage::Ventas(const ResultadoVenta&, const SaleContext&)> row;
 };
 
 // What a top-up operator prints and asks.

@@ -144,6 +144,22 @@ private slots:
         QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), vender(id, 100000, "COL")));
         QCOMPARE(link.document().text("cia"), QString("col"));
         QCOMPARE(link.document().text("tasa"), QString("1.0000"));
+
+        // The internet PIN window: the stock with the Gamex rate on both memberships, then a RACSA sale (a
+        // scrambled login, a password, 5 hours) and a Gamex one.
+        QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), existencia(id, "RAC")));
+        QCOMPARE(link.document().attribute("gmx795", "tasa"), QString("540.12"));
+        QCOMPARE(link.document().attribute("gmx1495", "tasa"), QString("540.12"));
+        QCOMPARE(link.document().text("rac5330"), QString("0"));
+        QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), vender(id, 180000, "RAC")));
+        const QString login = deploymentScrambler(d).apply(link.document().text("racLogin"));
+        QVERIFY2(QRegularExpression("^rac[a-z2-9]{8}$").match(login).hasMatch(), qPrintable(login));
+        QVERIFY(!link.document().text("racZip").isEmpty());
+        QCOMPARE(link.document().text("racHora"), QString("5"));
+        QCOMPARE(link.document().text("valor"), QString("1800"));
+        QVERIFY(exchange(Route::ConectarServidorPinesTarjetas(), vender(id, 795, "GAM")));
+        QCOMPARE(link.document().text("cia"), QString("GAM"));
+        QCOMPARE(link.document().text("valor"), QString("7.95"));
     }
 
     // "Actualizar Programa" against the demo finds the program up to date.

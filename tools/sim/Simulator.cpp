@@ -3,6 +3,7 @@
 #include "RegistroUnicoSim.h"
 
 #include "TarjetasICE.h"
+#include "InternetPines.h"
 #include "ActivacionSim.h"
 #include "InfoPages.h"
 #include "YuplonSim.h"
@@ -160,6 +161,7 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     settings_.writeTo(d);
     d.setValue(QStringLiteral("ClaveMezcla"), QString::fromLatin1(fakes::TestScrambleKey));
     tarjetas::ajustesDemo(d, quint16(settings_.PuertoWeb));
+    internet::ajustesDemo(d);
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NUMERODETALLISTA"),
                       QString::fromLatin1(DemoRetailer));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
@@ -273,6 +275,14 @@ QByteArray Simulator::answer(const QByteArray& request) {
 
     using fakes::AuthServerDouble;
     const QString op = doc.text(QStringLiteral("operacion"));
+    // The internet PIN window's stock and sales (RAC, GAM).
+    if (op == QLatin1String("existencia"))
+        if (const QByteArray r = internet::existencia(doc); !r.isEmpty())
+            return r;
+    if (op == QLatin1String("vender"))
+        if (const QByteArray r = internet::venta(doc, auth_, correlativo_, saldoCentimos_, now("fecha"), now("hora"));
+            !r.isEmpty())
+            return r;
     if (op == QLatin1String("existencia") && doc.text(QStringLiteral("cia")) == QLatin1String("ICETEL"))
         return tarjetas::existenciaICETEL();
     if (op == QLatin1String("existencia"))
