@@ -3,6 +3,7 @@
 #include "core/ProcessState.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/print/ReceiptFile.h"
+#include "platform/print/SerialSpool.h"
 #include "platform/storage/Rows.h"
 #include "platform/Clerk.h"
 #include "receipts/ReceiptFormat.h"
@@ -92,23 +93,22 @@ ReceiptPrinter::Outcome ReceiptPrinter::printSerial(const RenderedReceipt& r, co
         }
         return Outcome::Printed;
     }
-    SerialChannel port(deployment_);
     SerialSettings settings = s.serial;
     if (layout.serialSpeed() > 0)
         settings.speed = layout.serialSpeed();
-    if (!port.open(settings)) {
-        report(port.errorString());
+    const std::weak_ptr<bool> alive = alive_;
+    clerk::MessageSink* sink = &messages_;
+    auto later = [alive, sink](const QString& error) {
+        clerk::MessageSink& to = alive.lock() ? *sink : clerk::defaultSink();
+        to.show(error + QStringLiteral("|El recibo no se imprimio."), QStringLiteral("Mensaje"),
+                clerk::Icon::Exclamation);
+    };
+    QString error;
+    if (!SerialSpool::process().submit(deployment_, settings, r.serialTexts, later, &error)) {
+        report(error);
         return Outcome::Failed;
     }
-    for (const QByteArray& part : r.serialTexts) {
-        if (!port.write(part)) {
-            report(port.errorString());
-            port.close();
-            return Outcome::Failed;
-        }
-    }
-    port.close();
-    return Outcome::Printed;
+    return Outcome::Printed; // on its way to the port
 }
 
 void ReceiptPrinter::report(const QString& error) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vexa {
 class PrinterDriver;
@@ -51,6 +52,10 @@ class ReceiptPrinter {
     using LayoutBuilder = std::function<ReceiptLayout(bool throughDriver)>;
     Outcome print(ChannelRule rule, const LayoutBuilder& build, const ReceiptSettings& settings);
 
+    // A receipt for the serial port is handed to the terminal's serial spool (platform/print/SerialSpool) and
+    // print() returns without waiting for it to leave; a failure found later is shown through this printer's
+    // messages, or the application's when this printer is gone by then.
+
     // The message shown when the printer driver cannot start.
     static constexpr const char* DriverNotReadyText = "ERROR INICIALIZANDO IMPRESORA DE PINES";
 
@@ -64,6 +69,7 @@ class ReceiptPrinter {
     PrinterDriver& driver_;
     const DeploymentSettings& deployment_;
     clerk::MessageSink& messages_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // for failures reported after print()
 };
 
 } // namespace vexa::receipts

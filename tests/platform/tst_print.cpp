@@ -8,8 +8,11 @@
 #include "platform/print/PseudoTerminal.h"
 #include "platform/print/ReceiptFile.h"
 #include "platform/print/SerialChannel.h"
+#include "platform/print/SerialSpool.h"
+#include "fakes/SerialPrinter.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +45,10 @@ class TestPrint : public QObject {
     void settingsText();
     void devicePathFromDeployment();
     void serialWriteReachesPtyByteForByte();
+    void serialWriteDoesNotWaitForThePrinter();
+    void serialFailuresAfterTheWriteAreSignalled_data();
+    void serialFailuresAfterTheWriteAreSignalled();
+    void spoolKeepsReceiptsWholeAndInOrder();
     void serialLineMapping_data();
     void serialLineMapping();
     void serialLineSettings_data();
@@ -210,21 +217,137 @@ void TestPrint::devicePathFromDeployment() {
     QCOMPARE(SerialChannel(empty).defaultSpeed(), 9600);
 }
 
+namespace {
+// Every byte value, `rounds` times over.
+QByteArray everyByte(int rounds) {
+    QByteArray data;
+    for (int round = 0; round < rounds; ++round)
+        for (int b = 0; b < 256; ++b)
+            data.append(char(b));
+    return data;
+}
+} // namespace
+
 void TestPrint::serialWriteReachesPtyByteForByte() {
     PseudoTerminal pty;
     QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
     DeploymentSettings dep(tmp_.filePath("dep-pty.ini"));
     dep.setValue(QStringLiteral("com1"), pty.slavePath());
     SerialChannel ch(dep);
+    QSignalSpy written(&ch, &SerialChannel::written);
+    QSignalSpy failed(&ch, &SerialChannel::failed);
     QVERIFY2(ch.open(SerialSettings{"com1", "N", "8", "1"}), qPrintable(ch.errorString()));
-    QByteArray data;
-    for (int round = 0; round < 20; ++round) // every byte value, 5120 bytes: more than one receipt's worth
-        for (int b = 0; b < 256; ++b)
-            data.append(char(b));
-    QVERIFY2(ch.write(data), qPrintable(ch.errorString()));
-    ch.close();
-    QCOMPARE(pty.read(data.size()), data);
+    const QByteArray first = everyByte(20); // 5120 bytes: more than one receipt's worth
+    const QByteArray second = "\x1B@SEGUNDA PARTE\n\x1Bi";
+    QVERIFY2(ch.write(first), qPrintable(ch.errorString()));
+    QVERIFY2(ch.write(second), qPrintable(ch.errorString()));
+    ch.closeWhenWritten();
+    QCOMPARE(fakes::readPrinted(pty, first.size() + second.size()), first + second);
+    QTRY_COMPARE(written.size(), 1);
+    QVERIFY(!ch.isOpen());
+    QVERIFY(failed.isEmpty());
     QVERIFY(pty.readAvailable().isEmpty());
+}
+
+// A receipt larger than the port can take at once: write() returns with the bytes still queued, where
+// waiting for them would wait for the printer; they all arrive, in order, as the printer reads.
+void TestPrint::serialWriteDoesNotWaitForThePrinter() {
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    DeploymentSettings dep(tmp_.filePath("dep-pty.ini"));
+    dep.setValue(QStringLiteral("com1"), pty.slavePath());
+    SerialChannel ch(dep);
+    QSignalSpy written(&ch, &SerialChannel::written);
+    QVERIFY(ch.open(SerialSettings{"com1", "N", "8", "1"}));
+    const QByteArray data = everyByte(1024); // 256 KiB
+    QVERIFY(ch.write(data));
+    QVERIFY(ch.bytesToWrite() > 0);
+    QVERIFY(written.isEmpty());
+    ch.closeWhenWritten();
+    QVERIFY(ch.isOpen()); // until the last byte has left
+    const QByteArray got = fakes::readPrinted(pty, data.size(), 20000);
+    QCOMPARE(got.size(), data.size());
+    QVERIFY(got == data);
+    QTRY_COMPARE(written.size(), 1);
+    QVERIFY(!ch.isOpen());
+}
+
+// The printer goes away in the middle of a receipt, or takes nothing at all: failed() says so and the port
+// is closed; nothing waits.
+void TestPrint::serialFailuresAfterTheWriteAreSignalled_data() {
+    QTest::addColumn<bool>("hangUp");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("printer gone") << true << "No se pudo escribir en el puerto serial com1: ";
+    QTest::newRow("printer takes nothing")
+        << false << "No se pudo escribir en el puerto serial com1: la impresora no recibe datos";
+}
+
+void TestPrint::serialFailuresAfterTheWriteAreSignalled() {
+    QFETCH(bool, hangUp);
+    QFETCH(QString, error);
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    DeploymentSettings dep(tmp_.filePath("dep-pty.ini"));
+    dep.setValue(QStringLiteral("com1"), pty.slavePath());
+    SerialChannel ch(dep);
+    ch.setStallTimeoutMs(hangUp ? 60000 : 50);
+    QSignalSpy written(&ch, &SerialChannel::written);
+    QSignalSpy failed(&ch, &SerialChannel::failed);
+    QVERIFY(ch.open(SerialSettings{"com1", "N", "8", "1"}));
+    QVERIFY(ch.write(everyByte(4096))); // 1 MiB: far more than the port holds while nobody reads
+    ch.closeWhenWritten();
+    if (hangUp)
+        pty.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
+    const QString said = failed[0][0].toString();
+    QVERIFY2(said.startsWith(error), qPrintable(said));
+    QVERIFY2(said.size() > QString("No se pudo escribir en el puerto serial com1: ").size(), qPrintable(said));
+    QCOMPARE(ch.errorString(), said);
+    QVERIFY(!ch.isOpen());
+    QVERIFY(written.isEmpty());
+    QVERIFY(!ch.write("x"));
+}
+
+// Receipts handed over one after another: the later one waits for the earlier to leave (the port is not
+// found busy), each comes whole and in its order; a port that cannot open is answered at once when nothing
+// is ahead, and through the receipt's own callback when it is opened in its turn.
+void TestPrint::spoolKeepsReceiptsWholeAndInOrder() {
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    DeploymentSettings dep(tmp_.filePath("dep-spool.ini"));
+    dep.setValue(QStringLiteral("com1"), pty.slavePath());
+    dep.setValue(QStringLiteral("com2"), tmp_.filePath("no-such-device"));
+    const SerialSettings good{"com1", "N", "8", "1"};
+    const SerialSettings bad{"com2", "N", "8", "1"};
+    SerialSpool spool;
+    QSignalSpy drained(&spool, &SerialSpool::drained);
+    QStringList failures;
+    auto failure = [&failures](const QString& tag) {
+        return [&failures, tag](const QString& e) { failures << tag + ": " + e; };
+    };
+
+    QString error;
+    QVERIFY(!spool.submit(dep, bad, {"x"}, failure("now"), &error));
+    QVERIFY(error.startsWith("No se pudo abrir el puerto serial com2"));
+    QVERIFY(failures.isEmpty());
+    QVERIFY(spool.idle());
+
+    const QByteArray a = everyByte(512); // 128 KiB: still leaving when the others are handed over
+    const QByteArray b1 = "\x1B@RECIBO B\n", b2 = "SEGUNDA PARTE B\n\x1Bi";
+    const QByteArray d = "\x1B@RECIBO D\n";
+    QVERIFY(spool.submit(dep, good, {a}, failure("a"), &error));
+    QVERIFY(!spool.idle());
+    QVERIFY(spool.submit(dep, good, {b1, b2}, failure("b"), &error));
+    QVERIFY(spool.submit(dep, bad, {"c"}, failure("c"), &error));
+    QVERIFY(spool.submit(dep, good, {d}, failure("d"), &error));
+    const QByteArray all = a + b1 + b2 + d;
+    const QByteArray got = fakes::readPrinted(pty, all.size(), 20000);
+    QCOMPARE(got.size(), all.size());
+    QVERIFY(got == all);
+    QTRY_COMPARE(drained.size(), 1);
+    QVERIFY(spool.idle());
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].startsWith("c: No se pudo abrir el puerto serial com2"), qPrintable(failures[0]));
 }
 
 void TestPrint::serialLineMapping_data() {

@@ -3,6 +3,7 @@
 // refusal, and rows that cannot be added.
 #include "ReceiptTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/recibos/ReciboRegistroUnico.h"
 
@@ -107,7 +108,7 @@ class TestReciboRU : public QObject {
             break;
         case Out::Serial: {
             const QByteArray expected = goldenSerial(golden);
-            QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
             break;
         }
         case Out::File: {

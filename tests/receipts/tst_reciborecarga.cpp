@@ -4,10 +4,13 @@
 
 #include "ReceiptTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
+#include "platform/print/SerialSpool.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/ReciboRecarga.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sys/stat.h>
 
 using namespace vexa;
@@ -86,10 +89,14 @@ void run(const ResultadoVenta& s, Terminal& t, TopUpWindow& w) {
 class TestReciboRecarga : public QObject {
     Q_OBJECT
   private slots:
+    // A receipt of the test before may still be leaving its port: each test starts with the spool idle.
+    void init() { QTRY_VERIFY(SerialSpool::process().idle()); }
     void goldens_data();
     void goldens();
     void printToFileOnlyWhenSwitchIsOne();
     void serialPortFailureIsReported();
+    void serialWriteFailureIsReportedWhenItHappens_data();
+    void serialWriteFailureIsReportedWhenItHappens();
     void fileFailureIsReported();
     void driverFinaliseFailureIsReported();
     void twoTopUpsFromOneWindowAreSeparateTexts();
@@ -148,7 +155,7 @@ void TestReciboRecarga::goldens() {
         break;
     case Out::Serial: {
         const QByteArray expected = goldenSerial(golden);
-        QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+        QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
         QVERIFY(pty.readAvailable().isEmpty());
         QVERIFY(t.driver.initialiseCalls.isEmpty());
         break;
@@ -176,7 +183,7 @@ void TestReciboRecarga::printToFileOnlyWhenSwitchIsOne() {
     FakeTopUpWindow w;
     run(sale(QStringLiteral("ICETA")), t, w);
     const QByteArray expected = goldenSerial(QStringLiteral("kolbi_serial.txt"));
-    QCOMPARE(pty.read(expected.size()), expected);
+    QCOMPARE(fakes::readPrinted(pty, expected.size()), expected);
     QVERIFY(!QFileInfo::exists(t.folder.filePath(QStringLiteral("recibo.prn"))));
     QVERIFY(t.messages.shown.isEmpty());
 }
@@ -194,6 +201,46 @@ void TestReciboRecarga::serialPortFailureIsReported() {
     QCOMPARE(t.messages.shown[0].title, QStringLiteral("Mensaje"));
     QCOMPARE(t.rows().size(), 1); // the sale stays recorded
     QCOMPARE(w.actions, QStringList{QStringLiteral("cerrar")});
+}
+
+// The receipt leaves the port after the sale's routine has returned; a printer that goes away meanwhile is
+// still reported to the clerk: through the printer's own messages while it is there, the application's once
+// it is gone (its window closed).
+void TestReciboRecarga::serialWriteFailureIsReportedWhenItHappens_data() {
+    QTest::addColumn<bool>("printerGone");
+    QTest::newRow("window still open") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestReciboRecarga::serialWriteFailureIsReportedWhenItHappens() {
+    QFETCH(bool, printerGone);
+    clerk::RecordingMessages application;
+    clerk::setDefaultSink(&application);
+    auto restore = qScopeGuard([] { clerk::setDefaultSink(nullptr); });
+    Terminal t;
+    PseudoTerminal pty;
+    QVERIFY(pty.isOpen());
+    kolbiOnSerialPort(t, pty);
+    FakeTopUpWindow w;
+    clerk::RecordingMessages own;
+    auto printer = std::make_unique<ReceiptPrinter>(t.driver, t.deployment, own);
+    const SaleContext& ctx = *t.ctx;
+    SaleContext withPrinter{ctx.config, ctx.glo, ctx.deployment, ctx.sellerLogin, ctx.sellerName, ctx.scrambler,
+                            ctx.ventas, *printer, own, ctx.question, ctx.vouchers};
+    ImprimirReciboRecargaKolbi(sale(QStringLiteral("ICETA")), withPrinter, w);
+    QCOMPARE(t.rows().size(), 1);
+    QVERIFY(own.shown.isEmpty()); // handed to the port: nothing has failed yet
+    if (printerGone)
+        printer.reset();
+    pty.hangUp();
+    clerk::RecordingMessages& told = printerGone ? application : own;
+    QTRY_COMPARE(told.shown.size(), 1);
+    QVERIFY2(told.shown[0].text.startsWith(QStringLiteral("No se pudo escribir en el puerto serial com1: ")),
+             qPrintable(told.shown[0].text));
+    QVERIFY(told.shown[0].text.endsWith(QStringLiteral("|El recibo no se imprimio.")));
+    QCOMPARE(told.shown[0].title, QStringLiteral("Mensaje"));
+    QCOMPARE((printerGone ? own : application).shown.size(), 0);
+    QTRY_VERIFY(SerialSpool::process().idle());
 }
 
 void TestReciboRecarga::fileFailureIsReported() {
@@ -230,14 +277,14 @@ void TestReciboRecarga::twoTopUpsFromOneWindowAreSeparateTexts() {
     first.RecargarDeNuevo = 1;
     run(first, t, w);
     const QByteArray expected = goldenSerial(QStringLiteral("kolbi_serial.txt"));
-    QCOMPARE(pty.read(expected.size()), expected);
+    QCOMPARE(fakes::readPrinted(pty, expected.size()), expected);
 
     ResultadoVenta second = first;
     second.correlativo = QStringLiteral("123457");
     second.NombreFavorito.clear();
     run(second, t, w);
     // The same text without the two favourite lines ("Nombre:" + 20 blanks + LF, "Ana Mora" + LF).
-    const QByteArray text = pty.read(expected.size() - 28 - 9);
+    const QByteArray text = fakes::readPrinted(pty, expected.size() - 28 - 9);
     QVERIFY(text.startsWith(readable("<init><kick1><init><kick2>")));
     QCOMPARE(text.count(readable("<init><kick1>")), 1);
     QVERIFY(text.contains("#123457\n"));
@@ -261,7 +308,7 @@ void TestReciboRecarga::controlBytesInServerTextsNeverReachThePort() {
     t.ctx->sellerName = QStringLiteral("Maria\x1B\x21\x10Rojas");
     FakeTopUpWindow w;
     run(s, t, w);
-    const QByteArray got = pty.read(100000, 200);
+    const QByteArray got = fakes::readAllPrinted(pty);
     QVERIFY(!got.isEmpty());
     // Every control byte left belongs to one of the layout's own commands or is a line end.
     const QString shown = escpos::toReadable(got);

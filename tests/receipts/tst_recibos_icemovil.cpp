@@ -2,6 +2,7 @@
 // driver and on the serial port (a pseudo-terminal); the sale's row; the voucher of each printer kind.
 #include "ReceiptTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/VentasRows.h"
 #include "receipts/recibos/ReciboICEMovil.h"
@@ -92,7 +93,7 @@ class TestReciboICEMovil : public QObject {
         QString why;
         if (serial) {
             const QByteArray expected = readable(telemasGolden(golden));
-            QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
             QVERIFY(pty.readAvailable().isEmpty());
             QVERIFY(t.driver.initialiseCalls.isEmpty());
         } else {

@@ -6,6 +6,7 @@
 
 #include "fakes/InternetPinReplies.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/VentasRows.h"
 #include "receipts/recibos/RecibosMacrotel.h"
@@ -120,7 +121,7 @@ class TestRecibosInternet : public QObject {
             QVERIFY(imprimir(esGamex, venta(esGamex), t));
             QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(" / ")));
             QString why;
-            QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
             QVERIFY(pty.readAvailable().isEmpty());
             QVERIFY(t.driver.initialiseCalls.isEmpty());
         }

@@ -2,6 +2,7 @@
 // printer driver, on the serial port (a pseudo-terminal) and to the print file; the rows; the vouchers.
 #include "ReceiptTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/VentasRows.h"
 #include "receipts/recibos/ReciboTarjetasICE.h"
@@ -186,7 +187,7 @@ class TestRecibosTarjetas : public QObject {
             QVERIFY(imprimir(esColibri, esColibri ? colibri(ingles) : viajera(ingles), t));
             QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(" / ")));
             QString why;
-            QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
             QVERIFY(pty.readAvailable().isEmpty());
             QVERIFY(t.driver.initialiseCalls.isEmpty());
         }

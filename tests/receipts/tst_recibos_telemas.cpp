@@ -5,6 +5,7 @@
 #include "ReceiptTestSupport.h"
 #include "sales/tst_telemas_fixture.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/ReciboRecarga.h"
 #include "receipts/VentasRows.h"
@@ -225,7 +226,7 @@ class TestRecibosTeleMas : public QObject {
         QVERIFY2(recibos.messages.shown.isEmpty(), qPrintable(recibos.messages.texts().join(" / ")));
         const QByteArray expected = rt::readable(QString::fromUtf8(tt::golden(golden)));
         QString why;
-        QVERIFY2(rt::sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+        QVERIFY2(rt::sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QTEST(rows[0].NumeroSerieTarjeta, "serie");

@@ -3,6 +3,7 @@
 // refusal, and a payment whose row cannot be added.
 #include "ReceiptTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "receipts/recibos/RecibosTelePlus.h"
 
@@ -118,7 +119,7 @@ class TestRecibosTelePlus : public QObject {
             break;
         case Out::Serial: {
             const QByteArray expected = goldenSerial(golden);
-            QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
             QVERIFY(t.driver.initialiseCalls.isEmpty());
             break;
         }

@@ -4,6 +4,7 @@
 
 #include "ReimpresionTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 
 using namespace vexa;
@@ -189,7 +190,7 @@ void TestReimpresionRutinas::serialPortGetsTheSameText() {
     ReimprimirVenta(QString::number(numero), *t.rctx);
     const QByteArray expected = reprintSerial(QStringLiteral("tuyo_serial.txt"));
     QString why;
-    QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+    QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
     QVERIFY(pty.readAvailable().isEmpty());
 }
 

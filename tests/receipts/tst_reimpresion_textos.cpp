@@ -4,6 +4,7 @@
 
 #include "ReimpresionTestSupport.h"
 
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 
 #include <QFileInfo>
@@ -149,7 +150,7 @@ void TestReimpresionTextos::goldens() {
         QVERIFY(pty.readAvailable().isEmpty());
     } else if (out == int(Out::Serial)) {
         const QByteArray expected = reprintSerial(golden);
-        QVERIFY2(sameText(pty.read(expected.size()), expected, &why), qPrintable(why));
+        QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
         QVERIFY(pty.readAvailable().isEmpty());
         QVERIFY(t.driver.initialiseCalls.isEmpty());
     } else {

@@ -6,6 +6,7 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/print/EscPos.h"
 #include "platform/print/PrinterDriver.h"
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
@@ -166,7 +167,7 @@ void TestJpsRecibo::porElPuertoSerial() {
     c.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
     QCOMPARE(c.imprimir(), receipts::ReceiptPrinter::Outcome::Printed);
     const QByteArray esperado = goldenBytes("jps_serial_gaveta.txt");
-    const QByteArray llegado = pty.read(esperado.size());
+    const QByteArray llegado = fakes::readPrinted(pty, esperado.size());
     QCOMPARE(escpos::toReadable(llegado), escpos::toReadable(esperado));
     QVERIFY(c.driver.initialiseCalls.isEmpty());
 }

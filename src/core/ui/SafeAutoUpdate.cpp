@@ -50,7 +50,7 @@ SafeAutoUpdate::SafeAutoUpdate(update::UpdateObject& object, const QString& quor
 
     controller_.abrir(this);
     hide();
-    keepOnDesktop(this);
+    placement::keepOnDesktop(*this);
     timer_->start();
 }
 

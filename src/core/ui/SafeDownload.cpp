@@ -101,7 +101,7 @@ SafeDownload::SafeDownload(update::UpdateObject& object, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(status_);
     resize(520, 260);
-    restorePlacement(this, QStringLiteral("SafeDownload"));
+    placement::restore(*this, QStringLiteral("SafeDownload"));
 }
 
 SafeDownload::~SafeDownload() {
@@ -133,7 +133,7 @@ void SafeDownload::mostrar() {
 }
 
 void SafeDownload::closeEvent(QCloseEvent* event) {
-    savePlacement(this, QStringLiteral("SafeDownload"));
+    placement::save(*this, QStringLiteral("SafeDownload"));
     if (!cerrando_)
         controller_->cerrar();
     if (object_.window(update::DOWNTHREAD) == this)

@@ -106,6 +106,12 @@ QString PseudoTerminal::lineSettings() const {
         .arg(t.c_cflag & CSTOPB ? 2 : 1);
 }
 
+void PseudoTerminal::hangUp() {
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
+}
+
 QByteArray PseudoTerminal::read(int count, int timeoutMs) {
     QByteArray out = readAvailable();
     while (out.size() < count && master_ >= 0) {

@@ -24,6 +24,9 @@ class PseudoTerminal {
     // What has arrived so far, without waiting.
     QByteArray readAvailable();
 
+    // The printer goes away: the master side is closed, and what the program writes from then on fails.
+    void hangUp();
+
     // The line settings the program has put on the port, as "9600 8N1" (speed, data bits, parity N/E/O, stop
     // bits).
     QString lineSettings() const;

@@ -13,10 +13,18 @@ QString SerialSettings::text() const {
     return s + parity.trimmed() + QLatin1Char(',') + dataBits + QLatin1Char(',') + stopBit.trimmed();
 }
 
-SerialChannel::SerialChannel(const DeploymentSettings& deployment) : deployment_(deployment) {}
+SerialChannel::SerialChannel(const DeploymentSettings& deployment, QObject* parent)
+    : QObject(parent), deployment_(deployment), stall_(new QTimer(this)) {
+    stall_->setSingleShot(true);
+    connect(stall_, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("No se pudo escribir en el puerto serial %1: la impresora no recibe datos").arg(name_));
+    });
+}
 
 SerialChannel::~SerialChannel() {
-    close();
+    if (port_)
+        port_->disconnect(this);
+    port_.reset();
 }
 
 QString SerialChannel::devicePath(const QString& port) const {
@@ -85,7 +93,7 @@ bool SerialChannel::open(const SerialSettings& settings) {
     if (!port_->open(QIODevice::WriteOnly)) {
         error_ = QStringLiteral("No se pudo abrir el puerto serial %1 (%2): %3")
                      .arg(name_, path, port_->errorString());
-        port_.reset();
+        close();
         return false;
     }
     const bool ok = port_->setBaudRate(line->speed) && port_->setParity(line->parity) &&
@@ -97,6 +105,13 @@ bool SerialChannel::open(const SerialSettings& settings) {
         close();
         return false;
     }
+    // From here on the port's troubles are those of writing.
+    connect(port_.get(), &QSerialPort::bytesWritten, this, &SerialChannel::progress);
+    connect(port_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError || !port_)
+            return;
+        fail(QStringLiteral("No se pudo escribir en el puerto serial %1: %2").arg(name_, port_->errorString()));
+    });
     return true;
 }
 
@@ -105,28 +120,53 @@ bool SerialChannel::write(const QByteArray& data) {
         error_ = QStringLiteral("El puerto serial %1 no esta abierto.").arg(name_);
         return false;
     }
+    if (data.isEmpty())
+        return true;
     if (port_->write(data) != data.size()) {
-        error_ =
-            QStringLiteral("No se pudo escribir en el puerto serial %1: %2").arg(name_, port_->errorString());
+        fail(QStringLiteral("No se pudo escribir en el puerto serial %1: %2").arg(name_, port_->errorString()));
         return false;
     }
-    while (port_->bytesToWrite() > 0) {
-        if (!port_->waitForBytesWritten(WriteTimeoutMs)) {
-            error_ = QStringLiteral("No se pudo escribir en el puerto serial %1: %2")
-                         .arg(name_, port_->error() == QSerialPort::TimeoutError
-                                         ? QStringLiteral("la impresora no recibe datos")
-                                         : port_->errorString());
-            return false;
-        }
-    }
+    stall_->start(stallTimeoutMs_);
     return true;
 }
 
+qint64 SerialChannel::bytesToWrite() const {
+    return port_ ? port_->bytesToWrite() : 0;
+}
+
+void SerialChannel::closeWhenWritten() {
+    closing_ = true;
+    if (isOpen() && port_->bytesToWrite() == 0) {
+        close();
+        emit written();
+    }
+}
+
+void SerialChannel::progress() {
+    if (!port_ || port_->bytesToWrite() > 0) {
+        stall_->start(stallTimeoutMs_); // it moves: the printer takes data
+        return;
+    }
+    stall_->stop();
+    if (closing_)
+        close();
+    emit written();
+}
+
+void SerialChannel::fail(const QString& why) {
+    error_ = why;
+    close();
+    emit failed(why);
+}
+
 void SerialChannel::close() {
+    stall_->stop();
+    closing_ = false;
     if (port_) {
+        port_->disconnect(this);
         if (port_->isOpen())
             port_->close();
-        port_.reset();
+        port_.release()->deleteLater(); // it may be the sender of the signal being handled
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QSerialPort>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -33,19 +35,27 @@ struct SerialLine {
     bool operator==(const SerialLine&) const = default;
 };
 
-// One receipt on the serial port: open, write the whole text, close. The port names map to device paths
-// through the deployment settings keys com1..com7 (default /dev/ttyS0../dev/ttyS6); a full path is taken as
-// it is.
-class SerialChannel {
+// The serial port of a receipt printer. Writing never waits: the bytes are queued behind any not yet sent and
+// leave, in order, as the port takes them, while the event loop runs; written() tells when every queued byte
+// has left, failed() when the port reported an error or took nothing for stallTimeoutMs(). The port names
+// map to device paths through the deployment settings keys com1..com7 (default /dev/ttyS0../dev/ttyS6); a
+// full path is taken as it is.
+class SerialChannel : public QObject {
+    Q_OBJECT
   public:
-    explicit SerialChannel(const DeploymentSettings& deployment);
-    ~SerialChannel();
+    explicit SerialChannel(const DeploymentSettings& deployment, QObject* parent = nullptr);
+    ~SerialChannel() override;
     SerialChannel(const SerialChannel&) = delete;
     SerialChannel& operator=(const SerialChannel&) = delete;
 
     bool open(const SerialSettings& settings); // false with errorString()
-    bool write(const QByteArray& data);        // the whole text, waiting until it has left; false on failure
-    void close();
+    // Queues the bytes; false (with errorString()) only when the port is not open or has failed.
+    bool write(const QByteArray& data);
+    // Bytes queued that have not left yet.
+    qint64 bytesToWrite() const;
+    // Closes the port once every queued byte has left (at once when none is queued); written() follows.
+    void closeWhenWritten();
+    void close(); // at once; bytes not yet sent are dropped
     bool isOpen() const;
     QString errorString() const { return error_; }
 
@@ -56,12 +66,24 @@ class SerialChannel {
     std::optional<SerialLine> lineFor(const SerialSettings& settings, QString* error = nullptr) const;
 
     static constexpr int WriteTimeoutMs = 10000;
+    int stallTimeoutMs() const { return stallTimeoutMs_; }
+    void setStallTimeoutMs(int ms) { stallTimeoutMs_ = ms; }
+
+  signals:
+    void written();                   // every queued byte has left the port
+    void failed(const QString& error); // the port is closed; errorString() holds the same text
 
   private:
+    void progress();
+    void fail(const QString& why);
+
     const DeploymentSettings& deployment_;
     std::unique_ptr<QSerialPort> port_;
+    QTimer* stall_ = nullptr;
     QString name_;
     QString error_;
+    int stallTimeoutMs_ = WriteTimeoutMs;
+    bool closing_ = false;
 };
 
 } // namespace vexa

@@ -7,53 +7,6 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace vexa::ui {
-
-namespace {
-QString vexaIni() { return workfolder::resolve(QStringLiteral("vexa.INI")); }
-} // namespace
-
-void keepOnDesktop(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect desk = screen->availableGeometry();
-    QRect r = window->frameGeometry();
-    if (r.width() > desk.width() || r.height() > desk.height())
-        window->resize(std::min(window->width(), desk.width()), std::min(window->height(), desk.height()));
-    r = window->frameGeometry();
-    const int x = std::clamp(r.x(), desk.left(), std::max(desk.left(), desk.right() - r.width() + 1));
-    const int y = std::clamp(r.y(), desk.top(), std::max(desk.top(), desk.bottom() - r.height() + 1));
-    if (x != r.x() || y != r.y())
-        window->move(x, y);
-}
-
-void restorePlacement(QWidget* window, const QString& section) {
-    IniFile ini(vexaIni());
-    if (ini.load() && ini.contains(section, QStringLiteral("Width"))) {
-        const int w = int(ini.intValue(section, QStringLiteral("Width"), window->width()));
-        const int h = int(ini.intValue(section, QStringLiteral("Height"), window->height()));
-        if (w > 0 && h > 0)
-            window->resize(w, h);
-        window->move(int(ini.intValue(section, QStringLiteral("XPos"), window->x())),
-                     int(ini.intValue(section, QStringLiteral("YPos"), window->y())));
-    }
-    keepOnDesktop(window);
-}
-
-void savePlacement(const QWidget* window, const QString& section) {
-    IniFile ini(vexaIni());
-    if (!ini.load())
-        return; // never overwrite a file that cannot be read
-    ini.setIntValue(section, QStringLiteral("XPos"), window->x());
-    ini.setIntValue(section, QStringLiteral("YPos"), window->y());
-    ini.setIntValue(section, QStringLiteral("Width"), window->width());
-    ini.setIntValue(section, QStringLiteral("Height"), window->height());
-    ini.save();
-}
-
-} // namespace vexa::ui
-
 namespace vexa::placement {
 
 namespace {
@@ -96,29 +49,82 @@ QList<QRect> visibleScreens() {
     return out;
 }
 
+void keepOnDesktop(QWidget& window) {
+    QList<QRect> screens = visibleScreens();
+    if (QScreen* own = window.screen()) {
+        screens.removeAll(own->availableGeometry());
+        screens.prepend(own->availableGeometry()); // a window on no screen goes to its own
+    }
+    const QRect frame = window.frameGeometry();
+    const QRect placed = onVisibleDesktop(frame, screens);
+    if (placed.size() != frame.size())
+        window.resize(window.size() - (frame.size() - placed.size()));
+    if (placed.topLeft() != frame.topLeft())
+        window.move(placed.topLeft()); // move() places the frame
+}
+
+// XPos and YPos are where the window's frame is, Width and Height the size of its inside, as move(), pos()
+// and resize() have them.
 bool restore(QWidget& window, const IniFile& ini, const QString& section) {
     const QStringList keys = {QStringLiteral("XPos"), QStringLiteral("YPos"), QStringLiteral("Width"),
                               QStringLiteral("Height")};
     for (const QString& k : keys)
         if (!ini.contains(section, k))
             return false;
-    const QRect saved(int(ini.intValue(section, keys[0])), int(ini.intValue(section, keys[1])),
-                      int(ini.intValue(section, keys[2])), int(ini.intValue(section, keys[3])));
-    if (saved.width() <= 0 || saved.height() <= 0)
+    const QPoint pos(int(ini.intValue(section, keys[0])), int(ini.intValue(section, keys[1])));
+    const QSize size(int(ini.intValue(section, keys[2])), int(ini.intValue(section, keys[3])));
+    if (size.width() <= 0 || size.height() <= 0)
         return false;
-    window.setGeometry(onVisibleDesktop(saved, visibleScreens()));
+    const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
+    const QRect placed = onVisibleDesktop(QRect(pos, size + frameExtra), visibleScreens());
+    window.resize(placed.size() - frameExtra);
+    window.move(placed.topLeft());
     if (ini.intValue(section, QStringLiteral("Maximize")) == 1)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;
 }
 
 void save(const QWidget& window, IniFile& ini, const QString& section) {
-    const QRect r = window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
-    ini.setIntValue(section, QStringLiteral("XPos"), r.x());
-    ini.setIntValue(section, QStringLiteral("YPos"), r.y());
-    ini.setIntValue(section, QStringLiteral("Width"), r.width());
-    ini.setIntValue(section, QStringLiteral("Height"), r.height());
+    const bool normal = !(window.isMaximized() || window.isMinimized() || window.isFullScreen());
+    const QRect inside = normal || !window.normalGeometry().isValid() ? window.geometry() : window.normalGeometry();
+    const QPoint margin = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    ini.setIntValue(section, QStringLiteral("XPos"), inside.x() - margin.x());
+    ini.setIntValue(section, QStringLiteral("YPos"), inside.y() - margin.y());
+    ini.setIntValue(section, QStringLiteral("Width"), inside.width());
+    ini.setIntValue(section, QStringLiteral("Height"), inside.height());
     ini.setIntValue(section, QStringLiteral("Maximize"), window.isMaximized() ? 1 : 0);
+}
+
+} // namespace vexa::placement
+
+namespace vexa::placement {
+
+QString vexaIniPath() {
+    return workfolder::resolve(QStringLiteral("vexa.INI"));
+}
+
+bool restore(QWidget& window, const QString& section) {
+    IniFile ini(vexaIniPath());
+    if (ini.load() && restore(window, ini, section))
+        return true;
+    keepOnDesktop(window);
+    return false;
+}
+
+bool save(const QWidget& window, const QString& section) {
+    IniFile ini(vexaIniPath());
+    if (!ini.load()) {
+        qWarning("No se pudo leer %s: no se guarda la posicion de la ventana %s", qPrintable(ini.path()),
+                 qPrintable(section));
+        return false; // never write over a file that cannot be read
+    }
+    save(window, ini, section);
+    if (!ini.save()) {
+        qWarning("No se pudo guardar la posicion de la ventana %s: %s", qPrintable(section),
+                 qPrintable(ini.errorString()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace vexa::placement

@@ -6,24 +6,13 @@
 
 class QWidget;
 
-namespace vexa::ui {
-
-// A window's position and size kept in vexa.INI of the working folder, in a section named after the window
-// (keys XPos, YPos, Width, Height). Restoring puts the window back where it was when that place is still on
-// a screen, and otherwise inside the visible desktop.
-void restorePlacement(QWidget* window, const QString& section);
-void savePlacement(const QWidget* window, const QString& section);
-// Moves the window so that it lies wholly within the visible desktop of its screen.
-void keepOnDesktop(QWidget* window);
-
-} // namespace vexa::ui
-
 namespace vexa {
 
 class IniFile;
 
 // Where a window was and how big it was, kept in an INI file (one section per window, keys XPos, YPos, Width,
-// Height and Maximize) and put back on the visible desktop the next time it opens.
+// Height and Maximize) and put back on the visible desktop the next time it opens. The terminal keeps its
+// windows' places in vexa.INI of the working folder.
 namespace placement {
 
 // The rectangle moved, and shrunk when it is larger, so that it lies wholly on one of the screens' usable
@@ -32,12 +21,23 @@ namespace placement {
 QRect onVisibleDesktop(const QRect& wanted, const QList<QRect>& screens);
 // The usable areas of the screens of this desktop (without task bars), the primary one first.
 QList<QRect> visibleScreens();
+// Moves the window (and shrinks it when it is larger) so that it lies wholly, frame included, within the
+// visible desktop.
+void keepOnDesktop(QWidget& window);
 
 // Gives the window the size and position saved under `section`, on the visible desktop; nothing when none
 // was saved. A window the clerk left maximised is maximised again. True when a placement was found.
 bool restore(QWidget& window, const IniFile& ini, const QString& section);
 // Saves the window's normal position and size (what it has when not maximised) and whether it is maximised.
 void save(const QWidget& window, IniFile& ini, const QString& section);
+
+// vexa.INI of the working folder.
+QString vexaIniPath();
+// restore() from vexa.INI; a window with no saved place (or an unreadable file) is kept on the desktop.
+bool restore(QWidget& window, const QString& section);
+// save() into vexa.INI and write the file; a file that cannot be read is never written over. False (with a
+// line in the log) when nothing was written.
+bool save(const QWidget& window, const QString& section);
 
 } // namespace placement
 } // namespace vexa

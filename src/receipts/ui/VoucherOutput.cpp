@@ -67,7 +67,7 @@ VoucherResult PrinterVoucherOutput::preview(const QString& printerName, const Vo
     setUp(printer, printerName, document.layout);
     if (printer.outputFormat() != QPrinter::NativeFormat)
         return {VoucherResult::Status::Failed, printFailure(printerName)};
-    IniFile placement(workfolder::resolve(QStringLiteral("vexa.INI")));
+    IniFile placement(placement::vexaIniPath());
     const bool readable = keepPlacement_ && placement.load(); // never write over a file that cannot be read
     return runPreview(printer, document, parent_, readable ? &placement : nullptr);
 }

@@ -332,6 +332,7 @@ bool wnTeleMas::abrir() {
     if (!s.opened)
         return false;
     signIn_ = std::move(s.signIn);
+    derechos_ = s.rights;
     setWindowTitle(QString::fromLatin1(Titulo) + QStringLiteral(" Vendedor: ") +
                    login::ds_CurrentName(glo_.APPNUM).trimmed());
     abierta_ = true;
@@ -358,10 +359,10 @@ void wnTeleMas::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void wnTeleMas::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && abierta_)
-        login::ds_Allowed(QString::fromLatin1(Area), glo_.APPNUM, 0); // asked again; no control depends on it
+bool wnTeleMas::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && abierta_)
+        derechos_ = login::ds_Allowed(QString::fromLatin1(Area), glo_.APPNUM, 0); // asked again
+    return QWidget::event(event);
 }
 
 void wnTeleMas::keyPressEvent(QKeyEvent* event) {

@@ -65,6 +65,10 @@ class wnTeleMas : public QWidget {
 
     telemas::TeleMasController& controller() { return *controller_; }
     FavoritosPanel* favoritos() const { return favoritos_; }
+    // The right bits of area "wnTeleMas" as the sign-in kit last gave them: at the opening and again each
+    // time the window becomes active (a supervisor may have changed them meanwhile). No control depends on
+    // them once the window is open.
+    qint64 derechos() const { return derechos_; }
 
     // The factory the main window's action table registers under "wnTeleMas".
     static std::function<QWidget*(QWidget* parent, const QString& modo)>
@@ -72,7 +76,7 @@ class wnTeleMas : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -111,6 +115,7 @@ class wnTeleMas : public QWidget {
     QCheckBox* deNuevo_ = nullptr;
     FavoritosPanel* favoritos_ = nullptr;
     bool abierta_ = false;
+    qint64 derechos_ = 0;
 };
 
 } // namespace vexa

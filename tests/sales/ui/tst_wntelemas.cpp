@@ -9,8 +9,10 @@
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/print/EscPos.h"
 #include "platform/print/PrinterDriver.h"
+#include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "platform/CashDrawer.h"
+#include "core/ui/wnConfiguracion.h"
 #include "receipts/ReciboRecarga.h"
 #include "receipts/ui/VoucherOutput.h"
 #include "receipts/ui/VoucherReports.h"
@@ -125,6 +127,20 @@ class TestWnTeleMas : public QObject {
     int confirmacionesAutomaticas_ = -1; // -1: the real confirmation window
     std::unique_ptr<wnTeleMas> w_;
     receipts::VoucherSink* comprobantes_ = nullptr; // printer kinds 1-3 (default: the real voucher printer)
+    qint64 luciaId_ = 0; // a clerk whose rights one test changes
+
+    // A supervisor, signed in apart from the window, gives `userId` the bits of area wnTeleMas.
+    void darDerechos(qint64 userId, qint64 bits) {
+        LoginKit& kit = LoginKit::process();
+        ScriptedLoginUi otra;
+        otra.signInAs("jefe", kPassword);
+        kit.setUi(&otra);
+        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
+        QVERIFY(sup != 0);
+        QCOMPARE(kit.saveRights(sup, "wnTeleMas", {{userId, bits}}), QString());
+        ds_Logout(sup);
+        kit.setUi(ui_);
+    }
 
     EntornoVentanaTeleMas entorno() {
         EntornoVentanaTeleMas e;
@@ -204,13 +220,15 @@ class TestWnTeleMas : public QObject {
         const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
         QVERIFY(sup != 0);
         qint64 cajero = 0, mrojas = 0, pedro = 0;
+        QCOMPARE(kit.addUser(sup, NewUser{"lucia", "Lucia Brenes", 1, kPassword, kPassword}, &luciaId_),
+                 QString());
         QCOMPARE(kit.addUser(sup, NewUser{"cajero1", "Ana Mora", 1, kPassword, kPassword}, &cajero),
                  QString());
         QCOMPARE(kit.addUser(sup, NewUser{"mrojas", "Maria Rojas", 1, kPassword, kPassword}, &mrojas),
                  QString());
         QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedro),
                  QString());
-        QCOMPARE(kit.saveRights(sup, "wnTeleMas", {{cajero, 1}, {mrojas, 1}, {pedro, 0}}), QString());
+        QCOMPARE(kit.saveRights(sup, "wnTeleMas", {{cajero, 1}, {mrojas, 1}, {pedro, 0}, {luciaId_, 1}}), QString());
         ds_Logout(sup);
         kit.setUi(nullptr);
     }
@@ -468,9 +486,90 @@ class TestWnTeleMas : public QObject {
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(t_->server.requests()[0].raw, tt::golden(solicitud));
         const QByteArray expected = escpos::fromReadable(QString::fromUtf8(tt::golden(recibo)));
-        const QByteArray got = pty.read(expected.size());
+        const QByteArray got = fakes::readPrinted(pty, expected.size());
         QVERIFY2(got == expected, qPrintable(escpos::toReadable(got)));
         QCOMPARE(filas().size(), 1);
+    }
+
+    // The configuration window's settings reach the next receipt with no restart: first the serial port
+    // switched on there, then print-to-file; the same top-up's receipt goes to the port, then to the file
+    // (private to the terminal's user) and no longer to the port.
+    void printSettingsOfTheConfigurationWindowTakeEffectAtTheNextReceipt() {
+        PseudoTerminal pty;
+        QVERIFY(pty.isOpen());
+        t_->deployment.setValue("com1", pty.slavePath());
+        t_->deployment.setValue(QString::fromLatin1(receipts::WebFullMovilKey), "www.fullmovil.example");
+        t_->server.setReply("ta_fmovil_rec", ScriptedReply::whole(tt::respuestaRecarga(
+                                                 "ta_fmovil_rec", "88887777", "00", "FM00012345")));
+        confirmacionesAutomaticas_ = 1;
+        const QByteArray recibo =
+            escpos::fromReadable(QString::fromUtf8(tt::golden("fullmovil_serial.txt")));
+        const QString archivo = t_->dir.filePath("recargas.prn");
+
+        QStringList avisos;
+        auto configurar = [&](const std::function<void(wnConfiguracion*)>& cambiar) {
+            EntornoConfiguracion e;
+            e.mostrar = [&](const QString& texto, const QString&) { avisos << texto; };
+            e.esSupervisor = [] { return true; };
+            wnConfiguracion c(t_->glo, e);
+            QVERIFY(c.abrir());
+            c.show();
+            auto* hoja = control<QTabWidget>(&c, "SHEET1");
+            QVERIFY(hoja);
+            for (int i = 0; i < hoja->count(); ++i)
+                if (hoja->widget(i)->isAncestorOf(control<QWidget>(&c, "GLO:IMPRIMIRARCHIVO")))
+                    hoja->setCurrentIndex(i); // the printer tab
+            cambiar(&c);
+            click(&c, "BUTTON2"); // Guardar
+            QCOMPARE(c.result(), int(QDialog::Accepted));
+        };
+        auto recargar = [&] {
+            wnTeleMas* w = abrir("2");
+            QVERIFY(w);
+            QTest::keyClicks(control<QLineEdit>(w, "LOC:NUMERO"), "88887777");
+            QTest::keyClicks(control<QLineEdit>(w, "LOC:MONTOTA"), "1000");
+            click(w, "BUTTON5");
+            QTRY_VERIFY(!w->isVisible());
+            w_.reset();
+        };
+
+        configurar([](wnConfiguracion* c) {
+            auto* rs232 = control<QCheckBox>(c, "CON:RS232");
+            QVERIFY(rs232 && !rs232->isChecked() && rs232->isEnabled());
+            rs232->click();
+            QVERIFY(rs232->isChecked());
+        });
+        QVERIFY(avisos.contains("Grabado Exitosamente"));
+        recargar();
+        QByteArray llegado;
+        QTRY_VERIFY((llegado += pty.readAvailable()).size() >= recibo.size());
+        QCOMPARE(llegado, recibo);
+        QVERIFY(!QFileInfo::exists(archivo));
+        QVERIFY(driver_.jobs.isEmpty());
+
+        configurar([&](wnConfiguracion* c) {
+            QVERIFY(control<QCheckBox>(c, "CON:RS232")->isChecked());
+            auto* archivo = control<QCheckBox>(c, "GLO:IMPRIMIRARCHIVO");
+            QVERIFY(archivo && !archivo->isChecked() && archivo->isEnabled());
+            archivo->click();
+            QVERIFY(archivo->isChecked());
+            auto* nombre = control<QLineEdit>(c, "GLO:NOMBREARCIVO");
+            QVERIFY(nombre && nombre->isEnabled());
+            nombre->clear();
+            QTest::keyClicks(nombre, ".\\recargas.prn");
+        });
+        QCOMPARE(t_->glo.IMPRIMIRARCHIVO, 1);
+        t_->server.setReply("ta_fmovil_rec",
+                            ScriptedReply::whole(tt::respuestaRecarga("ta_fmovil_rec", "88887777", "00", "FM00012345")
+                                                     .replace("700123", "700124"))); // the next sale's number
+        recargar();
+        QFile f(archivo);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(archivo));
+        QCOMPARE(f.readAll(), QByteArray(recibo).replace("#700123\n", "#700124\n"));
+        QCOMPARE(int(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)), 0);
+        QCOMPARE(filas().size(), 2);
+        QVERIFY(pty.readAvailable().isEmpty());
+        QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
     }
 
     void recargarDeNuevoKeepsTheWindowForAnother() {
@@ -611,6 +710,35 @@ class TestWnTeleMas : public QObject {
         emit w_->findChild<QShortcut*>("AsignarAcceso")->activated();
         QCOMPARE(ui_->accessWindows, QStringList{"wnTeleMas"});
         QCOMPARE(items, QStringList{"Access"});
+    }
+
+    // The window asks the sign-in kit for its rights again each time it becomes active, so a change made
+    // meanwhile is what it holds; nothing on the window depends on them once it is open: it stays open and
+    // usable, with no message.
+    void rightsAreReadAgainWhenTheWindowBecomesActive() {
+        wnTeleMas* w = abrir("1", "lucia");
+        QVERIFY(w);
+        QCOMPARE(w->derechos(), 1);
+        const int mensajes = ui_->messages.size();
+        darDerechos(luciaId_, 0);
+        QCOMPARE(w->derechos(), 1); // read when the window becomes active, not before
+        QEvent activa(QEvent::WindowActivate);
+        QApplication::sendEvent(w, &activa);
+        QCOMPARE(w->derechos(), 0);
+        QVERIFY(w->isVisible());
+        QCOMPARE(ui_->messages.size(), mensajes);
+        QVERIFY(control<QAbstractButton>(w, "BUTTON5")->isEnabled());
+        QVERIFY(control<QLineEdit>(w, "LOC:NUMERO")->isEnabled());
+
+        darDerechos(luciaId_, 1);
+        QApplication::sendEvent(w, &activa);
+        QCOMPARE(w->derechos(), 1);
+        // With the right gone the next opening is refused.
+        darDerechos(luciaId_, 0);
+        w_.reset();
+        QVERIFY(!abrir("1", "lucia"));
+        QCOMPARE(ui_->messages.last().first, QString("AccessRestricted"));
+        darDerechos(luciaId_, 1);
     }
 
     // ---- Mode "0": ICE mobile PINs ----
