@@ -22,6 +22,8 @@
 #include "services/ui/wnJPS.h"
 #include "services/ui/wnRecargaTelePlus.h"
 #include "services/ui/wnYuplon.h"
+#include "services/ui/compraYuplon.h"
+#include "services/ui/wnVerOferta.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginWindows.h"
 #include "platform/ui/QtTranslations.h"
@@ -68,8 +70,11 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnPagoSANAA", wnPagoSANAA::fabrica(glo, deployment));
     // "Ventas por Tarjeta": today's sales graphs.
     main.setAction("wnVentasPorTarjeta", wnVentasPorTarjeta::fabrica());
-    // "Vender ofertas Yuplon" (BUTTON36): the coupon offers.
-    main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment));
+    // "Vender ofertas Yuplon" (BUTTON36): the coupon offers, an offer's details and its purchase.
+    ui::EntornoYuplon yuplon;
+    yuplon.verOferta = ui::wnVerOferta::abrirModal(glo, deployment);
+    yuplon.comprar = ui::compraYuplon::abrirModal(glo, deployment);
+    main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment, yuplon));
     // "Ventas Diaria ": the daily sales report from the server's day detail.
     main.setAction("rptVentasDiarias", rptVentasDiarias::fabrica(glo, deployment));
 }

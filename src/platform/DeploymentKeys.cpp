@@ -62,6 +62,8 @@ const QVector<DeploymentKey>& deploymentKeys() {
         {"RUClave", "Registro Unico search password (28-character Base64)", ""},
         {"PuertoConsultaRU", "port of the Registro Unico search", "11015"},
         {"PuertoPagoRU", "port of the Registro Unico payment", "11051"},
+        {"ServidorYuplon", "host of the Yuplon coupon sale (empty: ServidorPredeterminado)", ""},
+        {"PuertoYuplon", "port of the Yuplon coupon sale", "11060"},
         {"TelefonoSoporte", "support telephone line named after the internet PIN window's refusals", ""},
     };
     return keys;

@@ -410,7 +410,8 @@ void TestStorageDictionary::onlyTheSecretColumnsAreSealed() {
             if (f.secret)
                 secret << t.prefix + QLatin1Char(':') + f.name;
     QCOMPARE(secret,
-             (QStringList{"VENT:PinSecreto", "VENT:RacZip", "CON:FTPCLAVE", "AVE:PinSecreto", "AVE:RacZip"}));
+             (QStringList{"VENT:PinSecreto", "VENT:RacZip", "CON:FTPCLAVE", "AVE:PinSecreto", "AVE:RacZip",
+                          "VYU:CODIGOVERIFICACION"}));
     QCOMPARE(findTable("Ventas")->field("PinSecreto")->width(), 20);
     QCOMPARE(findTable("JpsVentas")->field("LINEA")->width(), 999);
     QCOMPARE(findTable("Ventas")->field("Tasa")->width(), 0);

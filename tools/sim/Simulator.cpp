@@ -194,6 +194,10 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setValue(QStringLiteral("ServidorOfertasYuplon"), QStringLiteral("127.0.0.1"));
     d.setValue(QStringLiteral("PuertoOfertasYuplon"), QString::number(settings_.PuertoWeb));
     d.setValue(QStringLiteral("ServidorMapas"), QStringLiteral("127.0.0.1:%1").arg(settings_.PuertoWeb));
+    // The coupon sale on the address-discovery port; its receipt's information line.
+    d.setValue(QStringLiteral("ServidorYuplon"), QStringLiteral("127.0.0.1"));
+    d.setValue(QStringLiteral("PuertoYuplon"), QString::number(settings_.PuertoReplyIP));
+    d.setValue(QStringLiteral("TelefonoYuplon"), QStringLiteral("40001234"));
     // A few provinces, cantons and districts for the SIM activation's look-ups.
     QFile sectores(QDir(dir).filePath(QStringLiteral("sectores-demo.csv")));
     if (!sectores.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -343,6 +347,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
         return teleplus;
     if (const QByteArray ru = respuestaPagoRU(doc, correlativo_); !ru.isEmpty())
         return ru;
+    if (const QByteArray yuplon = respuestaVentaYuplon(doc, correlativo_); !yuplon.isEmpty())
+        return yuplon;
     if (op == QLatin1String("ta_ice_con") || op == QLatin1String("ta_fmovil_con"))
         return AuthServerDouble::replyXml({{"operacion", op},
                                            {"estadorecarga", "APLICADA"},

@@ -1,5 +1,9 @@
 #include "YuplonSim.h"
 
+#include "fakes/AuthServerDouble.h"
+
+#include <QRandomGenerator>
+
 namespace vexa::sim {
 
 namespace {
@@ -59,6 +63,29 @@ void serveYuplonOffers(fakes::HttpDouble& web) {
               fakes::HttpResponse::ok("<html><head><title>Mapa</title></head><body><h1>Mapa de la demo</h1>"
                                       "<p>Ubicacion de la promocion.</p></body></html>",
                                       "text/html"));
+}
+
+QByteArray respuestaVentaYuplon(const xml::ReplyDocument& doc, qint64& correlativo) {
+    using fakes::AuthServerDouble;
+    if (doc.text(QStringLiteral("operacion")) != QLatin1String("venta_yuplon"))
+        return {};
+    const QString valor = doc.text(QStringLiteral("valor")).trimmed();
+    if (doc.text(QStringLiteral("yup_cedula")).trimmed().endsWith(QLatin1Char('9')))
+        return AuthServerDouble::replyXml({{"operacion", "venta_yuplon"},
+                                           {"valor", valor},
+                                           {"errorcode", "12"},
+                                           {"errordes", "Cliente no puede comprar cupones"}});
+    QRandomGenerator* r = QRandomGenerator::global();
+    const QString codigo = QStringLiteral("YUP-%1-%2")
+                               .arg(r->bounded(1000, 9999))
+                               .arg(r->bounded(100000, 999999));
+    return AuthServerDouble::replyXml({{"operacion", "venta_yuplon"},
+                                       {"code", codigo},
+                                       {"errorcode", "00"},
+                                       {"errordes", "Cupon vendido"},
+                                       {"ice_transid", QString::number(r->bounded(1000000, 9999999))},
+                                       {"valor", valor},
+                                       {"correlativo", QString::number(++correlativo)}});
 }
 
 } // namespace vexa::sim

@@ -55,10 +55,7 @@ namespace {
 
 constexpr const char* Caption = "Trovenza v1.28.8";
 constexpr const char* Icono = ":/main/zun48.png";
-constexpr const char* FiltroArchivos =
-    "HTML Files (*.htm *.html *.mht);;Text Files (*.txt);;"
-    "Image Files (*.gif *.jpeg *.jpg *.png *.art *.au *.aiff *.xbm);;XML Files (*.xml);;EML Files (*.eml);;"
-    "All Files (*)";
+constexpr const char* FiltroArchivos = FiltroVerArchivo;
 constexpr int TrayRetryMs = 5000;
 
 // The browser bar: control name, caption, tip and the pane's command.

@@ -75,6 +75,12 @@ class BrowserPane : public QWidget {
     QString lastFolder_;
 };
 
+// The filter of the "Choose File to View" dialog of every browser pane's "..." button.
+inline constexpr const char* FiltroVerArchivo =
+    "HTML Files (*.htm *.html *.mht);;Text Files (*.txt);;"
+    "Image Files (*.gif *.jpeg *.jpg *.png *.art *.au *.aiff *.xbm);;XML Files (*.xml);;EML Files (*.eml);;"
+    "All Files (*)";
+
 // Every window gets its browser pane here: the full web engine when the application has installed its maker
 // (a build with the engine), the light pane otherwise. No window needs to know which one it has.
 using BrowserPaneMaker = std::function<BrowserPane*(QWidget* parent)>;

@@ -6,6 +6,7 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/storage/Clock.h"
 #include "receipts/ReceiptFormat.h"
+#include "receipts/recibos/ReciboYuplon.h"
 
 #include <QTime>
 
@@ -190,16 +191,6 @@ void ReimprimirRegistroUnico(const VentaReimpresa& f, ContextoReimpresion& ctx) 
 }
 
 // ---- Yuplon
-
-namespace {
-// Eight digits as two groups of four; any other text as it stands.
-QString telefonoYuplon(const QString& setting) {
-    const QString t = setting.trimmed();
-    if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }))
-        return t.left(4) + QLatin1Char(' ') + t.mid(4);
-    return t;
-}
-} // namespace
 
 ReceiptLayout reimpresionYuplon(const VentaReimpresa& f, const ContextoReimpresion& ctx, bool driver) {
     const storage::Ventas& v = f.venta;

@@ -69,6 +69,8 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
         return rightIn(QString::number(wholeNumber(value)), 3);
     case VoucherFormat::Amount10:
         return rightIn(textforms::groupedNumber(roundedWhole(wholeNumber(value))), 10);
+    case VoucherFormat::Amount12:
+        return rightIn(textforms::groupedNumber(roundedWhole(wholeNumber(value))), 12);
     case VoucherFormat::Amount10Dec2:
         return rightIn(amountWithDecimals(wholeNumber(value)), 10);
     case VoucherFormat::Right14:

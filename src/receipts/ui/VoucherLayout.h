@@ -31,6 +31,7 @@ enum class VoucherFormat {
     Digits2,      // a whole number right-aligned in 2 positions
     Digits3,      // a whole number right-aligned in 3 positions
     Amount10,     // cents shown as a whole amount with thousands separators, right-aligned in 10 positions
+    Amount12,     // cents shown as a whole amount with thousands separators, right-aligned in 12 positions
     Amount10Dec2, // cents shown with two decimals and thousands separators, right-aligned in 10 positions
     Right14,      // a whole number without separators, right-aligned in 14 positions
     Grouped14,    // a whole number with thousands separators, right-aligned in 14 positions

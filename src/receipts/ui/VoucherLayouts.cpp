@@ -817,6 +817,9 @@ VoucherLayout voucherLayout(VoucherMember member) {
     case VoucherMember::printRUWindows:
         l = registroUnico();
         break;
+    case VoucherMember::PrintYuplonVoucher:
+        l = yuplonVoucherLayout();
+        break;
     }
     l.opensDrawer = voucherOpensDrawer(member);
     return l;

@@ -29,6 +29,7 @@ void VoucherReports::print(const QString& report, const storage::Ventas& row, co
         s.tipoPin = storage::TipoPin{0, code, sale.NombreTipoPin.trimmed()};
     s.bingo = bingo;
     s.ruVentas = ruVentas;
+    s.yuplon = yuplon;
 
     auto previous = printer_.report;
     printer_.report = [this](const QString& message) {

@@ -20,6 +20,8 @@ class VoucherReports : public VoucherSink {
     std::optional<storage::TicoBingoLocal> bingo;
     // The RUVentas row of a Registro Unico payment (printRUWindows).
     std::optional<storage::RUVentas> ruVentas;
+    // The VentaYuplon row of a Yuplon coupon sale (PrintYuplonVoucher).
+    std::optional<storage::VentaYuplon> yuplon;
     // The outcome of the last report.
     VoucherResult last;
 

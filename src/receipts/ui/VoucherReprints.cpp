@@ -21,6 +21,7 @@ void VoucherReprints::imprimir(const QString& comprobante, const VentaReimpresa&
     s.tipoPin = f.tipoPin;
     s.bingo = f.carton;
     s.ruVentas = f.ru;
+    s.yuplon = f.yuplon;
     auto previous = printer_.report;
     printer_.report = [this](const QString& message) {
         messages_.show(message, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);

@@ -44,6 +44,7 @@ constexpr MemberInfo Members[] = {
     {VoucherMember::printRecaCOCOWindows, "printRecaCOCOWindows", false},
     {VoucherMember::ImprimirActivacionTP, "ImprimirActivacionTP", false},
     {VoucherMember::printRUWindows, "printRUWindows", true},
+    {VoucherMember::PrintYuplonVoucher, "PrintYuplonVoucher", true},
 };
 
 const MemberInfo& info(VoucherMember m) {
@@ -202,6 +203,12 @@ VoucherValues voucherValues(VoucherMember member, const VoucherSale& sale, const
         v[QStringLiteral("RUV:CEDULA")] = sale.ruVentas->CEDULA;
         v[QStringLiteral("RUV:NOMBRE")] = sale.ruVentas->NOMBRE;
         v[QStringLiteral("RUV:EVENTO")] = sale.ruVentas->EVENTO;
+    }
+    if (sale.yuplon) {
+        v[QStringLiteral("VYU:VENDEDORVEXA")] = sale.yuplon->VENDEDORVEXA;
+        v[QStringLiteral("VYU:DESCRIPCION")] = sale.yuplon->DESCRIPCION;
+        v[QStringLiteral("VYU:YOUMUSTKNOW1")] = sale.yuplon->YOUMUSTKNOW1;
+        v[QStringLiteral("VYU:CODIGOVERIFICACION")] = sale.yuplon->CODIGOVERIFICACION;
     }
 
     if (member == VoucherMember::printRecaCOCOWindows) {

@@ -48,6 +48,7 @@ enum class VoucherMember {
     printRecaCOCOWindows,
     ImprimirActivacionTP, // TelePlus activation
     printRUWindows,       // Registro Unico payment
+    PrintYuplonVoucher,   // Yuplon coupon
 };
 
 const QVector<VoucherMember>& allVoucherMembers();
@@ -59,6 +60,8 @@ bool voucherOpensDrawer(VoucherMember member);
 VoucherLayout voucherLayout(VoucherMember member);
 // The TelePlus activation's layout (VoucherLayoutsTelePlus.cpp).
 VoucherLayout activacionTelePlusLayout();
+// The Yuplon coupon's layout (VoucherLayoutsYuplon.cpp).
+VoucherLayout yuplonVoucherLayout();
 
 // The web addresses printed on the vouchers, from the deployment settings:
 //   WebRedComercial  the retail network's web address line
@@ -79,6 +82,7 @@ struct VoucherSale {
     std::optional<storage::TipoPin> tipoPin;      // repConsultaLegal, repMudis, repZunMusic
     std::optional<storage::TicoBingoLocal> bingo; // PrintTCWindows, PrintTCWindowsLS2
     std::optional<storage::RUVentas> ruVentas;    // printRUWindows
+    std::optional<storage::VentaYuplon> yuplon;   // PrintYuplonVoucher
 };
 
 // Digits of a number filling a pattern of '#' from the right; missing leading digits print as 0
@@ -171,6 +175,9 @@ class VoucherPrinter {
         return print(VoucherMember::ImprimirActivacionTP, s);
     }
     VoucherResult printRUWindows(const VoucherSale& s) { return print(VoucherMember::printRUWindows, s); }
+    VoucherResult PrintYuplonVoucher(const VoucherSale& s) {
+        return print(VoucherMember::PrintYuplonVoucher, s);
+    }
 
     // Any layout built on the same mechanics (service vouchers): printer check, drawer, preview rule.
     VoucherResult printDocument(const VoucherDocument& document, const storage::Configuracion& config);

@@ -67,6 +67,11 @@ struct wnReimprimirUltimoBoleto::Partes {
             w->entorno_.ganchos.printRUWindows = [c](const receipts::VentaReimpresa& f) {
                 c->imprimir(QStringLiteral("printRUWindows"), f);
             };
+        // So is the Yuplon coupon's: it prints the sale with its stored VentaYuplon row.
+        if (!w->entorno_.ganchos.PrintYuplonVoucher)
+            w->entorno_.ganchos.PrintYuplonVoucher = [c](const receipts::VentaReimpresa& f) {
+                c->imprimir(QStringLiteral("PrintYuplonVoucher"), f);
+            };
         contexto = std::make_unique<receipts::ContextoReimpresion>(receipts::ContextoReimpresion{
             w->config_, w->glo_, w->deployment_, scrambler, nombre, *printer, w->mensajes(), *q, *c,
             w->entorno_.ganchos});

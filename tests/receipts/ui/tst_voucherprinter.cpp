@@ -58,7 +58,7 @@ class TstVoucherPrinter : public QObject {
               M::PrintMacrotelWindow, M::PrintMacrotelWindowLS, M::PrintViaWindows, M::PrintViaWindowsLS,
               M::PrintViaWindows_E, M::PrintViaWindowsLS_E, M::printICEMovilWindows, M::PrintICEMovilLS,
               M::printRecaTuyoWindows, M::printRecaFullMovilRep, M::printRecaICEMovilWindows,
-              M::repConsultaLegal, M::repMudis, M::repZunMusic, M::printRUWindows})
+              M::repConsultaLegal, M::repMudis, M::repZunMusic, M::printRUWindows, M::PrintYuplonVoucher})
             QTest::newRow(voucherMemberName(m).toLatin1()) << m << true;
         for (M m : {M::PrintTigoWindows, M::PrintTigoWindowsLS, M::PrintMFWindow, M::PrintMFWindowLS,
                     M::PrintTelemas, M::PrintGamexWindows, M::PrintGamexWindowsLS, M::printRecaCOCOWindows,
@@ -70,7 +70,7 @@ class TstVoucherPrinter : public QObject {
     void drawerBeforePreview() {
         QFETCH(VoucherMember, member);
         QFETCH(bool, opensDrawer);
-        QCOMPARE(allVoucherMembers().size(), 28);
+        QCOMPARE(allVoucherMembers().size(), 29);
         Rig rig(dir_.filePath("drawer.pdf"));
         int startsWhenShown = -1;
         rig.output.onOutput = [&](PdfVoucherOutput::Mode) { startsWhenShown = rig.launcher.starts.size(); };

@@ -1,0 +1,193 @@
+#include "services/yuplon/CompraYuplon.h"
+
+#include "platform/storage/Clock.h"
+#include "platform/xml/ReplyDocument.h"
+#include "receipts/ReceiptFormat.h"
+#include "sales/link/Requests.h"
+#include "sales/telemas/Correlativo.h"
+
+namespace vexa::yuplon {
+
+namespace {
+QString texto(const xml::ReplyDocument& d, const char* nombre, int ancho) {
+    return receipts::present(d.text(QString::fromLatin1(nombre))).left(ancho);
+}
+QString linea(const char* nombre, const QString& valor) {
+    return QStringLiteral("  ") + link::element(QString::fromLatin1(nombre), valor) + QStringLiteral("\r\n");
+}
+} // namespace
+
+qint64 precioCentimos(const QString& precio) {
+    return receipts::decimalFromText(receipts::clip(precio).trimmed(), 2);
+}
+
+QString precioNueve(const QString& precio) {
+    const qint64 c = precioCentimos(precio);
+    const qint64 entero = c >= 0 ? (c + 50) / 100 : -((-c + 50) / 100);
+    return QString::number(entero).rightJustified(9, QLatin1Char(' '));
+}
+
+QString preguntaCompra(const OfertaYuplon& oferta) {
+    return QStringLiteral("DESEA COMPAR RECIBO ") + receipts::clip(oferta.CODIGO) +
+           QStringLiteral(" POR UN MONTO DE ") + precioNueve(oferta.PRECIO) + QStringLiteral(" COLONES");
+}
+
+QString solicitudVentaYuplon(const Comprador& c, const OfertaYuplon& oferta, const Vendedor& v) {
+    using receipts::clip;
+    const QString detallista = clip(v.detallista);
+    const QString documento = detallista + QLatin1Char('-') + QString::number(v.correlativo);
+    QString s = QStringLiteral("<?xml version=\"1.0\"?>\r\n<raiz>\r\n");
+    s += linea("operacion", QStringLiteral("venta_yuplon"));
+    s += linea("yup_cedula", clip(c.cedula.left(20)));
+    s += linea("yup_nombre", clip(c.nombre.left(50)));
+    s += linea("yup_celular", clip(c.celular.left(20)));
+    s += linea("yup_correo", clip(c.correo.left(255)));
+    s += linea("yup_identifier", clip(oferta.CODIGO));
+    s += linea("detallista", detallista);
+    s += linea("cia", QStringLiteral("YUPLON"));
+    s += linea("valor", precioNueve(oferta.PRECIO));
+    s += linea("provincia", QStringLiteral("0"));
+    s += linea("canton", QStringLiteral("0"));
+    s += linea("distrito", QStringLiteral("0"));
+    s += linea("vendedor", clip(v.login));
+    s += linea("nombre", clip(v.nombre));
+    s += linea("sucursal", detallista);
+    s += linea("fecha", v.hoy.toString(QStringLiteral("yyyyMMdd")));
+    s += linea("documento", documento);
+    s += linea("idtrans", documento);
+    s += QStringLiteral("  </raiz>");
+    return s;
+}
+
+CompraController::CompraController(ProcessState& glo, OfertaYuplon oferta, EntornoCompra entorno, QObject* parent)
+    : QObject(parent), glo_(glo), oferta_(std::move(oferta)), entorno_(std::move(entorno)) {
+    link::LinkOptions o;
+    o.replyBufferBytes = RespuestaYuplonBytes;
+    // The request holds the buyer's texts escaped: room for the widest of them.
+    o.requestBufferBytes = 4000;
+    o.openTimeoutMs = entorno_.openTimeoutMs;
+    o.timeoutTicks = TicksVentaYuplon;
+    o.tickIntervalMs = entorno_.tickIntervalMs;
+    link_ = new link::ServerLink(glo_, o, [this](const xml::ReplyDocument& d) { ProcesarRespuestaYuplon(d); },
+                                 this);
+    link_->setMessageSink(entorno_.mostrar);
+    connect(link_, &link::ServerLink::failed, this,
+            [this](link::ServerLink::Failure f, const QString&) { fallo(f); });
+}
+
+void CompraController::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
+    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, icono});
+}
+
+void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
+    if (enviando_)
+        return;
+    using receipts::clip;
+    const struct {
+        const QString& valor;
+        const char* mensaje;
+    } campos[] = {{comprador.cedula, TextoSinCedula},
+                  {comprador.nombre, TextoSinNombre},
+                  {comprador.celular, TextoSinCelular},
+                  {comprador.correo, TextoSinCorreo}};
+    for (const auto& c : campos)
+        if (clip(c.valor).isEmpty()) {
+            mostrar(QString(), QString::fromLatin1(c.mensaje), clerk::Icon::None);
+            return;
+        }
+    // Nothing is sold for an offer without a price.
+    if (precioCentimos(oferta_.PRECIO) <= 0) {
+        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinPrecio), clerk::Icon::Exclamation);
+        return;
+    }
+    if (!entorno_.preguntar || !entorno_.preguntar(preguntaCompra(oferta_), QStringLiteral("Pago Yuplon"))) {
+        emit cerrar();
+        return;
+    }
+    storage::Configuracion config;
+    QString error;
+    if (!telemas::AvanzarCorrelativo(&config, &error)) {
+        mostrar(QString::fromLatin1(link::TituloMensajes), error, clerk::Icon::Exclamation);
+        return;
+    }
+    Vendedor v;
+    v.detallista = config.NUMERODETALLISTA;
+    v.login = entorno_.vendedor ? entorno_.vendedor() : QString();
+    v.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
+    v.hoy = (entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime()).date();
+    v.correlativo = config.CORRELATIVOACTUAL;
+
+    QString host = receipts::clip(entorno_.host).trimmed();
+    if (host.isEmpty())
+        host = receipts::clip(glo_.ServidorPredeterminado).trimmed();
+    link::Route ruta;
+    ruta.name = QStringLiteral("ConectarVentaYuplon");
+    ruta.fixedPort = entorno_.port;
+    ruta.firstHost = [host](const ProcessState&) { return host; };
+    ruta.failOver = [host](ProcessState& s) { s.ServidorActual = host; };
+    ruta.retryHost = [host](const ProcessState&) { return host; };
+    comprador_ = comprador;
+    enviando_ = true;
+    emit cambio();
+    if (!link_->send(ruta, link::wire(solicitudVentaYuplon(comprador, oferta_, v))))
+        terminarEspera(); // refused before an open: the link has told the clerk
+}
+
+void CompraController::terminarEspera() {
+    enviando_ = false;
+    emit cambio();
+}
+
+void CompraController::fallo(link::ServerLink::Failure failure) {
+    if (!enviando_)
+        return;
+    terminarEspera();
+    switch (failure) {
+    case link::ServerLink::Failure::ConnectFailed:
+    case link::ServerLink::Failure::RequestTooLarge:
+        return; // shown by the link; nothing went out
+    case link::ServerLink::Failure::ReplyTooLarge:
+    case link::ServerLink::Failure::TimedOut:
+    case link::ServerLink::Failure::Idle:
+    case link::ServerLink::Failure::ClosedWithoutReply:
+        break;
+    }
+    mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
+            clerk::Icon::Exclamation);
+}
+
+void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
+    terminarEspera();
+    using receipts::clip;
+    if (clip(texto(doc, "operacion", 20)) != QLatin1String("venta_yuplon")) {
+        // Not the sale's reply: whether the coupon was sold is not known.
+        mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
+                clerk::Icon::Exclamation);
+        return;
+    }
+    const QString codigo = clip(texto(doc, "errorcode", 20));
+    const QString descripcion = clip(texto(doc, "errordes", 100));
+    if (codigo != QLatin1String("00")) {
+        mostrar(QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None);
+        return; // the window stays for another try
+    }
+    VentaYuplonHecha h;
+    receipts::ResultadoVenta& r = h.venta;
+    r.CiaPedida = QStringLiteral("YUPLON");
+    r.cia = QStringLiteral("YUPLON");
+    r.pin = clip(texto(doc, "code", 20));
+    r.ice_transid = texto(doc, "ice_transid", 20);
+    r.correlativo = clip(texto(doc, "correlativo", 20));
+    r.errorcode = codigo;
+    r.errordes = descripcion;
+    r.valor = precioCentimos(oferta_.PRECIO);
+    const QDateTime ahora = entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime();
+    r.fecha = storage::clock::dayNumber(ahora.date());
+    r.hora = storage::clock::timeNumber(ahora.time());
+    h.comprador = comprador_;
+    h.oferta = oferta_;
+    if (entorno_.registrar)
+        entorno_.registrar(h);
+}
+
+} // namespace vexa::yuplon
