@@ -16,6 +16,7 @@
 #include "sales/ui/wnTigoRecarga.h"
 #include "sales/ui/wnVentasZun.h"
 #include "sales/ui/wnMacrotel.h"
+#include "sales/ui/wnVenderPines.h"
 #include "sales/ui/wn_IceTelefonia.h"
 #include "services/ui/wnActivacionesKolbi.h"
 #include "services/ui/JpsVoucher.h"
@@ -75,6 +76,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     yuplon.verOferta = ui::wnVerOferta::abrirModal(glo, deployment);
     yuplon.comprar = ui::compraYuplon::abrirModal(glo, deployment);
     main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment, yuplon));
+    // "PINES" (BTNVENTAMULTIFON, mode "0": every company) and "TITI ONLINE" (BUTTON39, mode "1").
+    main.setAction("wnVenderPines", wnVenderPines::fabrica(glo, deployment));
     // "Ventas Diaria ": the daily sales report from the server's day detail.
     main.setAction("rptVentasDiarias", rptVentasDiarias::fabrica(glo, deployment));
 }

@@ -9,7 +9,8 @@
 // A "|" in a text starts a new line of the box.
 namespace vexa::clerk {
 
-enum class Icon { None, Exclamation, Question, Information, Stop };
+// Brand: the program's own picture (zun48) in place of a standard icon.
+enum class Icon { None, Exclamation, Question, Information, Stop, Brand };
 
 // One message as a value (title first, as the server link builds them).
 struct Message {

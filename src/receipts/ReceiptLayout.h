@@ -140,9 +140,10 @@ class ReceiptLayout {
         serialSpeed_ = speed;
         return *this;
     }
-    // The most bytes of one serial write (TextoRecibo::Capacity unless set); 0: no limit, nothing is cut.
-    ReceiptLayout& setSerialCapacity(qsizetype capacity) {
-        serialCapacity_ = capacity;
+    // The size of the serial text's buffer, when it is not the usual one: text beyond it is cut;
+    // 0: no limit, nothing is cut.
+    ReceiptLayout& setSerialCapacity(int bytes) {
+        serialCapacity_ = bytes;
         return *this;
     }
 
@@ -150,23 +151,23 @@ class ReceiptLayout {
     ChannelRule channelRule() const { return channelRule_; }
     bool honoursPrintToFile() const { return printToFile_; }
     int serialSpeed() const { return serialSpeed_; }
-    qsizetype serialCapacity() const { return serialCapacity_; }
+    int serialCapacity() const { return serialCapacity_; }
 
   private:
     QVector<Element> elements_;
     ChannelRule channelRule_ = ChannelRule::Configured;
     bool printToFile_ = true;
     int serialSpeed_ = 0;
-    qsizetype serialCapacity_ = 5000;
+    int serialCapacity_ = 5000;
 };
 
 // The serial receipt text (TextoRecibo): built piece by piece, each piece added after the text so far with
-// that text's trailing blanks removed (blanks before a line feed inside a piece stay); text beyond 5000 bytes
-// is cut (a capacity of 0: nothing is cut).
+// that text's trailing blanks removed (blanks before a line feed inside a piece stay); text beyond its capacity
+// (5000 bytes unless the layout says otherwise) is cut; a capacity of 0 cuts nothing.
 class TextoRecibo {
   public:
     static constexpr int Capacity = 5000;
-    explicit TextoRecibo(qsizetype capacity = Capacity) : capacity_(capacity) {}
+    explicit TextoRecibo(int capacity = Capacity) : capacity_(capacity) {}
     void add(const QByteArray& piece);
     void clear() { text_.clear(); }
     const QByteArray& text() const { return text_; }
@@ -174,7 +175,7 @@ class TextoRecibo {
 
   private:
     QByteArray text_;
-    qsizetype capacity_ = Capacity;
+    int capacity_ = Capacity;
 };
 
 struct DriverPiece {

@@ -78,9 +78,9 @@ bool recordPinSale(const ResultadoVenta& reply, SaleContext& ctx, const PinProdu
     return added;
 }
 
-bool recordPinSaleWithoutReceipt(const ResultadoVenta& reply, SaleContext& ctx) {
+bool recordPinSaleWithoutReceipt(const ResultadoVenta& reply, SaleContext& ctx, const PinProduct& product) {
     const ResultadoVenta sale = reply.withoutMissing();
-    storage::Ventas row = pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
+    storage::Ventas row = product.row ? product.row(sale, ctx) : pinSaleRow(sale, ctx.sellerLogin, ctx.scrambler);
     QString failure;
     const bool added = addRow(sale, row, ctx, &failure);
     const QString pin = QStringLiteral("|PIN: ") + clip(sale.pin);

@@ -116,7 +116,8 @@ bool recordPinSale(const ResultadoVenta& sale, SaleContext& ctx, const PinProduc
 
 // Recording a PIN sale of a company that has no receipt of its own: the row with the PIN columns, then the
 // clerk is shown the PIN and the transaction, since nothing is printed. Returns true when the row was added.
-bool recordPinSaleWithoutReceipt(const ResultadoVenta& sale, SaleContext& ctx);
+// `product` may give the row's own columns (its text and voucher are not used).
+bool recordPinSaleWithoutReceipt(const ResultadoVenta& sale, SaleContext& ctx, const PinProduct& product = {});
 
 // Recording a top-up (ICETA, FMOVIL, TUYO): the error-code check, the row, the print question (Yes/No, No by
 // default), the receipt on Yes, then the window cleared for another top-up or closed.

@@ -120,6 +120,31 @@ class TestReciboRU : public QObject {
         }
     }
 
+    // The serial text is built in a buffer of 2000 bytes: what does not fit is left out (here the end of a very
+    // long name and every line after it).
+    void serialTextCutAt2000Bytes() {
+        Terminal t;
+        t.glo.LFTM = 0;
+        t.glo.CORTEPAPELTM = 0;
+        t.config.RS232 = 1;
+        t.glo.IMPRIMIRARCHIVO = 1;
+        t.glo.NOMBREARCIVO = QStringLiteral(".\\ru.prn");
+        DatosRU d = datos();
+        d.nombre = QString(1990, QLatin1Char('N'));
+        RecordingRUVentas ru;
+        FakeTopUpWindow w;
+        QVERIFY(RegistrarPagoRU(pago(), d, *t.ctx, ru, w));
+        const QByteArray golden = goldenSerial(QStringLiteral("ru_serial_sin_nombre.txt"));
+        const qsizetype recibo = golden.indexOf("123\n");
+        QVERIFY(recibo > 0);
+        QByteArray expected = golden.left(recibo + 4) + "Nombre:                    \n" + QByteArray(1990, 'N');
+        expected.truncate(2000);
+        QFile f(t.folder.filePath(QStringLiteral("ru.prn")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString why;
+        QVERIFY2(sameText(f.readAll(), expected, &why), qPrintable(why));
+    }
+
     void rowsQuestionAndNo() {
         Terminal t;
         t.question.answer = false;

@@ -4,6 +4,7 @@
 
 #include "TarjetasICE.h"
 #include "InternetPines.h"
+#include "VentaPinesSim.h"
 #include "ActivacionSim.h"
 #include "InfoPages.h"
 #include "YuplonSim.h"
@@ -162,6 +163,7 @@ bool Simulator::writeDeployment(const QString& dir, QString* error) const {
     d.setValue(QStringLiteral("ClaveMezcla"), QString::fromLatin1(fakes::TestScrambleKey));
     tarjetas::ajustesDemo(d, quint16(settings_.PuertoWeb));
     internet::ajustesDemo(d);
+    pines::ajustesDemo(d);
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NUMERODETALLISTA"),
                       QString::fromLatin1(DemoRetailer));
     d.setSectionValue(QStringLiteral("Configuracion"), QStringLiteral("NOMBREDETALLISTA"),
@@ -287,6 +289,9 @@ QByteArray Simulator::answer(const QByteArray& request) {
         if (const QByteArray r = internet::venta(doc, auth_, correlativo_, saldoCentimos_, now("fecha"), now("hora"));
             !r.isEmpty())
             return r;
+    // The PIN sale window: company list, types, sales of a type.
+    if (const QByteArray venta = pines::respuestaVentaPines(doc, auth_, correlativo_, saldoCentimos_); !venta.isEmpty())
+        return venta;
     if (op == QLatin1String("existencia") && doc.text(QStringLiteral("cia")) == QLatin1String("ICETEL"))
         return tarjetas::existenciaICETEL();
     if (op == QLatin1String("existencia"))

@@ -1,6 +1,7 @@
 #include "platform/ui/ClerkDialogs.h"
 
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace vexa::clerk {
@@ -16,6 +17,8 @@ QMessageBox::Icon boxIcon(Icon icon) {
         return QMessageBox::Information;
     case Icon::Stop:
         return QMessageBox::Critical;
+    case Icon::Brand:
+        return QMessageBox::Information; // when the program's picture is not at hand
     case Icon::None:
         break;
     }
@@ -25,12 +28,21 @@ QMessageBox::Icon boxIcon(Icon icon) {
 QString lines(QString text) {
     return text.replace(QLatin1Char('|'), QLatin1Char('\n'));
 }
+
+void setIcon(QMessageBox& box, Icon icon) {
+    if (icon != Icon::Brand)
+        return;
+    const QPixmap picture(QStringLiteral(":/main/zun48.png")); // a resource of the program
+    if (!picture.isNull())
+        box.setIconPixmap(picture);
+}
 } // namespace
 
 void MessageBoxSink::show(const QString& text, const QString& title, Icon icon) {
     QMessageBox box(boxIcon(icon), title, lines(text), QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("MensajeCajero"));
     box.setTextFormat(Qt::PlainText);
+    setIcon(box, icon);
     box.exec();
 }
 
@@ -38,6 +50,7 @@ bool MessageBoxQuestion::ask(const QString& text, const QString& title, Icon ico
     QMessageBox box(boxIcon(icon), title, lines(text), QMessageBox::Yes | QMessageBox::No, parent_);
     box.setObjectName(QStringLiteral("PreguntaCajero"));
     box.setTextFormat(Qt::PlainText);
+    setIcon(box, icon);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Si"));
     box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("Si"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));

@@ -49,6 +49,7 @@ QString preguntaRU(const ResultadoVenta& sale) {
 
 ReceiptLayout reciboRU(const ResultadoVenta& sale, const DatosRU& datos, const SaleContext& ctx) {
     ReceiptLayout l;
+    l.setSerialCapacity(2000); // this receipt's serial text has a smaller buffer than the sale receipts'
     l.opening();
     l.commands({Term::Tm950On, Term::Double, Term::Centre});
     l.line(QStringLiteral("REGISTRO UNICO"));

@@ -97,6 +97,18 @@ void JpsController::setEstatus(const QString& estatus) {
     emit cambio();
 }
 
+void JpsController::ocultarSorteos() {
+    vista_.grupoRegistroUnico = false;
+    vista_.listaMarcadores = false;
+    vista_.listaPartidos = false;
+    emit cambio();
+}
+
+void JpsController::mostrarGrupoSorteos() {
+    vista_.grupoRegistroUnico = true;
+    emit cambio();
+}
+
 void JpsController::abrir() {
     glo_.JpsEntidad = QStringLiteral("JPS");
     storage::TypedTable<storage::JpsVentas>().open(); // made on first use, before any claim needs it
@@ -206,11 +218,14 @@ void JpsController::SolicitarCambioPremio() {
 }
 
 bool JpsController::ConsultarURLJPS(const QByteArray& url) {
+    if (cambioPendiente())
+        return false; // the claim's reply must not be lost to another request
+    vista_.ocupado = true; // the busy pictures and the wait cursor until the reply
     return enviar(url, Pedido::Otro);
 }
 
 bool JpsController::enviar(const QByteArray& url, Pedido pedido) {
-    if (!IdentidadJps::from(glo_).configurada()) {
+    if (pedido != Pedido::Otro && !IdentidadJps::from(glo_).configurada()) {
         vista_.ocupado = false;
         vista_.estatus = QStringLiteral("Error");
         pendiente_ = Pedido::Ninguno;
@@ -218,15 +233,26 @@ bool JpsController::enviar(const QByteArray& url, Pedido pedido) {
         mostrar({QStringLiteral("JPS"), QString::fromLatin1(TextoNoConfigurado), link::LinkMessage::Icon::Exclamation});
         return false;
     }
+    // The link serves one request at a time: a lottery request drops another service's request under way.
+    const bool descarta = pendiente_ == Pedido::Otro && pedido != Pedido::Otro;
     pendiente_ = pedido;
-    if (!link_->fetch(QUrl::fromEncoded(url, QUrl::StrictMode))) {
+    const bool enviado = link_->fetch(QUrl::fromEncoded(url, QUrl::StrictMode));
+    QPointer<JpsController> vivo(this);
+    if (descarta)
+        emit solicitudDescartada();
+    if (!vivo)
+        return false;
+    if (!enviado) {
         pendiente_ = Pedido::Ninguno;
         vista_.ocupado = false;
         vista_.estatus = QStringLiteral("Error");
         emit cambio();
         mostrar({QStringLiteral("JPS"),
-                 QStringLiteral("La direccion del servicio de la JPS no es valida.|Pida al soporte tecnico "
-                                "que revise la configuracion."),
+                 pedido == Pedido::Otro
+                     ? QStringLiteral("La direccion del servicio no es valida.|Pida al soporte tecnico que revise "
+                                      "la configuracion.")
+                     : QStringLiteral("La direccion del servicio de la JPS no es valida.|Pida al soporte tecnico "
+                                      "que revise la configuracion."),
                  link::LinkMessage::Icon::Exclamation});
         return false;
     }

@@ -121,6 +121,8 @@ class JpsController : public QObject {
     void ConsultarSorteosJPS();
     void ConsultarApuestasDeportivas();
     void SolicitarCambioPremio();
+    // A request of another service on the window's web link. Refused (false, nothing sent) while a prize claim
+    // waits for its reply. It needs no lottery settings: the service brings its own address.
     bool ConsultarURLJPS(const QByteArray& url);
     void ProcesarRespuestaJPS(const xml::ReplyDocument& doc);
     void CargarResultadosDeportivos(const xml::ReplyDocument& doc);
@@ -137,10 +139,16 @@ class JpsController : public QObject {
     link::WebLink& enlace() { return *link_; }
     void mostrar(const link::LinkMessage& m);
     void setEstatus(const QString& estatus);
+    // Another service's request: the draw group and the two match lists make way; the group comes back with
+    // its reply (mostrarGrupoSorteos).
+    void ocultarSorteos();
+    void mostrarGrupoSorteos();
 
   signals:
     void cambio();
     void cerrar();
+    // A lottery request took the web link from another service's request under way: that one will not answer.
+    void solicitudDescartada();
 
   private:
     enum class Pedido { Ninguno, Sorteos, Apuestas, CambioPremio, Otro };

@@ -81,12 +81,15 @@ RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const Deploy
                        [this](const xml::ReplyDocument& d) { respuestaConsulta(d); });
     jps_.registrarRama(QStringLiteral("ConsultarServicioFault"),
                        [this](const xml::ReplyDocument& d) { faltaConsulta(d); });
-    connect(&jps_.enlace(), &link::WebLink::failed, this, [this] {
+    // A search ends without its reply when the link fails, or when a lottery request takes the link from it.
+    const auto sinRespuesta = [this] {
         if (vista_.buscando) {
             vista_.buscando = false;
             emit cambio();
         }
-    });
+    };
+    connect(&jps_.enlace(), &link::WebLink::failed, this, sinRespuesta);
+    connect(&jps_, &JpsController::solicitudDescartada, this, sinRespuesta);
 }
 
 void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
@@ -96,8 +99,8 @@ void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::
 // ---- The search ----
 
 void RegistroUnico::Buscar() {
-    if (ocupado())
-        return;
+    if (ocupado() || jps_.cambioPendiente())
+        return; // one request at a time; a prize claim's reply is never dropped for a search
     vista_.recibos.clear();
     vista_.nombre.clear();
     vista_.recibo.clear();
@@ -106,6 +109,7 @@ void RegistroUnico::Buscar() {
     vista_.monto.clear();
     vista_.buscando = true;
     emit cambio();
+    jps_.ocultarSorteos();
     jps_.setEstatus(QStringLiteral("Consultando Recibo... favor esperar."));
     if (!jps_.ConsultarURLJPS(urlConsultaRU(glo_.ServidorPredeterminado, tipo_, llave_, acceso_))) {
         vista_.buscando = false;
@@ -128,6 +132,7 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
             vista_.recibos.append({texto(r, "Tiquete", 20), texto(r, "Evento", 50), texto(r, "Monto", 20)});
         emit cambio();
         jps_.setEstatus(QStringLiteral("Listo"));
+        jps_.mostrarGrupoSorteos();
         return;
     }
     vista_.recibo.clear();
@@ -136,8 +141,9 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     vista_.monto.clear();
     emit cambio();
     jps_.setEstatus(QStringLiteral("Listo"));
+    jps_.mostrarGrupoSorteos();
     mostrar(QStringLiteral("Validacion"), codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255),
-            clerk::Icon::Information);
+            clerk::Icon::Brand);
 }
 
 void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
@@ -145,7 +151,7 @@ void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
     emit cambio();
     jps_.setEstatus(QStringLiteral("Error"));
     mostrar(QStringLiteral("Validacion consulta"),
-            texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255), clerk::Icon::Information);
+            texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255), clerk::Icon::Brand);
 }
 
 // ---- The payment ----

@@ -209,6 +209,8 @@ RegistroUnicoJps::RegistroUnicoJps(wnJPS& ventana, ProcessState& glo, const Depl
         });
     }
     connect(controller_, &jps::RegistroUnico::cambio, this, &RegistroUnicoJps::mostrar);
+    // "Buscar" rests while a prize claim holds the web link.
+    connect(&ventana.controller(), &jps::JpsController::cambio, this, &RegistroUnicoJps::mostrar);
     connect(controller_, &jps::RegistroUnico::cerrar, &ventana, &QWidget::close, Qt::QueuedConnection);
     ventana.installEventFilter(this);
 }
@@ -231,7 +233,7 @@ void RegistroUnicoJps::mostrar() {
     const jps::VistaRU& v = controller_->vista();
     const bool libre = !controller_->ocupado();
     if (buscar_)
-        buscar_->setEnabled(libre);
+        buscar_->setEnabled(libre && !w_.controller().cambioPendiente());
     if (pagar_)
         pagar_->setEnabled(libre);
     poner(recibo_, v.recibo);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -18,6 +19,9 @@ using namespace vexa;
 using namespace vexa::clerk;
 using namespace vexa::receipts;
 using namespace vexa::receipts::testing;
+
+// The program's pictures (linked from the application library).
+static void initResources() { Q_INIT_RESOURCE(vexa); }
 
 namespace {
 // Runs `act` on the message box once it is shown (modal boxes run their own event loop).
@@ -46,10 +50,12 @@ void press(QMessageBox* box, Qt::Key key) {
 class TestClerkDialogs : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase() { initResources(); }
     void enterAnswersNo();
     void escapeAnswersNo();
     void yesButtonAnswersYes();
     void messageShowsLinesTitleAndIcon();
+    void brandMessageShowsTheProgramsPicture();
     void enterOnTopUpQuestionPrintsNothingAndClears();
 };
 
@@ -103,6 +109,20 @@ void TestClerkDialogs::messageShowsLinesTitleAndIcon() {
     QCOMPARE(seenTitle, QStringLiteral("Mensaje"));
     QCOMPARE(seenText, QStringLiteral("ERROR INICIALIZANDO IMPRESORA DE PINES\notra"));
     QCOMPARE(seenIcon, QMessageBox::Warning);
+}
+
+void TestClerkDialogs::brandMessageShowsTheProgramsPicture() {
+    const QImage zun48 = QPixmap(QStringLiteral(":/main/zun48.png")).toImage();
+    QVERIFY(!zun48.isNull());
+    MessageBoxSink sink;
+    QImage seen;
+    whenShown(QStringLiteral("MensajeCajero"), [&](QMessageBox* box) {
+        seen = box->iconPixmap().toImage();
+        press(box, Qt::Key_Return);
+    });
+    sink.show(QStringLiteral("14 - Sin recibos pendientes"), QStringLiteral("Validacion"), Icon::Brand);
+    QCOMPARE(seen.size(), zun48.size());
+    QCOMPARE(seen.convertToFormat(QImage::Format_ARGB32), zun48.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestClerkDialogs::enterOnTopUpQuestionPrintsNothingAndClears() {

@@ -4,6 +4,7 @@
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "fakes/LotteryDouble.h"
 #include "fakes/TestTerminal.h"
 #include "platform/Clerk.h"
 #include "platform/login/Login.h"
@@ -18,8 +19,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -176,8 +179,7 @@ class TestWnJpsRU : public QObject {
         QVERIFY(http_->listen() != 0);
         server_ = std::make_unique<AuthServerDouble>();
         QVERIFY(server_->listen() != 0);
-        glo_ = ProcessState();
-        glo_.URLServiciosPublicos = "http://127.0.0.1:1/integracionvexa/serviciospublicos.php";
+        glo_ = ProcessState(); // no lottery address: the search needs none
         glo_.ServidorPredeterminado = "127.0.0.1";
         glo_.TEXTWWW = "www.vexa.example";
         deployment_ = DeploymentSettings(terminal_->filePath("vexa-deployment.ini"));
@@ -230,7 +232,13 @@ class TestWnJpsRU : public QObject {
         click(w, "BUTTON_BUSCAR");
         QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Consultando Recibo... favor esperar."));
         QVERIFY(!control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        // While it waits: the busy pictures, the draw group and the match lists out of the way.
+        QVERIFY(control<QLabel>(w, "IMAGE_BARRA")->isVisible());
+        QVERIFY(!control<QWidget>(w, "GRUPO_REGISTROUNICO")->isVisible());
         QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        QVERIFY(!control<QLabel>(w, "IMAGE_BARRA")->isVisible());
+        QVERIFY(control<QWidget>(w, "GRUPO_REGISTROUNICO")->isVisible());
+        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Listo"));
         QCOMPARE(http_->requests().size(), 1);
         QCOMPARE(http_->requests()[0].target,
                  QByteArray("/wmkIntegraSPURL/ConsultarServicioURL?Servicio=26&TipoLlave=") + QByteArray::number(tipo) +
@@ -282,6 +290,7 @@ class TestWnJpsRU : public QObject {
         QCOMPARE(mensajes_.last().title + " | " + mensajes_.last().text, titulo + " | " + mensaje);
         QCOMPARE(mensajes_.last().title, titulo);
         QCOMPARE(mensajes_.last().text, mensaje);
+        QCOMPARE(mensajes_.last().icon, clerk::Icon::Brand); // the program's own picture
         QCOMPARE(texto(w, "LOC:RU_RECIBO"), QString());
         QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
         QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
@@ -298,6 +307,121 @@ class TestWnJpsRU : public QObject {
         QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
         QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
         QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
+    }
+
+    // A lottery request takes the web link from a search under way: the search is dropped (no reply will come),
+    // its buttons come back and the window can close; a search never takes the link from a prize claim.
+    void lotteryRequestDropsTheSearch_data() {
+        QTest::addColumn<bool>("cambioPremio");
+        QTest::newRow("lottery tab") << false;
+        QTest::newRow("prize claim") << true;
+    }
+    void lotteryRequestDropsTheSearch() {
+        QFETCH(bool, cambioPremio);
+        fakes::LotteryDouble loteria;
+        QVERIFY(loteria.listen() != 0);
+        loteria.answer("consultasorteos", HttpResponse::ok(fakes::LotteryDouble::sorteos(
+                                              {{"4567", "05/03/2024", "05/06/2024"}, {"4568", "12/03/2024", "x"}})));
+        loteria.answer("cambiopremio",
+                       HttpResponse::ok(fakes::LotteryDouble::cambioRechazado("05", "Comprobante ya pagado")));
+        glo_.URLServiciosPublicos = loteria.base();
+        http_->route(kRuta, HttpResponse::silent());
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        auto* hoja = control<QTabWidget>(w, "SHEET");
+        if (cambioPremio) {
+            hoja->setCurrentWidget(control<QWidget>(w, "TAB_CAMBIOPREMIO")); // asks for nothing
+            auto* tipos = control<QComboBox>(w, "LISTA_TIPOSORTEO");
+            tipos->setCurrentIndex(2);
+            emit tipos->activated(2);
+            control<QLineEdit>(w, "LOC:NUMERORECIBO")->setText("998877");
+        }
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("T-1");
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return http_->requests().size() == 1; }, 10000));
+        QVERIFY(!control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QVERIFY(!control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
+        QVERIFY(!w->close()); // the search waits
+
+        if (cambioPremio)
+            click(w, "BUTTON_CAMBIOPREMIO");
+        else
+            hoja->setCurrentWidget(control<QWidget>(w, "TAB_PEGA6"));
+        QVERIFY(!ru().ocupado());
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
+        // While the claim waits, "Buscar" rests: its reply is never dropped for a search.
+        QCOMPARE(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled(), !cambioPremio);
+
+        if (cambioPremio) {
+            QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+            QCOMPARE(mensajes_.last().title, QString("Codigo: 05"));
+            QCOMPARE(mensajes_.last().text, QString("Comprobante ya pagado"));
+        } else {
+            QVERIFY(QTest::qWaitFor([w] { return control<QComboBox>(w, "LISTA_SORTEOS")->count() == 3; }, 10000));
+            QVERIFY(mensajes_.isEmpty());
+        }
+        QCOMPARE(loteria.acciones(), QStringList{cambioPremio ? "cambiopremio" : "consultasorteos"});
+        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Listo"));
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
+        QCOMPARE(http_->requests().size(), 1);
+        QVERIFY(w->close());
+    }
+
+    // What the search page may hold besides a clean reply: text around the XML is cut away; an empty page or one
+    // as large as the buffer is told, nothing is listed and "Buscar" comes back.
+    void searchPages_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<int>("filas");
+        QTest::newRow("junk around the reply") << 0 << 3;
+        QTest::newRow("empty page") << 1 << 0;
+        QTest::newRow("page as large as the buffer") << 2 << 0;
+        QTest::newRow("not a reply") << 3 << 0;
+    }
+    void searchPages() {
+        QFETCH(int, caso);
+        QFETCH(int, filas);
+        const HttpResponse respuestas[] = {HttpResponse::junkAround(busqueda()), HttpResponse::empty(),
+                                           HttpResponse::oversize(100000),
+                                           HttpResponse::ok("<html><body>Servicio no disponible</body></html>")};
+        http_->route(kRuta, respuestas[caso]);
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("T-1");
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), filas);
+        QCOMPARE(mensajes_.isEmpty(), filas > 0); // every failure is told
+        QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+        QVERIFY(w->close());
+    }
+
+    // A listed receipt without its number or its amount cannot be paid: the clerk is told and nothing is sent.
+    void incompleteReceiptIsNotPaid_data() {
+        QTest::addColumn<QByteArray>("recibo");
+        QTest::newRow("no Tiquete") << QByteArray("<Recibo><Evento>Agua</Evento><Monto>1200</Monto></Recibo>");
+        QTest::newRow("blank Monto") << QByteArray("<Recibo><Tiquete>T-9</Tiquete><Monto>  </Monto></Recibo>");
+    }
+    void incompleteReceiptIsNotPaid() {
+        QFETCH(QByteArray, recibo);
+        http_->route(kRuta, HttpResponse::ok("<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>00"
+                                             "</ErrorCodigo><Llave>T-9</Llave><Recibos>" +
+                                             recibo + "</Recibos></ConsultarServicioOutput>"));
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        auto* t = control<QTableWidget>(w, "RUQ");
+        QCOMPARE(t->rowCount(), 1);
+        t->selectRow(0);
+        respuestas_.answers = {true};
+        click(w, "BUTTON_PAGAREVENTO");
+        QCOMPARE(mensajes_.size(), 1);
+        QCOMPARE(mensajes_[0].text, QString(jps::TextoReciboIncompleto));
+        QVERIFY(respuestas_.asked.isEmpty());
+        QVERIFY(w->isVisible());
+        QCOMPARE(server_->connectionCount(), 0);
+        QCOMPARE(correlativo(), qint64(815));
     }
 
     void payWithoutReceiptOrRow() {
@@ -393,6 +517,7 @@ class TestWnJpsRU : public QObject {
         QTest::newRow("refused 05") << 2 << "05" + QString(18, ' ') + " - Recibo ya pagado" << 0 << false;
         QTest::newRow("closed early") << 3 << QString(link::MensajeResultadoDesconocido) << 0 << false;
         QTest::newRow("no server") << 4 << QString(link::MensajeSinConexion) << 0 << false;
+        QTest::newRow("malformed") << 5 << QString(link::MensajeResultadoDesconocido) << 0 << false;
     }
     void failingPayments() {
         QFETCH(int, caso);
@@ -415,13 +540,16 @@ class TestWnJpsRU : public QObject {
         case 4:
             deployment_.setValue("PuertoPagoRU", QString::number(AuthServerDouble::refusedPort()));
             break;
+        case 5:
+            server_->setReply("ru_pago", ScriptedReply::malformed());
+            break;
         }
         wnJPS* w = abrir();
         QVERIFY(w);
         QVERIFY(buscarYElegir(w));
         respuestas_.answers = {true, false};
         click(w, "BUTTON_PAGAREVENTO");
-        if (caso == 1) {
+        if (caso == 1 || caso == 5) {
             QVERIFY(QTest::qWaitFor([this] { return server_->requests().size() == 1; }, 10000));
             QVERIFY(!control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
             QVERIFY(!w->close()); // the payment waits for its reply
