@@ -8,6 +8,7 @@
 #include "core/ui/MainWindow.h"
 #include "receipts/ui/wnReimprimirUltimoBoleto.h"
 #include "receipts/ui/wnVentasPorTarjeta.h"
+#include "receipts/ui/rptVentasDiarias.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
 #include "sales/ui/VentasPendientes.h"
@@ -77,6 +78,8 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnYuplon", ui::wnYuplon::fabrica(glo, deployment, yuplon));
     // "PINES" (BTNVENTAMULTIFON, mode "0": every company) and "TITI ONLINE" (BUTTON39, mode "1").
     main.setAction("wnVenderPines", wnVenderPines::fabrica(glo, deployment));
+    // "Ventas Diaria ": the daily sales report from the server's day detail.
+    main.setAction("rptVentasDiarias", rptVentasDiarias::fabrica(glo, deployment));
 }
 } // namespace
 

@@ -186,7 +186,7 @@ void TextoRecibo::add(const QByteArray& piece) {
         --n;
     text_.truncate(n);
     text_ += piece;
-    if (text_.size() > capacity_)
+    if (capacity_ > 0 && text_.size() > capacity_)
         text_.truncate(capacity_);
 }
 

@@ -140,7 +140,8 @@ class ReceiptLayout {
         serialSpeed_ = speed;
         return *this;
     }
-    // The size of the serial text's buffer, when it is not the usual one: text beyond it is cut.
+    // The size of the serial text's buffer, when it is not the usual one: text beyond it is cut;
+    // 0: no limit, nothing is cut.
     ReceiptLayout& setSerialCapacity(int bytes) {
         serialCapacity_ = bytes;
         return *this;
@@ -162,7 +163,7 @@ class ReceiptLayout {
 
 // The serial receipt text (TextoRecibo): built piece by piece, each piece added after the text so far with
 // that text's trailing blanks removed (blanks before a line feed inside a piece stay); text beyond its capacity
-// (5000 bytes unless the layout says otherwise) is cut.
+// (5000 bytes unless the layout says otherwise) is cut; a capacity of 0 cuts nothing.
 class TextoRecibo {
   public:
     static constexpr int Capacity = 5000;

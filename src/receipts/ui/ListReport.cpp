@@ -40,6 +40,8 @@ class Pager {
         top_ = doc.layout.margins.top() * dpiY_;
         bottom_ = (paper.height() - doc.layout.margins.bottom()) * dpiY_;
         left_ = doc.layout.margins.left() * dpiX_;
+        for (const ListBand& b : doc.layout.pageFooter)
+            bottom_ -= height(b);
     }
 
     int run() {
@@ -67,13 +69,24 @@ class Pager {
         groupFrom_ = 0;
         groupTo_ = rows.size();
         bands(l.reportFooter, rows.isEmpty() ? VoucherValues{} : rows.last());
+        endPage();
         return page_;
     }
 
   private:
+    void endPage() {
+        const qreal y = y_;
+        y_ = bottom_;
+        for (const ListBand& b : doc_.layout.pageFooter)
+            draw(b, {});
+        y_ = y;
+    }
+
     void startPage(bool fresh) {
-        if (fresh)
+        if (fresh) {
+            endPage();
             d_.newPage();
+        }
         ++page_;
         y_ = top_;
         for (const ListBand& b : doc_.layout.pageHeader)

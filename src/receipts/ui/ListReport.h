@@ -17,7 +17,7 @@ namespace vexa::receipts {
 // A list report of several pages: a page header on every page, then the rows, optionally in groups of rows
 // that share a value, each group with a header and a footer, and a footer at the end of the report. Bands
 // are lines of cells placed at fixed horizontal positions; a band that does not fit the page's rest starts
-// a new page (under a new page header). Measures are in inches.
+// a new page (under a new page header, over the page footer). Measures are in inches.
 
 struct ListCell {
     enum class Kind {
@@ -53,6 +53,7 @@ struct ListReport {
     QVector<ListBand> detail;
     QVector<ListBand> groupFooter;
     QVector<ListBand> reportFooter;
+    QVector<ListBand> pageFooter; // at the foot of every page (its Header cells: the report's own values)
 
     QPageLayout pageLayout() const;
 };

@@ -1,6 +1,6 @@
 // The reprint window offscreen, driven through its controls' object names, with the sign-in kit answering
 // from a script and the recording printer driver; and end to end, a Kolbi top-up sold through the top-up
-// window against the authorisation server double, then reprinted from the main window's menu.
+// window against the authorisation server double, then reprinted from the main window's menu and from its web log.
 #include "receipts/ReceiptTestSupport.h"
 #include "sales/tst_telemas_fixture.h"
 
@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -371,6 +373,49 @@ class TestWnReimprimir : public QObject {
                          f.readAll(), receipts::testing::goldenSerial("reimpresion/kolbi_e2e_serial.txt"), &why),
                      qPrintable(why));
         });
+
+        // The same sale from the main window's web log: the row's "Re-Imprimir" (BUTTON42) opens the reprint
+        // window with the row's transaction number, modal; it prints that sale at once and closes.
+        QVERIFY(QFile::remove(t_->dir.filePath("recibo.prn")));
+        t_->web.route("/detallemd.php",
+                      fakes::HttpResponse::ok("<?xml version=\"1.0\"?>\r\n<respuesta>\r\n<linea><fecha>05/03/2024 "
+                                              "10:00:00</fecha><pinvouchernumber>700123</pinvouchernumber><typepin>"
+                                              "ICETA</typepin><serialnumber>88887777-1</serialnumber><salesperson>"
+                                              "cajero1</salesperson><facevalue>1000</facevalue><reversed>0</reversed>"
+                                              "</linea>\r\n</respuesta>\r\n"));
+        {
+            ui_->signInAs("cajero1", kPassword); // the main window
+            ui_->signInAs("cajero1", kPassword); // the reprint window
+            for (const char* host : {"ServidorPredeterminado", "ServidorSistema", "ServidorWeb"})
+                t_->deployment.setValue(QString::fromLatin1(host), QStringLiteral("127.0.0.1"));
+            t_->deployment.setValue(QStringLiteral("PuertoReplyIP"), QString::number(t_->pines));
+            t_->deployment.setValue(QStringLiteral("PuertoDetalle"), QString::number(t_->web.port()));
+            ui::EntornoPrincipal e;
+            e.mostrar = [this](const link::LinkMessage& m) { mensajes_.show(m.text, m.title, m.icon); };
+            e.alTerminar = [] {};
+            e.quorest = t_->dir.filePath("quorest.ini");
+            e.solicitudes.openTimeoutMs = 500;
+            e.bandeja = false;
+            ui::MainWindow main(t_->glo, t_->deployment, e);
+            main.setAction("wnReimprimirUltimoBoleto",
+                           wnReimprimirUltimoBoleto::fabrica(t_->glo, t_->deployment, entorno()));
+            QVERIFY(main.abrir());
+            auto* lista = main.findChild<QTableWidget*>(QStringLiteral("LIST2"));
+            auto* reimprimir42 = main.findChild<QPushButton*>(QStringLiteral("BUTTON42"));
+            QVERIFY(lista && reimprimir42);
+            main.findChild<QPushButton*>(QStringLiteral("BUTTON29"))->click();
+            QTRY_COMPARE(lista->rowCount(), 1);
+            lista->setCurrentCell(0, 0);
+            QVERIFY(reimprimir42->isEnabled());
+            reimprimir42->click(); // returns once the reprint window has closed
+            QFile f(t_->dir.filePath("recibo.prn"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QString why;
+            QVERIFY2(receipts::testing::sameText(
+                         f.readAll(), receipts::testing::goldenSerial("reimpresion/kolbi_e2e_serial.txt"), &why),
+                     qPrintable(why));
+            main.terminar();
+        }
     }
 
     void everyVoucherOfTheDispatchTableIsAMember() {
