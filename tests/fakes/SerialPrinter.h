@@ -13,7 +13,7 @@ namespace vexa::fakes {
 // The first `count` bytes that arrive on `pty` (fewer when none come for `timeoutMs`).
 inline QByteArray readPrinted(PseudoTerminal& pty, int count, int timeoutMs = 5000) {
     QByteArray out;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor( // a timeout leaves what arrived to the caller
         [&] {
             out += pty.readAvailable();
             return out.size() >= count;
@@ -25,7 +25,7 @@ inline QByteArray readPrinted(PseudoTerminal& pty, int count, int timeoutMs = 50
 // Everything the terminal's serial spool has written to `pty`, once the spool has nothing left to send.
 inline QByteArray readAllPrinted(PseudoTerminal& pty, int timeoutMs = 5000) {
     QByteArray out;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor( // a timeout leaves what arrived to the caller
         [&] {
             out += pty.readAvailable();
             return SerialSpool::process().idle();

@@ -133,4 +133,28 @@ bool setUpUsers(const QString& folder, const QString& login, const QString& name
     return ok;
 }
 
+bool setUpClerks(const QString& folder, const QString& password, const QList<TestClerk>& clerks,
+                 QList<qint64>* ids, QString* why) {
+    using namespace vexa::login;
+    QList<qint64> made;
+    const bool ok = setUpUsers(
+        folder, QStringLiteral("jefe"), QStringLiteral("Jefa Solis"), password,
+        [&](LoginKit& kit, qint64 supervisor, QStringList& answers) {
+            QMap<QString, QMap<qint64, qint64>> byArea;
+            for (const TestClerk& c : clerks) {
+                qint64 id = 0;
+                answers << kit.addUser(supervisor, NewUser{c.login, c.name, 1, password, password}, &id);
+                made << id;
+                for (auto it = c.rights.begin(); it != c.rights.end(); ++it)
+                    byArea[it.key()][id] = it.value();
+            }
+            for (auto it = byArea.begin(); it != byArea.end(); ++it)
+                answers << kit.saveRights(supervisor, it.key(), it.value());
+        },
+        why);
+    if (ids)
+        *ids = made;
+    return ok;
+}
+
 } // namespace vexa::fakes

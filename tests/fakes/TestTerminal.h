@@ -8,6 +8,8 @@
 #include "platform/storage/Rows.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -70,5 +72,18 @@ bool setUpUsers(
     const QString& folder, const QString& login, const QString& name, const QString& password,
     const std::function<void(login::LoginKit& kit, qint64 supervisor, QStringList& answers)>& addUsers = {},
     QString* why = nullptr);
+
+// A clerk of a test terminal's sign-in kit: login, name, and the rights bits they get on each window (by the
+// window's procedure name).
+struct TestClerk {
+    QString login;
+    QString name;
+    QMap<QString, qint64> rights;
+};
+
+// setUpUsers with the supervisor "jefe" (Jefa Solis), adding each of `clerks` at level 1 with `password` and
+// saving their rights; `ids` gets each clerk's id in order. False with the first failure or refusal in `why`.
+bool setUpClerks(const QString& folder, const QString& password, const QList<TestClerk>& clerks,
+                 QList<qint64>* ids = nullptr, QString* why = nullptr);
 
 } // namespace vexa::fakes

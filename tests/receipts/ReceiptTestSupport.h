@@ -5,12 +5,14 @@
 // goldens.
 
 #include "core/ProcessState.h"
+#include "fakes/SerialPrinter.h"
 #include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Scrambler.h"
 #include "platform/SecretBox.h"
 #include "platform/WorkFolder.h"
 #include "platform/print/EscPos.h"
+#include "platform/print/PseudoTerminal.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Rows.h"
@@ -33,15 +35,22 @@ inline QByteArray readable(const QString& text) {
     return out;
 }
 
+// A hand-written golden of tests/data/<folder>; the receipt goldens are in tests/data/receipts.
+inline QString goldenPath(const QString& folder, const QString& name) {
+    return QStringLiteral(VEXA_TEST_DATA "/") + folder + QLatin1Char('/') + name;
+}
 inline QString goldenPath(const QString& name) {
-    return QStringLiteral(VEXA_TEST_DATA "/receipts/") + name;
+    return goldenPath(QStringLiteral("receipts"), name);
 }
 
-inline QString goldenText(const QString& name) {
-    QFile f(goldenPath(name));
+inline QString goldenText(const QString& folder, const QString& name) {
+    QFile f(goldenPath(folder, name));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing golden %s", qPrintable(name));
     return QString::fromUtf8(f.readAll());
+}
+inline QString goldenText(const QString& name) {
+    return goldenText(QStringLiteral("receipts"), name);
 }
 
 // A serial / file golden: the readable form of the exact bytes.
@@ -50,14 +59,17 @@ inline QByteArray goldenSerial(const QString& name) {
 }
 
 // A printer-driver golden: one piece per line, "flag readable-piece".
-inline QVector<RecordingPrinterDriver::Piece> goldenPieces(const QString& name) {
+inline QVector<RecordingPrinterDriver::Piece> goldenPieces(const QString& folder, const QString& name) {
     QVector<RecordingPrinterDriver::Piece> out;
-    for (const QString& line : goldenText(name).split(QLatin1Char('\n'))) {
+    for (const QString& line : goldenText(folder, name).split(QLatin1Char('\n'))) {
         if (line.isEmpty())
             continue;
         out.push_back({readable(line.mid(2)), line.left(1).toInt()});
     }
     return out;
+}
+inline QVector<RecordingPrinterDriver::Piece> goldenPieces(const QString& name) {
+    return goldenPieces(QStringLiteral("receipts"), name);
 }
 
 // Compares piece by piece so a failure names the first piece that differs.
@@ -155,5 +167,45 @@ struct Terminal {
 
     QVector<storage::Ventas> rows() { return storage::TypedTable<storage::Ventas>().all(); }
 };
+
+// Where a test sends a text receipt: the printer driver, the serial port (a pseudo-terminal), the print file.
+enum class PrintedTo { Driver, Serial, File };
+
+// Sends `t`'s text receipts to `out`: through the driver (RS232 off); on the serial port `pty`; or to the print
+// file `prn` of the working folder, with the serial port pointing nowhere.
+inline void sendTo(Terminal& t, PrintedTo out, const PseudoTerminal& pty, const QString& prn) {
+    t.config.RS232 = out == PrintedTo::Driver ? 0 : 1;
+    if (out == PrintedTo::File) {
+        t.glo.IMPRIMIRARCHIVO = 1;
+        t.glo.NOMBREARCIVO = QStringLiteral(".\\") + prn;
+        t.deployment.setValue(QStringLiteral("com1"), t.folder.filePath(QStringLiteral("no-such-port")));
+    } else {
+        t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+    }
+}
+
+// Compares what `t` printed to `out` (after sendTo) with the golden: the driver's one job piece by piece, the
+// bytes that came out of the serial port or the print file line by line.
+inline void verifyPrinted(Terminal& t, PrintedTo out, PseudoTerminal& pty, const QString& prn,
+                          const QString& golden) {
+    QString why;
+    switch (out) {
+    case PrintedTo::Driver:
+        QCOMPARE(t.driver.jobs.size(), 1);
+        QVERIFY2(samePieces(t.driver.lastJob()->pieces, goldenPieces(golden), &why), qPrintable(why));
+        break;
+    case PrintedTo::Serial: {
+        const QByteArray expected = goldenSerial(golden);
+        QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
+        break;
+    }
+    case PrintedTo::File: {
+        QFile f(t.folder.filePath(prn));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(sameText(f.readAll(), goldenSerial(golden), &why), qPrintable(why));
+        break;
+    }
+    }
+}
 
 } // namespace vexa::receipts::testing

@@ -49,8 +49,6 @@ class RecordingRUVentas : public RUVentasStore {
     QVector<storage::RUVentas> rows;
 };
 
-enum class Out { Driver, Serial, File };
-
 } // namespace
 
 class TestReciboRU : public QObject {
@@ -60,10 +58,10 @@ class TestReciboRU : public QObject {
         QTest::addColumn<int>("out");
         QTest::addColumn<bool>("conNombre");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("driver") << int(Out::Driver) << true << "ru_driver.txt";
-        QTest::newRow("serial") << int(Out::Serial) << true << "ru_serial.txt";
-        QTest::newRow("file") << int(Out::File) << true << "ru_serial.txt";
-        QTest::newRow("file without name and event") << int(Out::File) << false << "ru_serial_sin_nombre.txt";
+        QTest::newRow("driver") << int(PrintedTo::Driver) << true << "ru_driver.txt";
+        QTest::newRow("serial") << int(PrintedTo::Serial) << true << "ru_serial.txt";
+        QTest::newRow("file") << int(PrintedTo::File) << true << "ru_serial.txt";
+        QTest::newRow("file without name and event") << int(PrintedTo::File) << false << "ru_serial_sin_nombre.txt";
     }
     void goldens() {
         QFETCH(int, out);
@@ -82,14 +80,7 @@ class TestReciboRU : public QObject {
         }
         PseudoTerminal pty;
         QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
-        t.config.RS232 = out == int(Out::Driver) ? 0 : 1;
-        if (out == int(Out::File)) {
-            t.glo.IMPRIMIRARCHIVO = 1;
-            t.glo.NOMBREARCIVO = QStringLiteral(".\\ru.prn");
-            t.deployment.setValue(QStringLiteral("com1"), t.folder.filePath(QStringLiteral("no-such-port")));
-        } else {
-            t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
-        }
+        sendTo(t, PrintedTo(out), pty, QStringLiteral("ru.prn"));
         DatosRU d = datos();
         if (!conNombre) {
             d.nombre = QStringLiteral("   ");
@@ -100,24 +91,7 @@ class TestReciboRU : public QObject {
         QVERIFY(RegistrarPagoRU(pago(), d, *t.ctx, ru, w));
         QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(" / ")));
         QCOMPARE(w.actions, QStringList{"cerrar"});
-        QString why;
-        switch (Out(out)) {
-        case Out::Driver:
-            QCOMPARE(t.driver.jobs.size(), 1);
-            QVERIFY2(samePieces(t.driver.lastJob()->pieces, goldenPieces(golden), &why), qPrintable(why));
-            break;
-        case Out::Serial: {
-            const QByteArray expected = goldenSerial(golden);
-            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
-            break;
-        }
-        case Out::File: {
-            QFile f(t.folder.filePath(QStringLiteral("ru.prn")));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY2(sameText(f.readAll(), goldenSerial(golden), &why), qPrintable(why));
-            break;
-        }
-        }
+        verifyPrinted(t, PrintedTo(out), pty, QStringLiteral("ru.prn"), golden);
     }
 
     // The serial text is built in a buffer of 2000 bytes: what does not fit is left out (here the end of a very

@@ -57,8 +57,6 @@ class RecordingYuplon : public VentaYuplonStore {
     QVector<storage::VentaYuplon> rows;
 };
 
-enum class Out { Driver, Serial, File };
-
 } // namespace
 
 class TestReciboYuplon : public QObject {
@@ -68,9 +66,9 @@ class TestReciboYuplon : public QObject {
     void goldens_data() {
         QTest::addColumn<int>("out");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("driver") << int(Out::Driver) << "yuplon_driver.txt";
-        QTest::newRow("serial") << int(Out::Serial) << "yuplon_serial.txt";
-        QTest::newRow("file") << int(Out::File) << "yuplon_serial.txt";
+        QTest::newRow("driver") << int(PrintedTo::Driver) << "yuplon_driver.txt";
+        QTest::newRow("serial") << int(PrintedTo::Serial) << "yuplon_serial.txt";
+        QTest::newRow("file") << int(PrintedTo::File) << "yuplon_serial.txt";
     }
     void goldens() {
         QFETCH(int, out);
@@ -84,37 +82,13 @@ class TestReciboYuplon : public QObject {
         t.deployment.setValue(QStringLiteral("TelefonoYuplon"), QStringLiteral("22221234"));
         PseudoTerminal pty;
         QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
-        t.config.RS232 = out == int(Out::Driver) ? 0 : 1;
-        if (out == int(Out::File)) {
-            t.glo.IMPRIMIRARCHIVO = 1;
-            t.glo.NOMBREARCIVO = QStringLiteral(".\\yuplon.prn");
-            t.deployment.setValue(QStringLiteral("com1"), t.folder.filePath(QStringLiteral("no-such-port")));
-        } else {
-            t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
-        }
+        sendTo(t, PrintedTo(out), pty, QStringLiteral("yuplon.prn"));
         RecordingYuplon yuplon;
         FakeTopUpWindow w;
         QVERIFY(RegistrarVentaYuplon(venta(), datos(), *t.ctx, yuplon, w));
         QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(" / ")));
         QCOMPARE(w.actions, QStringList{"cerrar"});
-        QString why;
-        switch (Out(out)) {
-        case Out::Driver:
-            QCOMPARE(t.driver.jobs.size(), 1);
-            QVERIFY2(samePieces(t.driver.lastJob()->pieces, goldenPieces(golden), &why), qPrintable(why));
-            break;
-        case Out::Serial: {
-            const QByteArray expected = goldenSerial(golden);
-            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
-            break;
-        }
-        case Out::File: {
-            QFile f(t.folder.filePath(QStringLiteral("yuplon.prn")));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY2(sameText(f.readAll(), goldenSerial(golden), &why), qPrintable(why));
-            break;
-        }
-        }
+        verifyPrinted(t, PrintedTo(out), pty, QStringLiteral("yuplon.prn"), golden);
     }
 
     void rowsQuestionAndNo() {

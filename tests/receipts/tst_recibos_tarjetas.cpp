@@ -15,18 +15,11 @@ using namespace vexa::receipts::testing;
 
 namespace {
 QString golden(const QString& name) {
-    QFile f(QStringLiteral(VEXA_TEST_DATA "/tarjetas/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing golden %s", qPrintable(name));
-    return QString::fromUtf8(f.readAll());
+    return goldenText(QStringLiteral("tarjetas"), name);
 }
 
 QVector<RecordingPrinterDriver::Piece> piecesOf(const QString& name) {
-    QVector<RecordingPrinterDriver::Piece> out;
-    for (const QString& line : golden(name).split(QLatin1Char('\n')))
-        if (!line.isEmpty())
-            out.push_back({readable(line.mid(2)), line.left(1).toInt()});
-    return out;
+    return goldenPieces(QStringLiteral("tarjetas"), name);
 }
 
 // The parts of a serial golden, one per port write, separated by lines "---".

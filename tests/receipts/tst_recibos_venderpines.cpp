@@ -16,18 +16,11 @@ using namespace vexa::receipts::testing;
 
 namespace {
 QString golden(const QString& name) {
-    QFile f(QStringLiteral(VEXA_TEST_DATA "/pines/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing golden %s", qPrintable(name));
-    return QString::fromUtf8(f.readAll());
+    return goldenText(QStringLiteral("pines"), name);
 }
 
 QVector<RecordingPrinterDriver::Piece> piecesOf(const QString& name) {
-    QVector<RecordingPrinterDriver::Piece> out;
-    for (const QString& line : golden(name).split(QLatin1Char('\n')))
-        if (!line.isEmpty())
-            out.push_back({readable(line.mid(2)), line.left(1).toInt()});
-    return out;
+    return goldenPieces(QStringLiteral("pines"), name);
 }
 
 enum class Producto { ConsultaLegal, Titi, Mudis };

@@ -1,6 +1,7 @@
 // The Registro Unico service of vexa-sim as the demo runs it: the demo deployment's keys point the terminal at
 // it, a search lists the demo's receipts and the payment of one comes back approved.
 #include "core/ProcessState.h"
+#include "fakes/SimulatorProcess.h"
 #include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
@@ -13,8 +14,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
-
 using namespace vexa;
 using namespace vexa::jps;
 
@@ -22,27 +21,17 @@ class TestRegistroUnicoSim : public QObject {
     Q_OBJECT
 
     fakes::TestTerminal terminal_;
-    QProcess sim_;
+    fakes::SimulatorProcess sim_;
 
   private slots:
     void initTestCase() {
-        QVERIFY(QFile::exists(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
-        sim_.setProgram(QStringLiteral(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
-        sim_.setArguments({"--workdir", terminal_.path(), "--write-deployment", "--ephemeral"});
-        sim_.setProcessChannelMode(QProcess::MergedChannels);
-        sim_.start();
-        QVERIFY(sim_.waitForStarted(5000));
-        QByteArray out;
-        while (!out.contains("listo") && sim_.waitForReadyRead(5000))
-            out += sim_.readAll();
-        QVERIFY2(out.contains("listo"), out.constData());
         QString why;
+        QVERIFY2(sim_.start(terminal_.path(), &why), qPrintable(why));
         QVERIFY2(terminal_.openTables(&why), qPrintable(why));
     }
 
     void cleanupTestCase() {
-        ::kill(pid_t(sim_.processId()), SIGTERM);
-        QVERIFY(sim_.waitForFinished(5000));
+        QVERIFY(sim_.stop());
     }
 
     void buscarYPagar() {

@@ -1,5 +1,6 @@
 // vexa-sim answers the TelePlus operations as the demo shows them: a collection, the activation's price
 // and the activation approved with today's date, and the contract it refuses.
+#include "fakes/SimulatorProcess.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "sales/link/Hosts.h"
@@ -11,35 +12,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
 using namespace vexa;
 using namespace vexa::link;
 
 class TestTelePlusSim : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
-    QProcess sim_;
+    fakes::SimulatorProcess sim_;
 
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        sim_.setProgram(QStringLiteral(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
-        sim_.setArguments({"--workdir", dir_.path(), "--write-deployment", "--ephemeral"});
-        sim_.setProcessChannelMode(QProcess::MergedChannels);
-        sim_.start();
-        QVERIFY(sim_.waitForStarted(5000));
-        QByteArray out;
-        while (!out.contains("listo") && sim_.waitForReadyRead(5000))
-            out += sim_.readAll();
-        QVERIFY2(out.contains("listo"), out.constData());
+        QString why;
+        QVERIFY2(sim_.start(dir_.path(), &why), qPrintable(why));
     }
 
     void cleanupTestCase() {
-        if (sim_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(sim_.processId()), SIGTERM);
-            sim_.waitForFinished(5000);
-        }
+        sim_.stop();
     }
 
     void answersTheThreeOperations() {

@@ -3,6 +3,7 @@
 // public address in "Acerca de...".
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
+#include "fakes/SimulatorProcess.h"
 #include "platform/ui/BrowserPane.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
@@ -18,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
 using namespace vexa;
 using namespace vexa::login;
 
@@ -27,29 +26,18 @@ class TestMainSim : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    QProcess sim_;
+    fakes::SimulatorProcess sim_;
 
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        QVERIFY(QFile::exists(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
-        sim_.setProgram(QStringLiteral(VEXA_BINARY_DIR "/tools/sim/vexa-sim"));
-        sim_.setArguments({"--workdir", dir_.path(), "--write-deployment", "--ephemeral"});
-        sim_.setProcessChannelMode(QProcess::MergedChannels);
-        sim_.start();
-        QVERIFY(sim_.waitForStarted(5000));
-        QByteArray out;
-        while (!out.contains("listo") && sim_.waitForReadyRead(5000))
-            out += sim_.readAll();
-        QVERIFY2(out.contains("listo"), out.constData());
+        QString why;
+        QVERIFY2(sim_.start(dir_.path(), &why), qPrintable(why));
     }
 
     void cleanupTestCase() {
         ds_CloseTables();
-        if (sim_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(sim_.processId()), SIGTERM);
-            sim_.waitForFinished(5000);
-        }
+        sim_.stop();
     }
 
     void mainWindowShowsTheBalanceAndTheAddress() {

@@ -2,6 +2,8 @@
 // double, with the sign-in kit answering from a script, the real confirmation window and the recording printer
 // driver or the print file.
 #include "sales/tst_telemas_fixture.h"
+#include "fakes/TestTerminal.h"
+#include "fakes/WindowDriving.h"
 
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
@@ -22,39 +24,13 @@ using namespace vexa::login;
 using vexa::fakes::AuthServerDouble;
 using vexa::fakes::ScriptedReply;
 namespace tt = vexa::telemas::testing;
+using fakes::click;
+using fakes::control;
+using fakes::cuandoAparezca;
 
 namespace {
 
 const char* kPassword = "clave-1234";
-
-// Acts on the next modal window of that object name as soon as it shows.
-void cuandoAparezca(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
-template <class T> T* control(QWidget* w, const QString& name) {
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qWarning("no control %s", qPrintable(name));
-    return c;
-}
-
-void click(QWidget* w, const QString& name) {
-    QAbstractButton* b = control<QAbstractButton>(w, name);
-    QVERIFY2(b, qPrintable(name));
-    QVERIFY2(b->isEnabled() && b->isVisibleTo(w), qPrintable(name + " is not pressable"));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 // The texts of a list's rows, columns joined by "|".
 QStringList filas(QTreeWidget* l) {
@@ -190,21 +166,12 @@ class TestWnVenderPines : public QObject {
     void initTestCase() {
         Q_INIT_RESOURCE(vexa);
         QVERIFY(usuarios_.isValid());
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
-        ScriptedLoginUi setup;
-        kit.setUi(&setup);
-        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
-        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
-        QVERIFY(sup != 0);
-        qint64 mrojas = 0, pedro = 0;
-        QCOMPARE(kit.addUser(sup, NewUser{"mrojas", "Maria Rojas", 1, kPassword, kPassword}, &mrojas), QString());
-        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedro), QString());
-        QCOMPARE(kit.saveRights(sup, "wnVenderPines", {{mrojas, 1}, {pedro, 0}}), QString());
-        ds_Logout(sup);
-        kit.setUi(nullptr);
+        QString why;
+        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
+                                    {{"mrojas", "Maria Rojas", {{"wnVenderPines", 1}}},
+                                     {"pedro", "Pedro Vega", {{"wnVenderPines", 0}}}},
+                                    nullptr, &why),
+                 qPrintable(why));
     }
 
     void init() {

@@ -4,6 +4,7 @@
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/TestTerminal.h"
+#include "fakes/WindowDriving.h"
 #include "platform/CashDrawer.h"
 #include "platform/Clerk.h"
 #include "platform/login/Login.h"
@@ -31,17 +32,11 @@ using namespace vexa;
 using namespace vexa::login;
 using fakes::AuthServerDouble;
 using fakes::ScriptedReply;
+using fakes::control;
 
 namespace {
 
 const char* kPassword = "clave-1234";
-
-template <class T> T* control(QWidget* w, const QString& name) {
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qWarning("no control %s", qPrintable(name));
-    return c;
-}
 
 // Yes / No answers in the order the questions come; No (as Enter gives) once they run out.
 class Respuestas : public clerk::YesNoQuestion {
@@ -142,20 +137,11 @@ class TestCompraYuplon : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(usuarios_.isValid());
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
-        ScriptedLoginUi setup;
-        kit.setUi(&setup);
-        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
-        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
-        QVERIFY(sup != 0);
-        qint64 cajero = 0;
-        QCOMPARE(kit.addUser(sup, NewUser{"cajero1", "Ana & Mora", 1, kPassword, kPassword}, &cajero), QString());
-        QCOMPARE(kit.saveRights(sup, "compraYuplon", {{cajero, 1}}), QString());
-        ds_Logout(sup);
-        kit.setUi(nullptr);
+        QString why;
+        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
+                                    {{"cajero1", "Ana & Mora", {{"compraYuplon", 1}}}},
+                                    nullptr, &why),
+                 qPrintable(why));
     }
 
     void init() {

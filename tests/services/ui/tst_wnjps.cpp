@@ -2,6 +2,7 @@
 #include "core/ProcessState.h"
 #include "fakes/LotteryDouble.h"
 #include "fakes/TestTerminal.h"
+#include "fakes/WindowDriving.h"
 #include "platform/login/Login.h"
 #include "platform/login/LoginKit.h"
 #include "platform/login/ScriptedLoginUi.h"
@@ -28,17 +29,11 @@ using namespace vexa;
 using namespace vexa::login;
 using fakes::HttpResponse;
 using fakes::LotteryDouble;
+using fakes::control;
 
 namespace {
 
 const char* kPassword = "clave-1234";
-
-template <class T> T* control(QWidget* w, const QString& name) {
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qWarning("no control %s", qPrintable(name));
-    return c;
-}
 
 void click(QWidget* w, const QString& name) {
     QAbstractButton* b = control<QAbstractButton>(w, name);
@@ -98,21 +93,12 @@ class TestWnJPS : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(usuarios_.isValid());
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
-        ScriptedLoginUi setup;
-        kit.setUi(&setup);
-        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
-        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
-        QVERIFY(sup != 0);
-        qint64 cajero = 0, pedro = 0;
-        QCOMPARE(kit.addUser(sup, NewUser{"cajero1", "Ana Mora", 1, kPassword, kPassword}, &cajero), QString());
-        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedro), QString());
-        QCOMPARE(kit.saveRights(sup, "wnJPS", {{cajero, 1}, {pedro, 0}}), QString());
-        ds_Logout(sup);
-        kit.setUi(nullptr);
+        QString why;
+        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
+                                    {{"cajero1", "Ana Mora", {{"wnJPS", 1}}},
+                                     {"pedro", "Pedro Vega", {{"wnJPS", 0}}}},
+                                    nullptr, &why),
+                 qPrintable(why));
     }
 
     void init() {

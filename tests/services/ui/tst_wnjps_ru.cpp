@@ -6,6 +6,7 @@
 #include "fakes/HttpDouble.h"
 #include "fakes/LotteryDouble.h"
 #include "fakes/TestTerminal.h"
+#include "fakes/WindowDriving.h"
 #include "platform/Clerk.h"
 #include "platform/login/Login.h"
 #include "platform/login/LoginKit.h"
@@ -33,18 +34,12 @@ using namespace vexa::login;
 using fakes::AuthServerDouble;
 using fakes::HttpResponse;
 using fakes::ScriptedReply;
+using fakes::control;
 
 namespace {
 
 const char* kPassword = "clave-1234";
 const char* kRuta = "/wmkIntegraSPURL/ConsultarServicioURL";
-
-template <class T> T* control(QWidget* w, const QString& name) {
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qWarning("no control %s", qPrintable(name));
-    return c;
-}
 
 void click(QWidget* w, const QString& name) {
     QAbstractButton* b = control<QAbstractButton>(w, name);
@@ -148,20 +143,11 @@ class TestWnJpsRU : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(usuarios_.isValid());
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
-        ScriptedLoginUi setup;
-        kit.setUi(&setup);
-        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
-        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
-        QVERIFY(sup != 0);
-        qint64 cajero = 0;
-        QCOMPARE(kit.addUser(sup, NewUser{"cajero1", "Ana & Mora", 1, kPassword, kPassword}, &cajero), QString());
-        QCOMPARE(kit.saveRights(sup, "wnJPS", {{cajero, 1}}), QString());
-        ds_Logout(sup);
-        kit.setUi(nullptr);
+        QString why;
+        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
+                                    {{"cajero1", "Ana & Mora", {{"wnJPS", 1}}}},
+                                    nullptr, &why),
+                 qPrintable(why));
     }
 
     void init() {

@@ -2,6 +2,8 @@
 // server double, with the sign-in kit answering from a script, the real confirmation windows, the recording
 // printer driver, a scripted print question and vouchers drawn to a PDF. Ticks are given by hand.
 #include "sales/tst_telemas_fixture.h"
+#include "fakes/TestTerminal.h"
+#include "fakes/WindowDriving.h"
 
 #include "platform/CashDrawer.h"
 #include "platform/Clerk.h"
@@ -29,6 +31,10 @@ using namespace vexa::login;
 using fakes::AuthServerDouble;
 using fakes::ScriptedReply;
 namespace tt = vexa::telemas::testing;
+using fakes::click;
+using fakes::control;
+using fakes::cuandoAparezca;
+using fakes::diferencia;
 
 namespace {
 
@@ -41,56 +47,8 @@ QByteArray golden(const QString& dir, const QString& name) {
     return f.readAll();
 }
 
-// Acts on the next modal window of that object name as soon as it shows.
-void cuandoAparezca(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
-template <class T> T* control(QWidget* w, const QString& name) {
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qWarning("no control %s", qPrintable(name));
-    return c;
-}
-
-void click(QWidget* w, const QString& name) {
-    QAbstractButton* b = control<QAbstractButton>(w, name);
-    QVERIFY2(b, qPrintable(name));
-    QVERIFY2(b->isEnabled() && b->isVisibleTo(w), qPrintable(name + " is not pressable"));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 QVector<RecordingPrinterDriver::Piece> piezas(const QString& name) {
-    QVector<RecordingPrinterDriver::Piece> out;
-    for (const QByteArray& line : golden("receipts", name).split('\n'))
-        if (!line.isEmpty())
-            out.push_back({escpos::fromReadable(QString::fromUtf8(line.mid(2))), line.left(1).toInt()});
-    return out;
-}
-
-QString diferencia(const QVector<RecordingPrinterDriver::Piece>& a, const QVector<RecordingPrinterDriver::Piece>& e) {
-    for (int i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const auto x = a.value(i, {"<missing>", -1});
-        const auto y = e.value(i, {"<missing>", -1});
-        if (!(x == y))
-            return QStringLiteral("piece %1: got %2 %3, expected %4 %5")
-                .arg(i)
-                .arg(x.flag)
-                .arg(escpos::toReadable(x.text))
-                .arg(y.flag)
-                .arg(escpos::toReadable(y.text));
-    }
-    return {};
+    return fakes::piezasDe(golden("receipts", name));
 }
 
 QByteArray respuesta(const QString& operacion, const QString& errorcode = "00") {
@@ -177,21 +135,12 @@ class TestWnTelePlus : public QObject {
     void initTestCase() {
         Q_INIT_RESOURCE(vexa);
         QVERIFY(usuarios_.isValid());
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(usuarios_.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
-        ScriptedLoginUi setup;
-        kit.setUi(&setup);
-        setup.firstSupervisor("jefe", "Jefa Solis", kPassword);
-        const qint64 sup = ds_LoginText("QRCliente | Main", "Main");
-        QVERIFY(sup != 0);
-        qint64 maria = 0, pedro = 0;
-        QCOMPARE(kit.addUser(sup, NewUser{"maria", "Maria Rojas", 1, kPassword, kPassword}, &maria), QString());
-        QCOMPARE(kit.addUser(sup, NewUser{"pedro", "Pedro Vega", 1, kPassword, kPassword}, &pedro), QString());
-        QCOMPARE(kit.saveRights(sup, "wnRecargaTelePlus", {{maria, 1}, {pedro, 0}}), QString());
-        ds_Logout(sup);
-        kit.setUi(nullptr);
+        QString why;
+        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
+                                    {{"maria", "Maria Rojas", {{"wnRecargaTelePlus", 1}}},
+                                     {"pedro", "Pedro Vega", {{"wnRecargaTelePlus", 0}}}},
+                                    nullptr, &why),
+                 qPrintable(why));
     }
 
     void init() {
