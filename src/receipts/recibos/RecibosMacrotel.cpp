@@ -113,29 +113,15 @@ bool ImprimirReciboGamex(const ResultadoVenta& sale, SaleContext& ctx) {
     return recordPinSale(sale, ctx, gamex());
 }
 
-SaleContext RecibosMacrotel::contexto() {
-    return SaleContext{p_.configuracion(),
-                       p_.glo,
-                       p_.deployment,
-                       p_.loginVendedor ? p_.loginVendedor() : QString(),
-                       p_.nombreVendedor ? p_.nombreVendedor() : QString(),
-                       p_.scrambler,
-                       p_.ventas,
-                       p_.printer,
-                       p_.messages,
-                       p_.question,
-                       p_.vouchers};
-}
-
 void RecibosMacrotel::ImprimirReciboRacsaInternet(const xml::ReplyDocument& r, const QString& loginClaro,
                                                   const pines::DatosInternet& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboRacsaInternet(resultadoInternet(r, loginClaro, d), ctx);
 }
 
 void RecibosMacrotel::ImprimirReciboGamex(const xml::ReplyDocument& r, const QString& loginClaro,
                                           const pines::DatosInternet& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboGamex(resultadoInternet(r, loginClaro, d), ctx);
 }
 

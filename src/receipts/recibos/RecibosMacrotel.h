@@ -44,7 +44,6 @@ class RecibosMacrotel : public pines::RecibosInternet {
                              const pines::DatosInternet& datos) override;
 
   private:
-    SaleContext contexto();
     PartesRecibo p_;
 };
 

@@ -93,30 +93,30 @@ class VentasConPendiente : public VentasStore {
 };
 } // namespace
 
-SaleContext RecibosTeleMas::contexto(VentasStore* ventas) {
-    return SaleContext{p_.configuracion(),
-                       p_.glo,
-                       p_.deployment,
-                       p_.loginVendedor ? p_.loginVendedor() : QString(),
-                       p_.nombreVendedor ? p_.nombreVendedor() : QString(),
-                       p_.scrambler,
-                       ventas ? *ventas : p_.ventas,
-                       p_.printer,
-                       p_.messages,
-                       p_.question,
-                       p_.vouchers};
+SaleContext contextoVenta(const PartesRecibo& p, VentasStore* ventas) {
+    return SaleContext{p.configuracion(),
+                       p.glo,
+                       p.deployment,
+                       p.loginVendedor ? p.loginVendedor() : QString(),
+                       p.nombreVendedor ? p.nombreVendedor() : QString(),
+                       p.scrambler,
+                       ventas ? *ventas : p.ventas,
+                       p.printer,
+                       p.messages,
+                       p.question,
+                       p.vouchers};
 }
 
 void RecibosTeleMas::ImprimirReciboICEMovil(const xml::ReplyDocument& r, const QString& pinClaro,
                                             const telemas::DatosVenta& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboICEMovil(resultadoPin(r, pinClaro, d), ctx);
 }
 
 void RecibosTeleMas::ImprimirReciboRecarga(const QString& operacion, const xml::ReplyDocument& r,
                                            const telemas::DatosVenta& d, telemas::VentanaRecarga& ventana) {
     VentasConPendiente ventas(p_.ventas, d.Documento);
-    SaleContext ctx = contexto(&ventas);
+    SaleContext ctx = contextoVenta(p_, &ventas);
     AccionesVentana acciones(ventana);
     const ResultadoVenta sale = resultadoRecarga(operacion, r, d);
     if (operacion == QLatin1String("ta_fmovil_rec"))

@@ -34,6 +34,10 @@ struct PartesRecibo {
     VoucherSink& vouchers;
 };
 
+// The context one sale is recorded and printed in, from the window's parts: their sales store unless another
+// is given, the clerk's login and name as they are at this sale.
+SaleContext contextoVenta(const PartesRecibo& partes, VentasStore* ventas = nullptr);
+
 class RecibosTeleMas : public telemas::TeleMasRecibos {
   public:
     explicit RecibosTeleMas(PartesRecibo partes) : p_(std::move(partes)) {}
@@ -44,7 +48,6 @@ class RecibosTeleMas : public telemas::TeleMasRecibos {
                                const telemas::DatosVenta& datos, telemas::VentanaRecarga& ventana) override;
 
   private:
-    SaleContext contexto(VentasStore* ventas = nullptr); // p_.ventas unless another store is given
     PartesRecibo p_;
 };
 

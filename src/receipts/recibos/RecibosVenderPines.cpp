@@ -190,41 +190,27 @@ ResultadoVenta resultadoTipoPin(const xml::ReplyDocument& r, const QString& pinC
     return s;
 }
 
-SaleContext RecibosVenderPines::contexto() {
-    return SaleContext{p_.configuracion(),
-                       p_.glo,
-                       p_.deployment,
-                       p_.loginVendedor ? p_.loginVendedor() : QString(),
-                       p_.nombreVendedor ? p_.nombreVendedor() : QString(),
-                       p_.scrambler,
-                       p_.ventas,
-                       p_.printer,
-                       p_.messages,
-                       p_.question,
-                       p_.vouchers};
-}
-
 void RecibosVenderPines::ImprimirReciboConsultaLegal(const xml::ReplyDocument& r, const QString& pinClaro,
                                                      const pines::DatosPin& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboConsultaLegal(resultadoTipoPin(r, pinClaro, d), ctx);
 }
 
 void RecibosVenderPines::ImprimirReciboTitiOnline(const xml::ReplyDocument& r, const QString& pinClaro,
                                                   const pines::DatosPin& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboTitiOnline(resultadoTipoPin(r, pinClaro, d), ctx);
 }
 
 void RecibosVenderPines::ImprimirReciboMudis(const xml::ReplyDocument& r, const QString& pinClaro,
                                              const pines::DatosPin& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboMudis(resultadoTipoPin(r, pinClaro, d), ctx);
 }
 
 void RecibosVenderPines::RegistrarSinRecibo(const xml::ReplyDocument& r, const QString& pinClaro,
                                             const pines::DatosPin& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     PinProduct fila;
     fila.row = filaTipoPin;
     recordPinSaleWithoutReceipt(resultadoTipoPin(r, pinClaro, d), ctx, fila);

@@ -48,7 +48,6 @@ class RecibosVenderPines : public pines::RecibosPines {
                             const pines::DatosPin& datos) override;
 
   private:
-    SaleContext contexto();
     PartesRecibo p_;
 };
 

@@ -29,35 +29,21 @@ ResultadoVenta resultadoTarjeta(const xml::ReplyDocument& r, const QString& pinC
     return s;
 }
 
-SaleContext RecibosVentasZun::contexto() {
-    return SaleContext{p_.configuracion(),
-                       p_.glo,
-                       p_.deployment,
-                       p_.loginVendedor ? p_.loginVendedor() : QString(),
-                       p_.nombreVendedor ? p_.nombreVendedor() : QString(),
-                       p_.scrambler,
-                       p_.ventas,
-                       p_.printer,
-                       p_.messages,
-                       p_.question,
-                       p_.vouchers};
-}
-
 void RecibosVentasZun::ImprimirReciboViajera(const xml::ReplyDocument& r, const QString& pinClaro,
                                              const pines::DatosTarjeta& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboViajera(resultadoTarjeta(r, pinClaro, d), ctx);
 }
 
 void RecibosVentasZun::ImprimirReciboColibri(const xml::ReplyDocument& r, const QString& pinClaro,
                                              const pines::DatosTarjeta& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     receipts::ImprimirReciboColibri(resultadoTarjeta(r, pinClaro, d), ctx);
 }
 
 void RecibosVentasZun::RegistrarSinRecibo(const xml::ReplyDocument& r, const QString& pinClaro,
                                           const pines::DatosTarjeta& d) {
-    SaleContext ctx = contexto();
+    SaleContext ctx = contextoVenta(p_);
     recordPinSaleWithoutReceipt(resultadoTarjeta(r, pinClaro, d), ctx);
 }
 

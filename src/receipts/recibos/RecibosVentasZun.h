@@ -24,7 +24,6 @@ class RecibosVentasZun : public pines::RecibosTarjetas {
                             const pines::DatosTarjeta& datos) override;
 
   private:
-    SaleContext contexto();
     PartesRecibo p_;
 };
 

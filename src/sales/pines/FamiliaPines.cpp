@@ -103,6 +103,18 @@ void FamiliaPines::onLinkFailed(link::ServerLink::Failure failure) {
         emit cerrar();
 }
 
+QString FamiliaPines::procesar(const xml::ReplyDocument& r, const std::function<void(const QString&)>& propia) {
+    link_.close();
+    const QString op = link::operacion(r);
+    if (op == QLatin1String("socket_abajo"))
+        socketAbajo();
+    else if (op == QLatin1String("respuesta"))
+        respuesta(r);
+    else if (!pendiente_ && propia)
+        propia(op);
+    return op;
+}
+
 void FamiliaPines::socketAbajo() {
     if (cerrada_)
         return;

@@ -75,10 +75,16 @@ class FamiliaPines : public QObject {
 
     bool pendiente() const { return pendiente_; }
     bool atendiendo() const { return atendiendo_; }
+    // A close is refused while a sale waits for its reply or its reply is being handled.
+    bool puedeCerrar() const { return !pendiente_ && !atendiendo_; }
     // One tick of the window's timer: a pending sale's wait.
     void tick();
     // The "respuesta" reply of the pending sale (a reply nobody waits for is not taken).
     void respuesta(const xml::ReplyDocument& r);
+    // A reply on the window's link: the link is closed, "socket_abajo" and "respuesta" are handled here, any
+    // other operation (the window's own lists and stock) goes to `propia` unless a sale is pending. Returns the
+    // reply's operation.
+    QString procesar(const xml::ReplyDocument& r, const std::function<void(const QString& op)>& propia);
     // The server says its PIN service is down: the message, then the window closes.
     void socketAbajo();
     // The window closes: nothing is handled afterwards.

@@ -135,7 +135,7 @@ void MacrotelController::tick() {
 }
 
 bool MacrotelController::puedeCerrar() const {
-    return !familia_->pendiente() && !familia_->atendiendo();
+    return familia_->puedeCerrar();
 }
 
 void MacrotelController::cerrando() {
@@ -148,16 +148,10 @@ void MacrotelController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     if (cerrada_)
         return;
     QPointer<MacrotelController> alive(this);
-    link_->close();
-    const QString op = link::operacion(r);
-    if (op == QLatin1String("socket_abajo")) {
-        familia_->socketAbajo();
-    } else if (op == QLatin1String("existencia")) {
-        if (!familia_->pendiente())
+    familia_->procesar(r, [&](const QString& op) {
+        if (op == QLatin1String("existencia"))
             respuestaExistencia(r);
-    } else if (op == QLatin1String("respuesta")) {
-        familia_->respuesta(r);
-    }
+    });
     if (alive)
         emit cambio();
 }

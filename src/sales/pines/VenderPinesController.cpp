@@ -187,7 +187,7 @@ void VenderPinesController::tick() {
 }
 
 bool VenderPinesController::puedeCerrar() const {
-    return !familia_->pendiente() && !familia_->atendiendo();
+    return familia_->puedeCerrar();
 }
 
 void VenderPinesController::cerrando() {
@@ -200,19 +200,12 @@ void VenderPinesController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     if (cerrada_)
         return;
     QPointer<VenderPinesController> alive(this);
-    link_->close();
-    const QString op = link::operacion(r);
-    if (op == QLatin1String("socket_abajo")) {
-        familia_->socketAbajo();
-    } else if (op == QLatin1String("pin_dis")) {
-        if (!familia_->pendiente())
+    familia_->procesar(r, [&](const QString& op) {
+        if (op == QLatin1String("pin_dis"))
             respuestaPinDis(r);
-    } else if (op == QLatin1String("tipo_pin")) {
-        if (!familia_->pendiente())
+        else if (op == QLatin1String("tipo_pin"))
             respuestaTipoPin(r);
-    } else if (op == QLatin1String("respuesta")) {
-        familia_->respuesta(r);
-    }
+    });
     if (alive)
         emit cambio();
 }

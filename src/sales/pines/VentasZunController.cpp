@@ -172,7 +172,7 @@ void VentasZunController::tick() {
 }
 
 bool VentasZunController::puedeCerrar() const {
-    return !familia_->pendiente() && !familia_->atendiendo();
+    return familia_->puedeCerrar();
 }
 
 void VentasZunController::cerrando() {
@@ -185,21 +185,15 @@ void VentasZunController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     if (cerrada_)
         return;
     QPointer<VentasZunController> alive(this);
-    link_->close();
-    const QString op = link::operacion(r);
-    if (op == QLatin1String("socket_abajo")) {
-        familia_->socketAbajo();
-    } else if (op == QLatin1String("existencia")) {
-        if (!familia_->pendiente())
+    const QString op = familia_->procesar(r, [&](const QString& propia) {
+        if (propia == QLatin1String("existencia"))
             respuestaExistencia(r);
-    } else if (op == QLatin1String("respuesta")) {
-        familia_->respuesta(r);
-        if (!alive)
-            return;
+    });
+    if (!alive)
+        return;
+    if (op == QLatin1String("respuesta"))
         vista_.procesando = false;
-    }
-    if (alive)
-        emit cambio();
+    emit cambio();
 }
 
 void VentasZunController::respuestaExistencia(const xml::ReplyDocument& r) {

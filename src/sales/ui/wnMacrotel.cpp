@@ -44,59 +44,9 @@ QLabel* encabezado(const QString& name, const QString& text, QWidget* parent) {
 }
 } // namespace
 
-// The receipt side of the window: the sale recording and printing, with the window's clerk dialogs.
-struct wnMacrotel::Recibos {
-    class Mensajes : public clerk::MessageSink {
-      public:
-        explicit Mensajes(wnMacrotel* w) : w_(w) {}
-        void show(const QString& text, const QString& title, clerk::Icon icon) override {
-            w_->mostrarMensaje(clerk::Message{title, text, icon});
-        }
-
-      private:
-        wnMacrotel* w_;
-    };
-
-    explicit Recibos(wnMacrotel* w)
-        : mensajes(w), scrambler(link::deploymentScrambler(w->deployment_)), pregunta(w) {
-        PrinterDriver* driver = w->entorno_.impresora;
-        if (!driver) {
-            impresoraPropia = std::make_unique<CupsPrinterDriver>();
-            driver = impresoraPropia.get();
-        }
-        printer = std::make_unique<receipts::ReceiptPrinter>(*driver, w->deployment_, mensajes);
-        receipts::VoucherSink* comprobantes = w->entorno_.comprobantes;
-        if (!comprobantes) {
-            impresoraComprobantes = std::make_unique<receipts::VoucherPrinter>(w->glo_, w->deployment_);
-            comprobantesPropios = std::make_unique<receipts::VoucherReports>(
-                *impresoraComprobantes, w->controller_->configuracion(), login::ds_CurrentName(w->glo_.APPNUM),
-                mensajes);
-            comprobantes = comprobantesPropios.get();
-        }
-        puente = std::make_unique<receipts::RecibosMacrotel>(receipts::PartesRecibo{
-            [w]() -> const storage::Configuracion& { return w->controller_->configuracion(); }, w->glo_,
-            w->deployment_, [w] { return login::ds_CurrentLogin(w->glo_.APPNUM); },
-            [w] { return login::ds_CurrentName(w->glo_.APPNUM); }, scrambler, ventas, *printer, mensajes, pregunta,
-            *comprobantes});
-    }
-
-    Mensajes mensajes;
-    Scrambler scrambler;
-    clerk::MessageBoxQuestion pregunta; // a PIN prints without asking; the recording needs one all the same
-    receipts::TableVentasStore ventas;
-    std::unique_ptr<CupsPrinterDriver> impresoraPropia;
-    std::unique_ptr<receipts::ReceiptPrinter> printer;
-    std::unique_ptr<receipts::VoucherPrinter> impresoraComprobantes;
-    std::unique_ptr<receipts::VoucherReports> comprobantesPropios;
-    std::unique_ptr<receipts::RecibosMacrotel> puente;
-};
-
 wnMacrotel::wnMacrotel(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaMacrotel entorno,
                        QWidget* parent)
-    : QWidget(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
-    setObjectName(QString::fromLatin1(Area));
-    setWindowTitle(QString::fromLatin1(Titulo));
-
+    : VentanaPines(glo, deployment, std::move(entorno), AperturaVentanaPines{Area, AreaInicioSesion, Titulo, true}, parent) {
     pines::EntornoMacrotel e;
     e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
     e.preguntar = [this](const QString& texto, const QString& titulo) {
@@ -109,37 +59,14 @@ wnMacrotel::wnMacrotel(ProcessState& glo, const DeploymentSettings& deployment, 
     controller_ = new pines::MacrotelController(glo_, deployment_, e, this);
 
     construir();
-    connect(controller_, &pines::MacrotelController::cambio, this, &wnMacrotel::mostrarVista);
-    connect(controller_, &pines::MacrotelController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("Temporizador"));
-    connect(timer_, &QTimer::timeout, controller_, &pines::MacrotelController::tick);
-    mostrarVista();
-}
-
-wnMacrotel::~wnMacrotel() {
-    controller_->cerrando();
+    enlazar();
 }
 
 std::function<QWidget*(QWidget*, const QString&)>
 wnMacrotel::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaMacrotel entorno) {
-    return [&glo, deployment, entorno](QWidget* parent, const QString&) -> QWidget* {
-        auto* w = new wnMacrotel(glo, deployment, entorno, parent);
-        if (!w->abrir()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
-}
-
-void wnMacrotel::mostrarMensaje(const link::LinkMessage& m) {
-    if (entorno_.mostrar) {
-        entorno_.mostrar(m);
-        return;
-    }
-    clerk::MessageBoxSink sink(this);
-    sink.show(m.text, m.title, m.icon);
+    return fabricaVentana<wnMacrotel>([&glo, deployment, entorno](QWidget* parent, const QString&) {
+        return new wnMacrotel(glo, deployment, entorno, parent);
+    });
 }
 
 void wnMacrotel::construir() {
@@ -182,10 +109,7 @@ void wnMacrotel::construir() {
                                  this);
     instruccion->setWordWrap(true);
 
-    auto* acceso = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
-    connect(acceso, &QShortcut::activated, this, [this] {
-        login::ds_SetAccess(QStringLiteral("Access"), QString::fromLatin1(Area), glo_.APPNUM);
-    });
+    crearAtajoAcceso();
 
     auto* cabeza = new QHBoxLayout;
     cabeza->addWidget(logo);
@@ -206,36 +130,6 @@ void wnMacrotel::construir() {
     layout->addLayout(gamex);
     layout->addWidget(instruccion);
     layout->addLayout(pie);
-}
-
-bool wnMacrotel::abrir() {
-    AreaSignIn s = signInToArea(glo_, QString::fromLatin1(Area), QStringLiteral("Access"), true,
-                                QString::fromLatin1(AreaInicioSesion));
-    if (!s.opened)
-        return false;
-    signIn_ = std::move(s.signIn);
-    setWindowTitle(QString::fromLatin1(Titulo) + QStringLiteral(" Vendedor: ") +
-                   login::ds_CurrentName(glo_.APPNUM).trimmed());
-    recibos_ = std::make_unique<Recibos>(this);
-    controller_->setRecibos(recibos_->puente.get());
-    if (entorno_.intervaloTickMs > 0)
-        timer_->start(entorno_.intervaloTickMs);
-    QPointer<wnMacrotel> alive(this);
-    controller_->abrir();
-    if (alive)
-        mostrarVista();
-    return alive;
-}
-
-void wnMacrotel::closeEvent(QCloseEvent* event) {
-    if (!controller_->puedeCerrar()) {
-        event->ignore(); // a sale waits for its reply
-        return;
-    }
-    timer_->stop();
-    controller_->cerrando();
-    signIn_.end();
-    event->accept();
 }
 
 void wnMacrotel::mostrarVista() {

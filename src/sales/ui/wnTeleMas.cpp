@@ -56,59 +56,6 @@ void ponerTexto(QLineEdit* e, const QString& text) {
 }
 } // namespace
 
-// The receipt side of the window: the sale recording and printing, with the window's clerk dialogs.
-struct wnTeleMas::Recibos {
-    class Mensajes : public clerk::MessageSink {
-      public:
-        explicit Mensajes(wnTeleMas* w) : w_(w) {}
-        void show(const QString& text, const QString& title, clerk::Icon icon) override {
-            w_->mostrarMensaje(clerk::Message{title, text, icon});
-        }
-
-      private:
-        wnTeleMas* w_;
-    };
-
-    explicit Recibos(wnTeleMas* w)
-        : mensajes(w), scrambler(link::deploymentScrambler(w->deployment_)), ventana(w) {
-        clerk::YesNoQuestion* pregunta = w->entorno_.pregunta;
-        if (!pregunta) {
-            preguntaPropia = std::make_unique<clerk::MessageBoxQuestion>(w);
-            pregunta = preguntaPropia.get();
-        }
-        PrinterDriver* driver = w->entorno_.impresora;
-        if (!driver) {
-            impresoraPropia = std::make_unique<CupsPrinterDriver>();
-            driver = impresoraPropia.get();
-        }
-        printer = std::make_unique<receipts::ReceiptPrinter>(*driver, w->deployment_, mensajes);
-        receipts::VoucherSink* comprobantes = w->entorno_.comprobantes;
-        if (!comprobantes) {
-            impresoraComprobantes = std::make_unique<receipts::VoucherPrinter>(w->glo_, w->deployment_);
-            comprobantesPropios = std::make_unique<receipts::VoucherReports>(
-                *impresoraComprobantes, w->controller_->configuracion(),
-                login::ds_CurrentName(w->glo_.APPNUM), mensajes);
-            comprobantes = comprobantesPropios.get();
-        }
-        puente = std::make_unique<receipts::RecibosTeleMas>(receipts::PartesRecibo{
-            [w]() -> const storage::Configuracion& { return w->controller_->configuracion(); }, w->glo_,
-            w->deployment_, [w] { return login::ds_CurrentLogin(w->glo_.APPNUM); },
-            [w] { return login::ds_CurrentName(w->glo_.APPNUM); }, scrambler, ventas, *printer, mensajes,
-            *pregunta, *comprobantes});
-    }
-
-    Mensajes mensajes;
-    Scrambler scrambler;
-    wnTeleMas* ventana;
-    receipts::TableVentasStore ventas;
-    std::unique_ptr<clerk::MessageBoxQuestion> preguntaPropia;
-    std::unique_ptr<CupsPrinterDriver> impresoraPropia;
-    std::unique_ptr<receipts::ReceiptPrinter> printer;
-    std::unique_ptr<receipts::VoucherPrinter> impresoraComprobantes;
-    std::unique_ptr<receipts::VoucherReports> comprobantesPropios;
-    std::unique_ptr<receipts::RecibosTeleMas> puente;
-};
-
 wnTeleMas::wnTeleMas(const QString& modo, ProcessState& glo, const DeploymentSettings& deployment,
                      EntornoVentanaTeleMas entorno, QWidget* parent)
     : QWidget(parent), modo_(modo), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
@@ -152,23 +99,13 @@ wnTeleMas::~wnTeleMas() {
 
 std::function<QWidget*(QWidget*, const QString&)>
 wnTeleMas::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaTeleMas entorno) {
-    return [&glo, deployment, entorno](QWidget* parent, const QString& modo) -> QWidget* {
-        auto* w = new wnTeleMas(modo, glo, deployment, entorno, parent);
-        if (!w->abrir()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
+    return fabricaVentana<wnTeleMas>([&glo, deployment, entorno](QWidget* parent, const QString& modo) {
+        return new wnTeleMas(modo, glo, deployment, entorno, parent);
+    });
 }
 
 void wnTeleMas::mostrarMensaje(const link::LinkMessage& m) {
-    if (entorno_.mostrar) {
-        entorno_.mostrar(m);
-        return;
-    }
-    clerk::MessageBoxSink sink(this);
-    sink.show(m.text, m.title, m.icon);
+    mostrarEnVentana(this, entorno_.mostrar, m);
 }
 
 // ---- Building ----
@@ -337,7 +274,10 @@ bool wnTeleMas::abrir() {
                    login::ds_CurrentName(glo_.APPNUM).trimmed());
     abierta_ = true;
     // The receipts print with the clerk who signed in here.
-    recibos_ = std::make_unique<Recibos>(this);
+    recibos_ = std::make_unique<RecibosVentana<receipts::RecibosTeleMas>>(LadoRecibos::Partes{
+        this, glo_, deployment_, [this]() -> const storage::Configuracion& { return controller_->configuracion(); },
+        [this](const link::LinkMessage& m) { mostrarMensaje(m); }, entorno_.impresora, entorno_.comprobantes,
+        entorno_.pregunta});
     controller_->setRecibos(recibos_->puente.get());
     favoritos_->refrescar();
     controller_->abrir();

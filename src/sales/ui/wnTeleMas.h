@@ -4,7 +4,9 @@
 #include "core/SignIn.h"
 #include "platform/DeploymentSettings.h"
 #include "sales/link/LinkTypes.h"
+#include "receipts/recibos/RecibosTeleMas.h"
 #include "sales/telemas/TeleMasController.h"
+#include "sales/ui/VentanaPines.h"
 
 #include <QDate>
 #include <QWidget>
@@ -86,12 +88,11 @@ class wnTeleMas : public QWidget {
     void mostrarMensaje(const link::LinkMessage& m);
     QWidget* tabWidget(telemas::Tab tab) const;
 
-    struct Recibos;
     QString modo_;
     ProcessState& glo_;
     DeploymentSettings deployment_;
     EntornoVentanaTeleMas entorno_;
-    std::unique_ptr<Recibos> recibos_;
+    std::unique_ptr<RecibosVentana<receipts::RecibosTeleMas>> recibos_;
     telemas::TeleMasController* controller_ = nullptr;
     SignIn signIn_;
     QTimer* timer_ = nullptr;

@@ -57,59 +57,9 @@ QTreeWidget* lista(const QString& name, const QStringList& columnas, QWidget* pa
 }
 } // namespace
 
-// The receipt side of the window: the sale recording and printing, with the window's clerk dialogs.
-struct wnVenderPines::Recibos {
-    class Mensajes : public clerk::MessageSink {
-      public:
-        explicit Mensajes(wnVenderPines* w) : w_(w) {}
-        void show(const QString& text, const QString& title, clerk::Icon icon) override {
-            w_->mostrarMensaje(clerk::Message{title, text, icon});
-        }
-
-      private:
-        wnVenderPines* w_;
-    };
-
-    explicit Recibos(wnVenderPines* w)
-        : mensajes(w), scrambler(link::deploymentScrambler(w->deployment_)), pregunta(w) {
-        PrinterDriver* driver = w->entorno_.impresora;
-        if (!driver) {
-            impresoraPropia = std::make_unique<CupsPrinterDriver>();
-            driver = impresoraPropia.get();
-        }
-        printer = std::make_unique<receipts::ReceiptPrinter>(*driver, w->deployment_, mensajes);
-        receipts::VoucherSink* comprobantes = w->entorno_.comprobantes;
-        if (!comprobantes) {
-            impresoraComprobantes = std::make_unique<receipts::VoucherPrinter>(w->glo_, w->deployment_);
-            comprobantesPropios = std::make_unique<receipts::VoucherReports>(
-                *impresoraComprobantes, w->controller_->configuracion(), login::ds_CurrentName(w->glo_.APPNUM),
-                mensajes);
-            comprobantes = comprobantesPropios.get();
-        }
-        puente = std::make_unique<receipts::RecibosVenderPines>(receipts::PartesRecibo{
-            [w]() -> const storage::Configuracion& { return w->controller_->configuracion(); }, w->glo_,
-            w->deployment_, [w] { return login::ds_CurrentLogin(w->glo_.APPNUM); },
-            [w] { return login::ds_CurrentName(w->glo_.APPNUM); }, scrambler, ventas, *printer, mensajes, pregunta,
-            *comprobantes});
-    }
-
-    Mensajes mensajes;
-    Scrambler scrambler;
-    clerk::MessageBoxQuestion pregunta; // a PIN prints without asking; the recording needs one all the same
-    receipts::TableVentasStore ventas;
-    std::unique_ptr<CupsPrinterDriver> impresoraPropia;
-    std::unique_ptr<receipts::ReceiptPrinter> printer;
-    std::unique_ptr<receipts::VoucherPrinter> impresoraComprobantes;
-    std::unique_ptr<receipts::VoucherReports> comprobantesPropios;
-    std::unique_ptr<receipts::RecibosVenderPines> puente;
-};
-
 wnVenderPines::wnVenderPines(ProcessState& glo, const DeploymentSettings& deployment, const QString& modo,
                              EntornoVentanaVenderPines entorno, QWidget* parent)
-    : QWidget(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
-    setObjectName(QString::fromLatin1(Area));
-    setWindowTitle(QString::fromLatin1(Titulo));
-
+    : VentanaPines(glo, deployment, std::move(entorno), AperturaVentanaPines{Area, Area, Titulo, false}, parent) {
     pines::EntornoVenderPines e;
     e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
     e.preguntar = [this](const QString& texto, const QString& titulo) {
@@ -125,37 +75,14 @@ wnVenderPines::wnVenderPines(ProcessState& glo, const DeploymentSettings& deploy
     controller_ = new pines::VenderPinesController(glo_, deployment_, modo, e, this);
 
     construir();
-    connect(controller_, &pines::VenderPinesController::cambio, this, &wnVenderPines::mostrarVista);
-    connect(controller_, &pines::VenderPinesController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("Temporizador"));
-    connect(timer_, &QTimer::timeout, controller_, &pines::VenderPinesController::tick);
-    mostrarVista();
-}
-
-wnVenderPines::~wnVenderPines() {
-    controller_->cerrando();
+    enlazar();
 }
 
 std::function<QWidget*(QWidget*, const QString&)>
 wnVenderPines::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVenderPines entorno) {
-    return [&glo, deployment, entorno](QWidget* parent, const QString& modo) -> QWidget* {
-        auto* w = new wnVenderPines(glo, deployment, modo, entorno, parent);
-        if (!w->abrir()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
-}
-
-void wnVenderPines::mostrarMensaje(const link::LinkMessage& m) {
-    if (entorno_.mostrar) {
-        entorno_.mostrar(m);
-        return;
-    }
-    clerk::MessageBoxSink sink(this);
-    sink.show(m.text, m.title, m.icon);
+    return fabricaVentana<wnVenderPines>([&glo, deployment, entorno](QWidget* parent, const QString& modo) {
+        return new wnVenderPines(glo, deployment, modo, entorno, parent);
+    });
 }
 
 void wnVenderPines::construir() {
@@ -213,10 +140,7 @@ void wnVenderPines::construir() {
     cerrar->setAutoDefault(false);
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
 
-    auto* acceso = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
-    connect(acceso, &QShortcut::activated, this, [this] {
-        login::ds_SetAccess(QStringLiteral("Access"), QString::fromLatin1(Area), glo_.APPNUM);
-    });
+    crearAtajoAcceso();
 
     auto* grid = new QGridLayout(hoja);
     grid->addLayout(fotos, 0, 0, 1, 2);
@@ -234,34 +158,6 @@ void wnVenderPines::construir() {
     layout->addWidget(tabs);
     layout->addLayout(pie);
     resize(720, 480);
-}
-
-bool wnVenderPines::abrir() {
-    AreaSignIn s = signInToArea(glo_, QString::fromLatin1(Area), QStringLiteral("Access"), true,
-                                QString::fromLatin1(Area));
-    if (!s.opened)
-        return false;
-    signIn_ = std::move(s.signIn);
-    recibos_ = std::make_unique<Recibos>(this);
-    controller_->setRecibos(recibos_->puente.get());
-    if (entorno_.intervaloTickMs > 0)
-        timer_->start(entorno_.intervaloTickMs);
-    QPointer<wnVenderPines> alive(this);
-    controller_->abrir();
-    if (alive)
-        mostrarVista();
-    return alive;
-}
-
-void wnVenderPines::closeEvent(QCloseEvent* event) {
-    if (!controller_->puedeCerrar()) {
-        event->ignore(); // a sale waits for its reply
-        return;
-    }
-    timer_->stop();
-    controller_->cerrando();
-    signIn_.end();
-    event->accept();
 }
 
 void wnVenderPines::mostrarVista() {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/ProcessState.h"
-#include "core/SignIn.h"
 #include "platform/DeploymentSettings.h"
 #include "sales/link/LinkTypes.h"
+#include "receipts/recibos/RecibosVenderPines.h"
 #include "sales/pines/VenderPinesController.h"
+#include "sales/ui/VentanaPines.h"
 
 #include <QWidget>
 
@@ -14,7 +15,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 class QTreeWidget;
 
 namespace vexa {
@@ -37,42 +37,25 @@ struct EntornoVentanaVenderPines {
     int openTimeoutMs = 8000;                       // each connection attempt of the server link
 };
 
+using VentanaVenderPinesBase = VentanaPines<pines::VenderPinesController, EntornoVentanaVenderPines, receipts::RecibosVenderPines>;
+
 // wnVenderPines: the window in which the clerk sells the PINs of the companies the server lists (mode "1":
 // TITI Online only). A thin view over pines::VenderPinesController; every control carries its name as
 // objectName. A sale ends by closing the window; it cannot be closed while a sale waits for its reply.
-class wnVenderPines : public QWidget {
+class wnVenderPines : public VentanaVenderPinesBase {
     Q_OBJECT
   public:
     wnVenderPines(ProcessState& glo, const DeploymentSettings& deployment, const QString& modo,
                   EntornoVentanaVenderPines entorno = {}, QWidget* parent = nullptr);
-    ~wnVenderPines() override;
-
-    // The opening: the sign-in ("QRCliente | wnVenderPines", unless the no-login switch is on), the right to
-    // open area "wnVenderPines", the configuration record, the list of companies. False when it must not open.
-    bool abrir();
-
-    pines::VenderPinesController& controller() { return *controller_; }
 
     // The factory the main window's action table registers under "wnVenderPines" (its text is the mode).
     static std::function<QWidget*(QWidget* parent, const QString&)>
     fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVenderPines entorno = {});
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
   private:
     void construir();
-    void mostrarVista();
-    void mostrarMensaje(const link::LinkMessage& m);
+    void mostrarVista() override;
 
-    struct Recibos;
-    ProcessState& glo_;
-    DeploymentSettings deployment_;
-    EntornoVentanaVenderPines entorno_;
-    std::unique_ptr<Recibos> recibos_;
-    pines::VenderPinesController* controller_ = nullptr;
-    SignIn signIn_;
-    QTimer* timer_ = nullptr;
     QTreeWidget* empresas_ = nullptr;
     QTreeWidget* tipos_ = nullptr;
     QLabel* promptEmpresas_ = nullptr;

@@ -35,59 +35,9 @@ QLabel* etiqueta(const QString& name, const QString& text, QWidget* parent) {
 }
 } // namespace
 
-// The receipt side of the window: the sale recording and printing, with the window's clerk dialogs.
-struct wnVentasZun::Recibos {
-    class Mensajes : public clerk::MessageSink {
-      public:
-        explicit Mensajes(wnVentasZun* w) : w_(w) {}
-        void show(const QString& text, const QString& title, clerk::Icon icon) override {
-            w_->mostrarMensaje(clerk::Message{title, text, icon});
-        }
-
-      private:
-        wnVentasZun* w_;
-    };
-
-    explicit Recibos(wnVentasZun* w)
-        : mensajes(w), scrambler(link::deploymentScrambler(w->deployment_)), pregunta(w) {
-        PrinterDriver* driver = w->entorno_.impresora;
-        if (!driver) {
-            impresoraPropia = std::make_unique<CupsPrinterDriver>();
-            driver = impresoraPropia.get();
-        }
-        printer = std::make_unique<receipts::ReceiptPrinter>(*driver, w->deployment_, mensajes);
-        receipts::VoucherSink* comprobantes = w->entorno_.comprobantes;
-        if (!comprobantes) {
-            impresoraComprobantes = std::make_unique<receipts::VoucherPrinter>(w->glo_, w->deployment_);
-            comprobantesPropios = std::make_unique<receipts::VoucherReports>(
-                *impresoraComprobantes, w->controller_->configuracion(), login::ds_CurrentName(w->glo_.APPNUM),
-                mensajes);
-            comprobantes = comprobantesPropios.get();
-        }
-        puente = std::make_unique<receipts::RecibosVentasZun>(receipts::PartesRecibo{
-            [w]() -> const storage::Configuracion& { return w->controller_->configuracion(); }, w->glo_,
-            w->deployment_, [w] { return login::ds_CurrentLogin(w->glo_.APPNUM); },
-            [w] { return login::ds_CurrentName(w->glo_.APPNUM); }, scrambler, ventas, *printer, mensajes, pregunta,
-            *comprobantes});
-    }
-
-    Mensajes mensajes;
-    Scrambler scrambler;
-    clerk::MessageBoxQuestion pregunta; // a PIN prints without asking; the recording needs one all the same
-    receipts::TableVentasStore ventas;
-    std::unique_ptr<CupsPrinterDriver> impresoraPropia;
-    std::unique_ptr<receipts::ReceiptPrinter> printer;
-    std::unique_ptr<receipts::VoucherPrinter> impresoraComprobantes;
-    std::unique_ptr<receipts::VoucherReports> comprobantesPropios;
-    std::unique_ptr<receipts::RecibosVentasZun> puente;
-};
-
 wnVentasZun::wnVentasZun(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVentasZun entorno,
                          QWidget* parent)
-    : QWidget(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
-    setObjectName(QString::fromLatin1(Area));
-    setWindowTitle(QString::fromLatin1(Titulo));
-
+    : VentanaPines(glo, deployment, std::move(entorno), AperturaVentanaPines{Area, Area, Titulo, true}, parent) {
     pines::EntornoVentasZun e;
     e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
     e.confirmar = [this](const telemas::Confirmacion& c) {
@@ -97,37 +47,14 @@ wnVentasZun::wnVentasZun(ProcessState& glo, const DeploymentSettings& deployment
     controller_ = new pines::VentasZunController(glo_, deployment_, e, this);
 
     construir();
-    connect(controller_, &pines::VentasZunController::cambio, this, &wnVentasZun::mostrarVista);
-    connect(controller_, &pines::VentasZunController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("Temporizador"));
-    connect(timer_, &QTimer::timeout, controller_, &pines::VentasZunController::tick);
-    mostrarVista();
-}
-
-wnVentasZun::~wnVentasZun() {
-    controller_->cerrando();
+    enlazar();
 }
 
 std::function<QWidget*(QWidget*, const QString&)>
 wnVentasZun::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVentasZun entorno) {
-    return [&glo, deployment, entorno](QWidget* parent, const QString&) -> QWidget* {
-        auto* w = new wnVentasZun(glo, deployment, entorno, parent);
-        if (!w->abrir()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
-}
-
-void wnVentasZun::mostrarMensaje(const link::LinkMessage& m) {
-    if (entorno_.mostrar) {
-        entorno_.mostrar(m);
-        return;
-    }
-    clerk::MessageBoxSink sink(this);
-    sink.show(m.text, m.title, m.icon);
+    return fabricaVentana<wnVentasZun>([&glo, deployment, entorno](QWidget* parent, const QString&) {
+        return new wnVentasZun(glo, deployment, entorno, parent);
+    });
 }
 
 void wnVentasZun::construir() {
@@ -171,10 +98,7 @@ void wnVentasZun::construir() {
     ingles_->setObjectName(QStringLiteral("LOC:IMPRIMIRENINGLES"));
     connect(ingles_, &QCheckBox::toggled, this, [this](bool on) { controller_->setImprimirEnIngles(on); });
 
-    auto* acceso = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
-    connect(acceso, &QShortcut::activated, this, [this] {
-        login::ds_SetAccess(QStringLiteral("Access"), QString::fromLatin1(Area), glo_.APPNUM);
-    });
+    crearAtajoAcceso();
 
     auto* cabeza = new QHBoxLayout;
     cabeza->addWidget(logo);
@@ -191,36 +115,6 @@ void wnVentasZun::construir() {
     layout->addLayout(grid);
     layout->addWidget(instruccion);
     layout->addLayout(pie);
-}
-
-bool wnVentasZun::abrir() {
-    AreaSignIn s = signInToArea(glo_, QString::fromLatin1(Area), QStringLiteral("Access"), true,
-                                QString::fromLatin1(Area));
-    if (!s.opened)
-        return false;
-    signIn_ = std::move(s.signIn);
-    setWindowTitle(QString::fromLatin1(Titulo) + QStringLiteral(" Vendedor: ") +
-                   login::ds_CurrentName(glo_.APPNUM).trimmed());
-    recibos_ = std::make_unique<Recibos>(this);
-    controller_->setRecibos(recibos_->puente.get());
-    if (entorno_.intervaloTickMs > 0)
-        timer_->start(entorno_.intervaloTickMs);
-    QPointer<wnVentasZun> alive(this);
-    controller_->abrir();
-    if (alive)
-        mostrarVista();
-    return alive;
-}
-
-void wnVentasZun::closeEvent(QCloseEvent* event) {
-    if (!controller_->puedeCerrar()) {
-        event->ignore(); // a sale waits for its reply
-        return;
-    }
-    timer_->stop();
-    controller_->cerrando();
-    signIn_.end();
-    event->accept();
 }
 
 void wnVentasZun::mostrarVista() {

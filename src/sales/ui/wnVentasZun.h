@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/ProcessState.h"
-#include "core/SignIn.h"
 #include "platform/DeploymentSettings.h"
 #include "sales/link/LinkTypes.h"
+#include "receipts/recibos/RecibosVentasZun.h"
 #include "sales/pines/VentasZunController.h"
+#include "sales/ui/VentanaPines.h"
 
 #include <QWidget>
 
@@ -15,7 +16,6 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace vexa {
 
@@ -35,42 +35,25 @@ struct EntornoVentanaVentasZun {
     int openTimeoutMs = 8000;                       // each connection attempt of the server link
 };
 
+using VentanaVentasZunBase = VentanaPines<pines::VentasZunController, EntornoVentanaVentasZun, receipts::RecibosVentasZun>;
+
 // wnVentasZun: the window in which the clerk sells ICE Viajera and Colibri cards as electronic PINs. A thin
 // view over pines::VentasZunController; every control carries its name as objectName. Each sale ends by
 // closing the window; it cannot be closed while a sale waits for its reply.
-class wnVentasZun : public QWidget {
+class wnVentasZun : public VentanaVentasZunBase {
     Q_OBJECT
   public:
     wnVentasZun(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVentasZun entorno = {},
                 QWidget* parent = nullptr);
-    ~wnVentasZun() override;
-
-    // The opening: the sign-in ("QRCliente | wnVentasZun", unless the no-login switch is on), the right to
-    // open area "wnVentasZun", the configuration record, the stock request. False when it must not open.
-    bool abrir();
-
-    pines::VentasZunController& controller() { return *controller_; }
 
     // The factory the main window's action table registers under "wnVentasZun".
     static std::function<QWidget*(QWidget* parent, const QString&)>
     fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVentasZun entorno = {});
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
   private:
     void construir();
-    void mostrarVista();
-    void mostrarMensaje(const link::LinkMessage& m);
+    void mostrarVista() override;
 
-    struct Recibos;
-    ProcessState& glo_;
-    DeploymentSettings deployment_;
-    EntornoVentanaVentasZun entorno_;
-    std::unique_ptr<Recibos> recibos_;
-    pines::VentasZunController* controller_ = nullptr;
-    SignIn signIn_;
-    QTimer* timer_ = nullptr;
     std::array<QPushButton*, pines::NumeroTarjetas> valores_{};
     QLabel* tasa_ = nullptr;
     QLabel* procesando_ = nullptr;
