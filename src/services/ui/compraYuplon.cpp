@@ -13,7 +13,6 @@
 #include "sales/telemas/Correlativo.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -169,11 +168,8 @@ std::function<void(QWidget*)> compraYuplon::abrirModal(ProcessState& glo, const 
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowFlag(Qt::Window, true);
         w->setWindowModality(Qt::ApplicationModal);
-        // The offer list waits until the purchase window has closed, as the main window waits for its windows.
-        QEventLoop espera;
-        connect(w, &QObject::destroyed, &espera, &QEventLoop::quit);
+        // Application-modal: the offer list stays below it, untouchable, until it closes.
         w->show();
-        espera.exec();
     };
 }
 

@@ -4,7 +4,6 @@
 #include "platform/ui/BrowserPane.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,11 +195,8 @@ std::function<void(QWidget*)> wnVerOferta::abrirModal(const ProcessState& glo, c
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowFlag(Qt::Window, true);
         w->setWindowModality(Qt::ApplicationModal);
-        // The offer list waits until the offer's window has closed, as the main window waits for its windows.
-        QEventLoop espera;
-        connect(w, &QObject::destroyed, &espera, &QEventLoop::quit);
+        // Application-modal: the offer list stays below it, untouchable, until it closes.
         w->show();
-        espera.exec();
     };
 }
 
