@@ -111,7 +111,12 @@ wnActivacionesKolbi::wnActivacionesKolbi(ProcessState& glo, const DeploymentSett
     traerSims_->click(); // the SIM list
 }
 
-wnActivacionesKolbi::~wnActivacionesKolbi() = default;
+wnActivacionesKolbi::~wnActivacionesKolbi() {
+    // A code entry that loses its focus while the window is torn down emits editingFinished: by then this
+    // object is no longer a wnActivacionesKolbi, so nothing of it may run.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->disconnect(this);
+}
 
 std::function<QWidget*(QWidget*, const QString&)>
 wnActivacionesKolbi::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoActivaciones entorno) {
