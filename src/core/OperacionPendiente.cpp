@@ -1,0 +1,200 @@
+#include "core/OperacionPendiente.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace vexa::pendientes {
+
+namespace {
+bool fail(const QSqlQuery& query, const QString& what, storage::Error* error) {
+    if (error) {
+        error->code = storage::code::FileSystemError;
+        error->message =
+            QStringLiteral("No se pudo %1 la operacion pendiente: %2").arg(what, query.lastError().text());
+    }
+    return false;
+}
+
+QString text(const QString& t) { return t.isNull() ? QString(QLatin1String("")) : t; }
+
+QString hora(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); }
+
+// Records of the top-up's own table of older versions become records of this one, in one transaction.
+bool migrarVentaPendiente(QSqlQuery& query, storage::Error* error) {
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'VentaPendiente'")))
+        return fail(query, QStringLiteral("preparar la tabla de"), error);
+    if (!query.next())
+        return true;
+    query.finish();
+    return storage::Database::inTransaction(
+        [&] {
+            if (!query.exec(QStringLiteral(
+                    "INSERT INTO OperacionPendiente (Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, "
+                    "Recibo, Identidad, Producto, Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, "
+                    "Hora, Datos) "
+                    "SELECT 'recarga', Operacion, Cia, 'wnTeleMas', Telefono, '', '', '', '', '', Monto * 100, '', "
+                    "Documento, Correlativo, Vendedor, NombreVendedor, Hora, "
+                    "json_object('NombreFavorito', NombreFavorito, 'ImprimirEnIngles', ImprimirEnIngles, "
+                    "'RecargarDeNuevo', RecargarDeNuevo) FROM VentaPendiente ORDER BY Hora, Correlativo"))) {
+                fail(query, QStringLiteral("trasladar"), error);
+                return false;
+            }
+            if (!query.exec(QStringLiteral("DROP TABLE VentaPendiente"))) {
+                fail(query, QStringLiteral("trasladar"), error);
+                return false;
+            }
+            return true;
+        },
+        error);
+}
+
+bool ensureTable(storage::Error* error) {
+    if (!storage::Database::connection().isValid()) {
+        if (error) {
+            error->code = storage::code::FileSystemError;
+            error->message = QStringLiteral("Las tablas no estan abiertas");
+        }
+        return false;
+    }
+    QSqlQuery query(storage::Database::connection());
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS OperacionPendiente ("
+                                   "Id INTEGER PRIMARY KEY NOT NULL, Clase TEXT NOT NULL, Operacion TEXT NOT NULL, "
+                                   "Cia TEXT NOT NULL, Ventana TEXT NOT NULL, Telefono TEXT NOT NULL, "
+                                   "Contrato TEXT NOT NULL, Aviso TEXT NOT NULL, Recibo TEXT NOT NULL, "
+                                   "Identidad TEXT NOT NULL, Producto TEXT NOT NULL, Monto INTEGER NOT NULL, "
+                                   "Moneda TEXT NOT NULL, Documento TEXT NOT NULL, Correlativo INTEGER NOT NULL, "
+                                   "Vendedor TEXT NOT NULL, NombreVendedor TEXT NOT NULL, Hora TEXT NOT NULL, "
+                                   "Datos TEXT NOT NULL)")))
+        return fail(query, QStringLiteral("preparar la tabla de"), error);
+    return migrarVentaPendiente(query, error);
+}
+
+QString nombreClase(const QString& c) {
+    static const QHash<QString, QString> nombres = {
+        {clase::Recarga, QStringLiteral("Recarga")},
+        {clase::PinIce, QStringLiteral("PIN ICE")},
+        {clase::TarjetaIce, QStringLiteral("Tarjeta ICE")},
+        {clase::PinInternet, QStringLiteral("PIN de internet")},
+        {clase::VentaPines, QStringLiteral("Venta de PIN")},
+        {clase::TelePlusCobro, QStringLiteral("Cobro TelePlus")},
+        {clase::TelePlusActivacion, QStringLiteral("Activacion TelePlus")},
+        {clase::RegistroUnico, QStringLiteral("Pago Registro Unico")},
+        {clase::Yuplon, QStringLiteral("Cupon Yuplon")},
+        {clase::PremioJps, QStringLiteral("Cambio de premio JPS")},
+        {clase::PagoSanaa, QStringLiteral("Pago SANAA")},
+        {clase::ReversoSanaa, QStringLiteral("Reversion SANAA")},
+    };
+    return nombres.value(c, c);
+}
+} // namespace
+
+bool guardar(OperacionPendiente& op, storage::Error* error) {
+    if (!ensureTable(error))
+        return false;
+    QSqlQuery query(storage::Database::connection());
+    // The number is the largest one plus one, inside the caller's transaction.
+    if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM OperacionPendiente")) || !query.next())
+        return fail(query, QStringLiteral("numerar"), error);
+    const qint64 id = query.value(0).toLongLong();
+    query.finish();
+    query.prepare(QStringLiteral(
+        "INSERT INTO OperacionPendiente (Id, Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, Recibo, "
+        "Identidad, Producto, Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, Hora, Datos) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(id);
+    for (const QString* t : {&op.Clase, &op.Operacion, &op.Cia, &op.Ventana, &op.Telefono, &op.Contrato, &op.Aviso,
+                             &op.Recibo, &op.Identidad, &op.Producto})
+        query.addBindValue(text(*t));
+    query.addBindValue(op.Monto);
+    query.addBindValue(text(op.Moneda));
+    query.addBindValue(text(op.Documento));
+    query.addBindValue(op.Correlativo);
+    query.addBindValue(text(op.Vendedor));
+    query.addBindValue(text(op.NombreVendedor));
+    query.addBindValue(hora(op.Hora.isValid() ? op.Hora : QDateTime::currentDateTimeUtc()));
+    query.addBindValue(QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(op.Datos)).toJson(QJsonDocument::Compact)));
+    if (!query.exec())
+        return fail(query, QStringLiteral("guardar"), error);
+    op.Id = id;
+    return true;
+}
+
+bool borrar(qint64 id, storage::Error* error) {
+    if (!ensureTable(error))
+        return false;
+    QSqlQuery query(storage::Database::connection());
+    query.prepare(QStringLiteral("DELETE FROM OperacionPendiente WHERE Id = ?"));
+    query.addBindValue(id);
+    if (!query.exec())
+        return fail(query, QStringLiteral("borrar"), error);
+    return true;
+}
+
+QVector<OperacionPendiente> todas(storage::Error* error) {
+    QVector<OperacionPendiente> out;
+    if (!ensureTable(error))
+        return out;
+    QSqlQuery query(storage::Database::connection());
+    if (!query.exec(QStringLiteral(
+            "SELECT Id, Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, Recibo, Identidad, Producto, "
+            "Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, Hora, Datos "
+            "FROM OperacionPendiente ORDER BY Hora, Id"))) {
+        fail(query, QStringLiteral("leer"), error);
+        return out;
+    }
+    while (query.next()) {
+        OperacionPendiente op;
+        int i = 0;
+        op.Id = query.value(i++).toLongLong();
+        for (QString* t : {&op.Clase, &op.Operacion, &op.Cia, &op.Ventana, &op.Telefono, &op.Contrato, &op.Aviso,
+                           &op.Recibo, &op.Identidad, &op.Producto})
+            *t = query.value(i++).toString();
+        op.Monto = query.value(i++).toLongLong();
+        op.Moneda = query.value(i++).toString();
+        op.Documento = query.value(i++).toString();
+        op.Correlativo = query.value(i++).toLongLong();
+        op.Vendedor = query.value(i++).toString();
+        op.NombreVendedor = query.value(i++).toString();
+        op.Hora = QDateTime::fromString(query.value(i++).toString(), Qt::ISODateWithMs);
+        op.Datos = QJsonDocument::fromJson(query.value(i++).toString().toUtf8()).object().toVariantMap();
+        out.append(op);
+    }
+    return out;
+}
+
+QString montoTexto(const OperacionPendiente& op) {
+    const qint64 v = op.Monto < 0 ? -op.Monto : op.Monto;
+    QString entero = QString::number(v / 100);
+    for (int i = entero.size() - 3; i > 0; i -= 3)
+        entero.insert(i, QLatin1Char(','));
+    const QString t = (op.Monto < 0 ? QStringLiteral("-") : QString()) + entero + QLatin1Char('.') +
+                      QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0'));
+    return op.Moneda == QLatin1String("USD") ? QStringLiteral("US$ ") + t : t;
+}
+
+QString detalles(const OperacionPendiente& op) {
+    QStringList l;
+    l << nombreClase(op.Clase) + (op.Cia.isEmpty() ? QString() : QStringLiteral(" (") + op.Cia + QLatin1Char(')'));
+    auto add = [&l](const char* etiqueta, const QString& v) {
+        if (!v.isEmpty())
+            l << QString::fromLatin1(etiqueta) + QStringLiteral(": ") + v;
+    };
+    add("Producto", op.Producto);
+    add("Telefono", op.Telefono);
+    add("Contrato", op.Contrato);
+    add("Aviso", op.Aviso);
+    add("Recibo", op.Recibo);
+    add("Identificacion", op.Identidad);
+    l << QStringLiteral("Monto: ") + montoTexto(op);
+    add("Documento", op.Documento);
+    add("Vendedor", op.Vendedor);
+    add("Ventana", op.Ventana);
+    l << QStringLiteral("Hora: ") + op.Hora.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    return l.join(QLatin1Char('|'));
+}
+
+} // namespace vexa::pendientes

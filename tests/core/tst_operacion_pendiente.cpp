@@ -1,0 +1,109 @@
+// The record of an operation in flight: written and read back whole, numbered, taken back with the transaction
+// that wrote it, and carried over from the top-up's table of older versions.
+#include "core/OperacionPendiente.h"
+#include "fakes/TestTerminal.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace vexa;
+using namespace vexa::pendientes;
+
+class TestOperacionPendiente : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<fakes::TestTerminal> terminal_;
+
+    static OperacionPendiente pago() {
+        OperacionPendiente op;
+        op.Clase = clase::PagoSanaa;
+        op.Cia = QStringLiteral("SANAA");
+        op.Ventana = QStringLiteral("wnPagoSANAA");
+        op.Aviso = QStringLiteral("0000123456");
+        op.Monto = 1234567; // 12,345.67
+        op.Vendedor = QStringLiteral("cajero1");
+        op.NombreVendedor = QStringLiteral("Ana Mora");
+        op.Hora = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        op.Datos.insert(QStringLiteral("Mensaje"), 42);
+        return op;
+    }
+
+  private slots:
+    void init() {
+        terminal_ = std::make_unique<fakes::TestTerminal>();
+        QString why;
+        QVERIFY2(terminal_->openTables(&why), qPrintable(why));
+    }
+    void cleanup() { terminal_.reset(); }
+
+    void writtenAndReadBackWhole() {
+        OperacionPendiente a = pago();
+        OperacionPendiente b = pago();
+        b.Clase = clase::Yuplon;
+        b.Hora = a.Hora.addSecs(1);
+        QVERIFY(guardar(a));
+        QVERIFY(guardar(b));
+        QCOMPARE(a.Id, 1);
+        QCOMPARE(b.Id, 2);
+        const auto all = todas();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all[0].Id, 1);
+        QCOMPARE(all[0].Clase, clase::PagoSanaa);
+        QCOMPARE(all[0].Aviso, QStringLiteral("0000123456"));
+        QCOMPARE(all[0].Monto, 1234567);
+        QCOMPARE(all[0].Hora, a.Hora);
+        QCOMPARE(all[0].Datos.value(QStringLiteral("Mensaje")).toInt(), 42);
+        QCOMPARE(all[1].Clase, clase::Yuplon);
+        QVERIFY(borrar(1));
+        QCOMPARE(todas().size(), 1);
+        QCOMPARE(todas().at(0).Id, 2);
+    }
+
+    void rolledBackWithItsTransaction() {
+        OperacionPendiente a = pago();
+        QVERIFY(!storage::Database::inTransaction([&] { return guardar(a) && false; }));
+        QVERIFY(todas().isEmpty());
+    }
+
+    void detailsNameTheOperation() {
+        OperacionPendiente a = pago();
+        const QString d = detalles(a);
+        QVERIFY2(d.startsWith(QStringLiteral("Pago SANAA (SANAA)|Aviso: 0000123456|Monto: 12,345.67|")),
+                 qPrintable(d));
+        QVERIFY(d.contains(QStringLiteral("Vendedor: cajero1")));
+        a.Moneda = QStringLiteral("USD");
+        a.Monto = 500;
+        QCOMPARE(montoTexto(a), QStringLiteral("US$ 5.00"));
+    }
+
+    void olderTopUpRecordsAreCarriedOver() {
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE VentaPendiente (Documento TEXT PRIMARY KEY NOT NULL, Operacion TEXT NOT NULL, "
+            "Cia TEXT NOT NULL, Telefono TEXT NOT NULL, Monto INTEGER NOT NULL, Correlativo INTEGER NOT NULL, "
+            "Vendedor TEXT NOT NULL, NombreVendedor TEXT NOT NULL, NombreFavorito TEXT NOT NULL, "
+            "ImprimirEnIngles INTEGER NOT NULL, RecargarDeNuevo INTEGER NOT NULL, Hora TEXT NOT NULL)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VentaPendiente VALUES ('1234567-816', 'ta_ice_rec', 'ICETA', "
+                                      "'88887777', 1000, 816, 'cajero1', 'Ana Mora', 'Mama', 1, 0, "
+                                      "'2026-03-04T05:06:07.000Z')")));
+        const auto all = todas();
+        QCOMPARE(all.size(), 1);
+        const OperacionPendiente& r = all[0];
+        QCOMPARE(r.Clase, clase::Recarga);
+        QCOMPARE(r.Operacion, QStringLiteral("ta_ice_rec"));
+        QCOMPARE(r.Cia, QStringLiteral("ICETA"));
+        QCOMPARE(r.Telefono, QStringLiteral("88887777"));
+        QCOMPARE(r.Monto, 100000);
+        QCOMPARE(r.Documento, QStringLiteral("1234567-816"));
+        QCOMPARE(r.Correlativo, 816);
+        QCOMPARE(r.Datos.value(QStringLiteral("NombreFavorito")).toString(), QStringLiteral("Mama"));
+        QCOMPARE(r.Datos.value(QStringLiteral("ImprimirEnIngles")).toInt(), 1);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'VentaPendiente'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(todas().size(), 1); // carried over once
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOperacionPendiente)
+#include "tst_operacion_pendiente.moc"
