@@ -60,6 +60,23 @@ template <class Row> QStringList recordFields() {
     return names;
 }
 
+// Each field of a default row as its Record holds it: "text", "number" or "numbers(n)".
+template <class Row> QMap<QString, QString> recordKinds() {
+    QMap<QString, QString> out;
+    const Record r = Row().toRecord();
+    for (auto it = r.values.cbegin(); it != r.values.cend(); ++it) {
+        if (it->typeId() == QMetaType::QString)
+            out.insert(it.key(), QStringLiteral("text"));
+        else if (it->typeId() == QMetaType::LongLong)
+            out.insert(it.key(), QStringLiteral("number"));
+        else if (it->typeId() == QMetaType::QVariantList)
+            out.insert(it.key(), QStringLiteral("numbers(%1)").arg(it->toList().size()));
+        else
+            out.insert(it.key(), QString::fromLatin1(it->typeName()));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestStorageDictionary : public QObject {
@@ -75,6 +92,7 @@ class TestStorageDictionary : public QObject {
     void relations();
     void relationFieldsExist();
     void rowStructsMatchDictionary();
+    void rowMembersHaveTheKindsOfTheirFields();
     void rowRoundTrip();
     void dayNumbers_data();
     void dayNumbers();
@@ -558,6 +576,56 @@ void TestStorageDictionary::rowStructsMatchDictionary() {
     }
     QCOMPARE(QString(aVentas::Label), QString("aVentas"));
     QCOMPARE(QString(Configuracion::Label), QString("Configuracion"));
+}
+
+// A row's members are of the kind their field's layout asks for: a text for STRING and CSTRING, a number for
+// the numbers, DATE, TIME and DECIMAL, n numbers for a DIM(n) field.
+void TestStorageDictionary::rowMembersHaveTheKindsOfTheirFields() {
+    const QHash<QString, QMap<QString, QString>> rows{
+        {"PinMask", recordKinds<PinMask>()},
+        {"Companias", recordKinds<Companias>()},
+        {"Sector", recordKinds<Sector>()},
+        {"RUVentas", recordKinds<RUVentas>()},
+        {"Proveedor", recordKinds<Proveedor>()},
+        {"Ventas", recordKinds<Ventas>()},
+        {"Configuracion", recordKinds<Configuracion>()},
+        {"Deposito", recordKinds<Deposito>()},
+        {"Diarias", recordKinds<Diarias>()},
+        {"Bancos", recordKinds<Bancos>()},
+        {"CadenaDetalle", recordKinds<CadenaDetalle>()},
+        {"Lote", recordKinds<Lote>()},
+        {"Cadena", recordKinds<Cadena>()},
+        {"BlockCia", recordKinds<BlockCia>()},
+        {"Sector2", recordKinds<Sector2>()},
+        {"NumeroFavorito", recordKinds<NumeroFavorito>()},
+        {"TicoBingoLocal", recordKinds<TicoBingoLocal>()},
+        {"TipoPin", recordKinds<TipoPin>()},
+        {"JpsVentas", recordKinds<JpsVentas>()},
+        {"Pins", recordKinds<Pins>()},
+        {"aVentas", recordKinds<aVentas>()},
+        {"VentaYuplon", recordKinds<VentaYuplon>()},
+        {"Copias", recordKinds<Copias>()},
+        {"Movimiento", recordKinds<Movimiento>()},
+        {"AgenteVenta", recordKinds<AgenteVenta>()},
+        {"Pais", recordKinds<Pais>()},
+        {"SanaaAuditoria", recordKinds<SanaaAuditoria>()},
+        {"Sucursales", recordKinds<Sucursales>()},
+        {"Auditoria", recordKinds<Auditoria>()},
+        {"Vendedores", recordKinds<Vendedores>()},
+        {"Inventario", recordKinds<Inventario>()},
+        {"Sector3", recordKinds<Sector3>()},
+        {"Comissiones", recordKinds<Comissiones>()},
+    };
+    QCOMPARE(rows.size(), 33);
+    for (const TableDef& t : dictionary()) {
+        QMap<QString, QString> expected;
+        for (const FieldDef& f : t.fields)
+            expected.insert(f.name, f.dim > 0    ? QStringLiteral("numbers(%1)").arg(f.dim)
+                                    : f.isText() ? QStringLiteral("text")
+                                                 : QStringLiteral("number"));
+        QVERIFY2(rows.contains(t.label), qPrintable(t.label));
+        QCOMPARE(rows.value(t.label), expected);
+    }
 }
 
 void TestStorageDictionary::rowRoundTrip() {
