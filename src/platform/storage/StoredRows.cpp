@@ -9,14 +9,20 @@
 
 namespace vexa::storage::detail {
 
+namespace {
+// Trailing blanks of a STRING are not significant.
+void dropTrailingBlanks(QString& s) {
+    int n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    s.truncate(n);
+}
+} // namespace
+
 QString cutText(const FieldDef& f, const QString& text) {
     QString s = text.left(f.width());
-    if (f.type == FieldType::String) {
-        int n = s.size();
-        while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-            --n;
-        s.truncate(n);
-    }
+    if (f.type == FieldType::String)
+        dropTrailingBlanks(s);
     return s;
 }
 
@@ -93,12 +99,8 @@ bool fromStored(const FieldDef& f, const QVariant& v, QVariant* out, const QStri
         return true;
     }
     QString text = v.toString();
-    if (f.type == FieldType::String) { // trailing blanks of a STRING are not significant
-        int n = text.size();
-        while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-            --n;
-        text.truncate(n);
-    }
+    if (f.type == FieldType::String)
+        dropTrailingBlanks(text);
     *out = text;
     return true;
 }
