@@ -71,6 +71,24 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     workfolder::set(workFolder);
     // Every file the terminal creates from here on is its user's only; the ones already there are tightened.
     systemos::privateNewFiles();
+    // One terminal per working folder, before anything in it is read or written: a second start must not
+    // touch the tables, nor re-query or drop the sales the running terminal has in flight.
+    QString why;
+    const WorkFolderLock::Result locked = lock_.take(workfolder::get(), &why);
+    if (locked != WorkFolderLock::Result::Taken) {
+        const QString folder = QDir::toNativeSeparators(workfolder::get());
+        why = locked == WorkFolderLock::Result::HeldElsewhere
+                  ? QStringLiteral("El terminal ya esta abierto en esta carpeta de trabajo (%1). Use la ventana "
+                                   "que ya esta abierta; este segundo inicio se cierra sin tocar sus datos.")
+                        .arg(folder)
+                  : QStringLiteral("No se puede comprobar si el terminal ya esta abierto en la carpeta de trabajo "
+                                   "%1: %2")
+                        .arg(folder, why);
+        qCCritical(lcInicio).noquote() << why;
+        if (error)
+            *error = why;
+        return false;
+    }
     tightenFiles(workfolder::get(), {QStringLiteral("vexa.db"), QStringLiteral("vexa.db-wal"),
                                      QStringLiteral("vexa.db-shm"), QStringLiteral("vexa.key"),
                                      QStringLiteral("vexa-deployment.ini"), QStringLiteral("quorest.ini"),
@@ -193,6 +211,7 @@ void Inicio::terminar() {
         storage::Database::close();
     tablesOpen_ = false;
     pasos_ << "cerrar tablas";
+    lock_.release(); // another terminal may start in the folder from here on
 }
 
 } // namespace vexa

@@ -3,6 +3,7 @@
 #include "core/ProcessState.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/IniFile.h"
+#include "platform/WorkFolderLock.h"
 
 #include <QStringList>
 #include <functional>
@@ -30,7 +31,8 @@ public:
     void setProvisionConfig(ProvisionConfig p) { provision_ = std::move(p); }
 
     // workFolder: the terminal's working folder (".\"); arguments: the command line.
-    // False with a Spanish message when the program cannot start (the message names the file at fault).
+    // False with a Spanish message when the program cannot start (the message names the file at fault), or
+    // when a terminal is already running in the folder: then nothing of the folder has been read or written.
     bool iniciar(const QString& workFolder, const QStringList& arguments, QString* error);
     void terminar();
 
@@ -48,6 +50,7 @@ private:
     ProcessState& glo_;
     LoginHooks login_;
     ProvisionConfig provision_;
+    WorkFolderLock lock_; // held from the start until terminar()
     IniFile vexaIni_;
     DeploymentSettings deployment_;
     QStringList pasos_;

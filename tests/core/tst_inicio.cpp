@@ -4,11 +4,28 @@
 #include "platform/storage/Storage.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vexa;
+
+namespace {
+// A terminal's start-up in a process of its own (tests/core/inicio_hijo.cpp).
+const QString Hijo = QStringLiteral(VEXA_BINARY_DIR "/tests/core_inicio_hijo");
+
+// What a start may change in the folder: each file with its size and time of change.
+QStringList folderState(const QString& folder) {
+    QStringList out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        out << QStringLiteral("%1 %2 %3").arg(f.fileName()).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+    return out;
+}
+} // namespace
 
 class TstInicio : public QObject {
     Q_OBJECT
@@ -173,6 +190,87 @@ private slots:
         QFile f(dir.filePath("vexa.db"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), junk);
+    }
+
+    // A second start in a folder where a terminal runs ends with the message before it reads or writes anything
+    // there (the tables, the sales left in flight); terminals in other folders start side by side; and once the
+    // running one is killed, the next start goes ahead.
+    void aSecondStartInTheSameFolderEndsWithTheMessage() {
+        QVERIFY(QFile::exists(Hijo));
+        QTemporaryDir dir;
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(Hijo, {dir.path()});
+        QVERIFY(first.waitForStarted(10000));
+        QVERIFY(QTest::qWaitFor([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(QString::fromLocal8Bit(first.readLine()).trimmed(), QString("iniciado"));
+        const QStringList before = folderState(dir.path());
+        QVERIFY2(before.filter("vexa.db").size() >= 1, qPrintable(before.join(", ")));
+
+        const QString expected =
+            QStringLiteral("El terminal ya esta abierto en esta carpeta de trabajo (%1). Use la ventana que ya esta "
+                           "abierta; este segundo inicio se cierra sin tocar sus datos.")
+                .arg(QDir::toNativeSeparators(QDir(dir.path()).absolutePath()));
+        {
+            ProcessState glo;
+            Inicio second(glo);
+            bool provisioned = false;
+            second.setProvisionConfig([&](const DeploymentSettings&, QString*) { return provisioned = true; });
+            QTest::ignoreMessage(QtCriticalMsg, qPrintable(expected)); // the line of the log
+            QString error;
+            QVERIFY(!second.iniciar(dir.path(), {}, &error));
+            QCOMPARE(error, expected);
+            QVERIFY2(second.pasos().isEmpty(), qPrintable(second.pasos().join(", ")));
+            QVERIFY(!storage::Database::isOpen());
+            QVERIFY(!provisioned);
+            second.terminar(); // as the program does before it ends
+        }
+        QCOMPARE(folderState(dir.path()), before);
+
+        // Another folder starts while the first terminal runs.
+        {
+            QTemporaryDir other;
+            ProcessState glo;
+            Inicio elsewhere(glo);
+            QString error;
+            QVERIFY2(elsewhere.iniciar(other.path(), {}, &error), qPrintable(error));
+            elsewhere.terminar();
+        }
+
+        // The running terminal dies without shutting down: the folder is free for the next start.
+        QSignalSpy finished(&first, &QProcess::finished);
+        first.kill();
+        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000));
+        QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+        ProcessState glo;
+        Inicio next(glo);
+        QString error;
+        QVERIFY2(next.iniciar(dir.path(), {}, &error), qPrintable(error));
+        QVERIFY(next.pasos().contains("tablas"));
+        next.terminar();
+    }
+
+    // Within one process too: a terminal that shut down lets the next one in; one still running does not.
+    void aStartAfterTheShutDownOfTheFirstGoesAhead() {
+        QTemporaryDir dir;
+        ProcessState glo;
+        Inicio first(glo);
+        QString error;
+        QVERIFY2(first.iniciar(dir.path(), {}, &error), qPrintable(error));
+        {
+            ProcessState again;
+            Inicio second(again);
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("ya esta abierto"));
+            QVERIFY(!second.iniciar(dir.path(), {}, &error));
+            QVERIFY(error.startsWith("El terminal ya esta abierto en esta carpeta de trabajo"));
+            second.terminar();
+        }
+        QVERIFY(storage::Database::isOpen()); // the refused start closed nothing of the first
+        first.terminar();
+        ProcessState later;
+        Inicio third(later);
+        QVERIFY2(third.iniciar(dir.path(), {}, &error), qPrintable(error));
+        third.terminar();
     }
 
     void aFailedProvisionStopsTheStart() {

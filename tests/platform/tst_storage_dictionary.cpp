@@ -54,10 +54,60 @@ QString describe(const KeyDef& k) {
              k.fields.join(QLatin1String(", ")), k.description);
 }
 
-template <class Row> QStringList recordFields() {
-    QStringList names = Row().toRecord().values.keys();
-    names.sort();
-    return names;
+// A default row of each table's struct, as its Record holds it, by label.
+const QHash<QString, Record>& defaultRecords() {
+    static const QHash<QString, Record> rows{
+        {"PinMask", PinMask().toRecord()},
+        {"Companias", Companias().toRecord()},
+        {"Sector", Sector().toRecord()},
+        {"RUVentas", RUVentas().toRecord()},
+        {"Proveedor", Proveedor().toRecord()},
+        {"Ventas", Ventas().toRecord()},
+        {"Configuracion", Configuracion().toRecord()},
+        {"Deposito", Deposito().toRecord()},
+        {"Diarias", Diarias().toRecord()},
+        {"Bancos", Bancos().toRecord()},
+        {"CadenaDetalle", CadenaDetalle().toRecord()},
+        {"Lote", Lote().toRecord()},
+        {"Cadena", Cadena().toRecord()},
+        {"BlockCia", BlockCia().toRecord()},
+        {"Sector2", Sector2().toRecord()},
+        {"NumeroFavorito", NumeroFavorito().toRecord()},
+        {"TicoBingoLocal", TicoBingoLocal().toRecord()},
+        {"TipoPin", TipoPin().toRecord()},
+        {"JpsVentas", JpsVentas().toRecord()},
+        {"Pins", Pins().toRecord()},
+        {"aVentas", aVentas().toRecord()},
+        {"VentaYuplon", VentaYuplon().toRecord()},
+        {"Copias", Copias().toRecord()},
+        {"Movimiento", Movimiento().toRecord()},
+        {"AgenteVenta", AgenteVenta().toRecord()},
+        {"Pais", Pais().toRecord()},
+        {"SanaaAuditoria", SanaaAuditoria().toRecord()},
+        {"Sucursales", Sucursales().toRecord()},
+        {"Auditoria", Auditoria().toRecord()},
+        {"Vendedores", Vendedores().toRecord()},
+        {"Inventario", Inventario().toRecord()},
+        {"Sector3", Sector3().toRecord()},
+        {"Comissiones", Comissiones().toRecord()},
+    };
+    return rows;
+}
+
+// Each field of a record as it holds it: "text", "number" or "numbers(n)".
+QMap<QString, QString> recordKinds(const Record& r) {
+    QMap<QString, QString> out;
+    for (auto it = r.values.cbegin(); it != r.values.cend(); ++it) {
+        if (it->typeId() == QMetaType::QString)
+            out.insert(it.key(), QStringLiteral("text"));
+        else if (it->typeId() == QMetaType::LongLong)
+            out.insert(it.key(), QStringLiteral("number"));
+        else if (it->typeId() == QMetaType::QVariantList)
+            out.insert(it.key(), QStringLiteral("numbers(%1)").arg(it->toList().size()));
+        else
+            out.insert(it.key(), QString::fromLatin1(it->typeName()));
+    }
+    return out;
 }
 
 } // namespace
@@ -75,6 +125,7 @@ class TestStorageDictionary : public QObject {
     void relations();
     void relationFieldsExist();
     void rowStructsMatchDictionary();
+    void rowMembersHaveTheKindsOfTheirFields();
     void rowRoundTrip();
     void dayNumbers_data();
     void dayNumbers();
@@ -512,41 +563,7 @@ void TestStorageDictionary::relationFieldsExist() {
 
 // Every row struct carries exactly the fields of its table, under the same names.
 void TestStorageDictionary::rowStructsMatchDictionary() {
-    const QHash<QString, QStringList> rows{
-        {"PinMask", recordFields<PinMask>()},
-        {"Companias", recordFields<Companias>()},
-        {"Sector", recordFields<Sector>()},
-        {"RUVentas", recordFields<RUVentas>()},
-        {"Proveedor", recordFields<Proveedor>()},
-        {"Ventas", recordFields<Ventas>()},
-        {"Configuracion", recordFields<Configuracion>()},
-        {"Deposito", recordFields<Deposito>()},
-        {"Diarias", recordFields<Diarias>()},
-        {"Bancos", recordFields<Bancos>()},
-        {"CadenaDetalle", recordFields<CadenaDetalle>()},
-        {"Lote", recordFields<Lote>()},
-        {"Cadena", recordFields<Cadena>()},
-        {"BlockCia", recordFields<BlockCia>()},
-        {"Sector2", recordFields<Sector2>()},
-        {"NumeroFavorito", recordFields<NumeroFavorito>()},
-        {"TicoBingoLocal", recordFields<TicoBingoLocal>()},
-        {"TipoPin", recordFields<TipoPin>()},
-        {"JpsVentas", recordFields<JpsVentas>()},
-        {"Pins", recordFields<Pins>()},
-        {"aVentas", recordFields<aVentas>()},
-        {"VentaYuplon", recordFields<VentaYuplon>()},
-        {"Copias", recordFields<Copias>()},
-        {"Movimiento", recordFields<Movimiento>()},
-        {"AgenteVenta", recordFields<AgenteVenta>()},
-        {"Pais", recordFields<Pais>()},
-        {"SanaaAuditoria", recordFields<SanaaAuditoria>()},
-        {"Sucursales", recordFields<Sucursales>()},
-        {"Auditoria", recordFields<Auditoria>()},
-        {"Vendedores", recordFields<Vendedores>()},
-        {"Inventario", recordFields<Inventario>()},
-        {"Sector3", recordFields<Sector3>()},
-        {"Comissiones", recordFields<Comissiones>()},
-    };
+    const QHash<QString, Record>& rows = defaultRecords();
     QCOMPARE(rows.size(), 33);
     for (const TableDef& t : dictionary()) {
         QStringList names;
@@ -554,10 +571,28 @@ void TestStorageDictionary::rowStructsMatchDictionary() {
             names << f.name;
         names.sort();
         QVERIFY2(rows.contains(t.label), qPrintable(t.label));
-        QCOMPARE(rows.value(t.label), names);
+        QStringList members = rows.value(t.label).values.keys();
+        members.sort();
+        QCOMPARE(members, names);
     }
     QCOMPARE(QString(aVentas::Label), QString("aVentas"));
     QCOMPARE(QString(Configuracion::Label), QString("Configuracion"));
+}
+
+// A row's members are of the kind their field's layout asks for: a text for STRING and CSTRING, a number for
+// the numbers, DATE, TIME and DECIMAL, n numbers for a DIM(n) field.
+void TestStorageDictionary::rowMembersHaveTheKindsOfTheirFields() {
+    const QHash<QString, Record>& rows = defaultRecords();
+    QCOMPARE(rows.size(), 33);
+    for (const TableDef& t : dictionary()) {
+        QMap<QString, QString> expected;
+        for (const FieldDef& f : t.fields)
+            expected.insert(f.name, f.dim > 0    ? QStringLiteral("numbers(%1)").arg(f.dim)
+                                    : f.isText() ? QStringLiteral("text")
+                                                 : QStringLiteral("number"));
+        QVERIFY2(rows.contains(t.label), qPrintable(t.label));
+        QCOMPARE(recordKinds(rows.value(t.label)), expected);
+    }
 }
 
 void TestStorageDictionary::rowRoundTrip() {

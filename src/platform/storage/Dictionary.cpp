@@ -1,5 +1,7 @@
 #include "platform/storage/Dictionary.h"
 
+#include "platform/storage/Rows.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -22,49 +24,45 @@ struct TableText {
     int bytes;
     int version;
     const char* aliasOf;
-    const char* fields; // "Name TYPE[(args)] [DIM(n)] [secret]; ..."
+    const char* fields; // "Name TYPE[(args)] [DIM(n)] [secret];..."
     std::initializer_list<KeyText> keys;
 };
 
-// The tables in declaration order. Field lists are written as the layouts are declared:
-// name, type with its size, an optional DIM(n), and "secret" for a column sealed at rest.
+// The tables in declaration order. Each table's fields are the field list of its row (ConfigRows.h,
+// SalesRows.h, ServiceRows.h): name, type with its size, an optional DIM(n), and "secret" for a column sealed
+// at rest; aVentas has the fields of Ventas.
 // clang-format off
 const TableText kTables[] = {
     {"PinMask", "PIM", "PinMask.tps", 134, -1, "",
-     "CODIGOCOMPANIA STRING(10); FECHADESDE DATE; MASCARA STRING(40); MENSAJE1 STRING(40); "
-     "MENSAJE2 STRING(40)",
+     VEXA_FIELDS_PinMask(VEXA_FIELD_TEXT),
      {
          {"PIM:XPIMCOMPANIAFECHA", "CODIGOCOMPANIA,FECHADESDE", KeyKind::Unique, false, "Codigo de compnia y fecha"},
      }},
     {"Companias", "COM", "compa.tps", 100, -1, "",
-     "CODIGOCOMPANIA STRING(10); NOMBRE STRING(30); VENTASMENSUALES DECIMAL(9,2) DIM(12)",
+     VEXA_FIELDS_Companias(VEXA_FIELD_TEXT),
      {
          {"COM:XCOMCODIGO", "CODIGOCOMPANIA", KeyKind::Primary, false, "COM:xComCodigo"},
          {"COM:XCOMNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "COM:xComNombre"},
      }},
     {"Sector", "SEC", "sector.tps", 105, 2, "",
-     "CodigoSector STRING(3); NOMBRE STRING(30); VENTASMENSUALES DECIMAL(11,2) DIM(12)",
+     VEXA_FIELDS_Sector(VEXA_FIELD_TEXT),
      {
          {"SEC:XSECCODIGO", "CodigoSector", KeyKind::Primary, false, "Codigo de sector"},
          {"SEC:XSECNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "Nombre de sector"},
      }},
     {"RUVentas", "RUV", "RUVentas.Tps", 145, 2, "",
-     "NUMEROSERIETARJETA STRING(20); CEDULA STRING(20); NOMBRE STRING(50); EVENTO STRING(50); "
-     "MONTO DECIMAL(9,2)",
+     VEXA_FIELDS_RUVentas(VEXA_FIELD_TEXT),
      {
          {"RUV:XRUVENTAKEY", "NUMEROSERIETARJETA", KeyKind::Primary, false, "RUV:xRUVentaKey"},
      }},
     {"Proveedor", "PRO", "Prov.tps", 60, -1, "",
-     "CODIGOPROVEEDOR STRING(10); NOMBRE STRING(50)",
+     VEXA_FIELDS_Proveedor(VEXA_FIELD_TEXT),
      {
          {"PRO:XPROCODIGO", "CODIGOPROVEEDOR", KeyKind::Duplicates, false, "Codigo de proveedor"},
          {"PRO:XPROVNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "Nombre de porveedor"},
      }},
     {"Ventas", "VENT", "Ventas.tps", 116, 13, "",
-     "NumeroTransaccion LONG; PinSecreto STRING(20) secret; NumeroSerieTarjeta STRING(20); "
-     "ValorTarjeta DECIMAL(7,2); DiasDuracion SHORT; FechaTransaccion DATE; HoraTransaccion TIME; "
-     "FechaVencimiento DATE; CodigoVendedor STRING(12); CodigoCompania STRING(10); "
-     "Tasa DECIMAL(11,4); ValorDolar DECIMAL(7,2); RacZip STRING(20) secret; RacHoras SHORT",
+     VEXA_FIELDS_Ventas(VEXA_FIELD_TEXT),
      {
          {"VENT:XVENTNUMEROTRANSACCION", "NumeroTransaccion", KeyKind::Primary, false, "Numero de Transaccion"},
          {"VENT:XVENTCODIGOVENDEDOR", "CodigoVendedor", KeyKind::Duplicates, false, "Codigo Vendedor"},
@@ -73,57 +71,39 @@ const TableText kTables[] = {
          {"VENT:XVENFECHACIA", "FechaTransaccion,CodigoCompania", KeyKind::Duplicates, false, "Fecha y compania"},
      }},
     {"Configuracion", "CON", "Config.tps", 1924, 20, "",
-     "CODIGO SHORT; IP STRING(20); PUERTO STRING(5); NUMERODETALLISTA STRING(7); "
-     "NOMBREDETALLISTA STRING(20); SANAA_IP STRING(20); SANAA_PUERTO STRING(5); "
-     "CODIGOBANCO STRING(1); CODIGOCAJA STRING(10); CORELATIVOSANAA LONG; GATEWAYSWITCH BYTE; "
-     "GATEWAYIP STRING(20); GATEWAYPUERTO STRING(5); CLIENTEID STRING(10); TipoImpresora BYTE; "
-     "PuertoSerial STRING(4); Paridad STRING(1); DataBits STRING(1); StopBit STRING(1); RS232 BYTE; "
-     "FTPSERVER STRING(255); FTPUSUARIO STRING(20); FTPCLAVE STRING(20) secret; USEFTP BYTE; "
-     "USEMODOPASIVO BYTE; NUMEROARCHIVO STRING(2); MULTIFON STRING(10); NOMBREIMPRESORA STRING(100); "
-     "IP2 STRING(20); PUERTO2 STRING(20); IP3 STRING(20); PUERTO3 STRING(20); "
-     "NOUSARLOGINENVENTAPORTARJETA BYTE; VISTAPRELIMINARDELPIN BYTE; CORRELATIVOACTUAL LONG; "
-     "SALDOACTUAL DECIMAL(11,2); VERSIONCONFIGURACION LONG; ACTUALIZACIONARCHIVOXML CSTRING(256); "
-     "ACTUALIZACIONARCHIVOEXE CSTRING(256); URLINFORMACION CSTRING(256); URLVENTAS CSTRING(256); "
-     "URLCONTRATO CSTRING(256)",
+     VEXA_FIELDS_Configuracion(VEXA_FIELD_TEXT),
      {
          {"CON:XCONCODIGO", "CODIGO", KeyKind::Primary, false, "CON:xConCodigo"},
      }},
     {"Deposito", "DEP", "Depositos.Tps", 49, 1, "",
-     "NUMEROVENDEDOR STRING(10); CODIGODEBANCO STRING(10); CUENTADEBANCO STRING(25); FECHA DATE",
+     VEXA_FIELDS_Deposito(VEXA_FIELD_TEXT),
      {
          {"DEP:XDEPVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "DEP:xDepVendedor"},
          {"DEP:XDEPBANCO", "CODIGODEBANCO", KeyKind::Duplicates, false, "Codigo de banco Banco"},
          {"DEP:XDEPFECHA", "FECHA", KeyKind::Duplicates, false, "Fecha"},
      }},
     {"Diarias", "DIA", "Diarias.Tps", 25, 2, "",
-     "FECHA DATE; NUMEROVENDEDOR STRING(10); NUMERODEPINESVENDIDO SHORT; "
-     "MONTOENPINESVENDIDO DECIMAL(9,2); HORADEAPERTURA TIME",
+     VEXA_FIELDS_Diarias(VEXA_FIELD_TEXT),
      {
          {"DIA:XDIAFECHAVENDEDORCIA", "FECHA,NUMEROVENDEDOR", KeyKind::Duplicates, false, "Fecha vendedor cia"},
          {"DIA:XDIAFECHACIA", "FECHA", KeyKind::Duplicates, false, "Fecha y cia"},
          {"DIA:XDIAVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "Vendedor"},
      }},
     {"Bancos", "BAN", "Bancos", 55, -1, "",
-     "CODIGODEBANCO STRING(10); NOMBRE STRING(20); CUENTADEBANCO STRING(25)",
+     VEXA_FIELDS_Bancos(VEXA_FIELD_TEXT),
      {
          {"BAN:XBANCODIGO", "CODIGODEBANCO", KeyKind::Primary, false, "codigo de banco"},
          {"BAN:XBANNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "Nombre de banco"},
      }},
     {"CadenaDetalle", "CADET", "Cadet.tps", 20, 1, "",
-     "CODIGOCADENA STRING(10); NUMEROVENDEDOR STRING(10)",
+     VEXA_FIELDS_CadenaDetalle(VEXA_FIELD_TEXT),
      {
          {"CADET:XCDTCODIGOPRIMARIO", "CODIGOCADENA,NUMEROVENDEDOR", KeyKind::Primary, false, "Codigo primario cadena de talle"},
          {"CADET:XCDTCODIGOCADENA", "CODIGOCADENA", KeyKind::Duplicates, false, "CodigoCadena"},
          {"CADET:XCDTCODIGOVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "Codigo de vendedor"},
      }},
     {"Lote", "LOT", "Lotes.tps", 480, -1, "",
-     "NUMERODELOTE STRING(20); NUMERODELOTEDECIA STRING(20); CODIGOCOMPANIA STRING(10); "
-     "FECHADELLOTE DATE; TOTALPINES LONG; TOTALVALORENTARJETAS DECIMAL(11,2); "
-     "TOTALCOSTOTAJETAS DECIMAL(11,2); COMISION DECIMAL(3,3); USUARIO STRING(40); FECHA DATE; "
-     "HORA TIME; NOMBREDEARCHIVO STRING(255); ARCHIVOSUBIDO BYTE; CODIGOPAIS STRING(2); TCLOTE1 LONG; "
-     "TCLOTE2 LONG; TCLOTE3 LONG; TCLOTE4 LONG; TCVALOR1 LONG; TCVALOR2 LONG; TCVALOR3 LONG; "
-     "TCVALOR4 LONG; CODIGOBARRA1 STRING(15); CODIGOBARRA2 STRING(15); CODIGOBARRA3 STRING(15); "
-     "CODIGOBARRA4 STRING(15); TRANSACTIONID LONG; TASA DECIMAL(11,5)",
+     VEXA_FIELDS_Lote(VEXA_FIELD_TEXT),
      {
          {"LOT:XLOTNUMERODELOTE", "NUMERODELOTE", KeyKind::Primary, false, "Numero de lote"},
          {"LOT:XLOTNUMEROLOTECIA", "NUMERODELOTEDECIA", KeyKind::Duplicates, false, "Numero de lote del proveedor"},
@@ -131,66 +111,50 @@ const TableText kTables[] = {
          {"LOT:XLOTCIA", "CODIGOCOMPANIA", KeyKind::Duplicates, false, "Codigo de compania"},
      }},
     {"Cadena", "CAD", "Cadena.tps", 80, -1, "",
-     "CODIGOCADENA STRING(10); NOMBRE STRING(40); CLAVE STRING(10); Tipo BYTE; SALDO DECIMAL(13,2); "
-     "TIPOSALDO BYTE; SUPERVISOR BYTE; CODIGODISTRIBUIDOR STRING(10)",
+     VEXA_FIELDS_Cadena(VEXA_FIELD_TEXT),
      {
          {"CAD:XCADCODIGO", "CODIGOCADENA", KeyKind::Primary, false, "Codigo de cadena"},
          {"CAD:XCADNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "Nombre de cadena"},
      }},
     {"BlockCia", "BLO", "blockcia.tps", 20, 2, "",
-     "NUMEROVENDEDOR STRING(10); CODIGOCOMPANIA STRING(10)",
+     VEXA_FIELDS_BlockCia(VEXA_FIELD_TEXT),
      {
          {"BLO:XBLOCIA", "CODIGOCOMPANIA", KeyKind::Duplicates, false, "BLO:xBloCia"},
          {"BLO:XBLOVENDEDORCIA", "NUMEROVENDEDOR,CODIGOCOMPANIA", KeyKind::Primary, false, "Numero de vendedor y cia"},
      }},
     {"Sector2", "SEC2", "Sector2.tps", 36, 4, "",
-     "CodigoSector2 STRING(3); CodigoSector STRING(3); NOMBRE STRING(30)",
+     VEXA_FIELDS_Sector2(VEXA_FIELD_TEXT),
      {
          {"SEC2:XSEC2CODIGO", "CodigoSector,CodigoSector2", KeyKind::Primary, false, "SEC2:xSec2Codigo"},
          {"SEC2:XSECT2CODIGOPROVINCIA", "CodigoSector", KeyKind::Duplicates, false, "SEC2:xSect2CodigoProvincia"},
          {"SEC2:XSECT2NOMBRE", "NOMBRE", KeyKind::Duplicates, false, "SEC2:xSect2Nombre"},
      }},
     {"NumeroFavorito", "NUNF", "NumFav", 70, 0, "",
-     "NUMERO STRING(20); NOMBRE STRING(50)",
+     VEXA_FIELDS_NumeroFavorito(VEXA_FIELD_TEXT),
      {
          {"NUNF:XNUMFAVNUMERO", "NUMERO", KeyKind::Primary, false, "NUNF:xNumFavNumero"},
          {"NUNF:XNUMFAVNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "NUNF:xNumFavNombre"},
      }},
     {"TicoBingoLocal", "TICOL", "TicoBingo", 416, 3, "",
-     "CODIGO LONG; CORRELATIVO LONG; FECHA DATE; HORA TIME; CODIGOVENDEDOR STRING(20); "
-     "NOMBREVENDEDOR STRING(50); NUMEROSORTEO STRING(20); NUMEROCARTON STRING(20); "
-     "CODIGOBARRA STRING(20); CODIGOBARRAINF STRING(20); PATROCINADOR STRING(20); "
-     "NUMERDELASUERTE STRING(2); CEDULACOMPRADOR STRING(20); NOMBRECOMPRADOR STRING(50); "
-     "NUM_1X1 STRING(2); NUM_1X2 STRING(2); NUM_1X3 STRING(2); NUM_1X4 STRING(2); NUM_1X5 STRING(2); "
-     "NUM_2X1 STRING(2); NUM_2X2 STRING(2); NUM_2X3 STRING(2); NUM_2X4 STRING(2); NUM_2X5 STRING(2); "
-     "NUM_3X1 STRING(2); NUM_3X2 STRING(2); NUM_3X3 STRING(2); NUM_3X4 STRING(2); NUM_3X5 STRING(2); "
-     "NUM_4X1 STRING(2); NUM_4X2 STRING(2); NUM_4X3 STRING(2); NUM_4X4 STRING(2); NUM_4X5 STRING(2); "
-     "NUM_5X1 STRING(2); NUM_5X2 STRING(2); NUM_5X3 STRING(2); NUM_5X4 STRING(2); NUM_5X5 STRING(2); "
-     "NUM_6X1 STRING(2); NUM_6X2 STRING(2); NUM_6X3 STRING(2); NUM_6X4 STRING(2); NUM_6X5 STRING(2); "
-     "NUM_7X1 STRING(2); NUM_7X2 STRING(2); NUM_7X3 STRING(2); NUM_7X4 STRING(2); NUM_7X5 STRING(2); "
-     "NUM_8X1 STRING(2); NUM_8X2 STRING(2); NUM_8X3 STRING(2); NUM_8X4 STRING(2); NUM_8X5 STRING(2); "
-     "NUMEROSERIE STRING(20); FECHASORTEO DATE; HORASORTEO TIME; CANAL STRING(50)",
+     VEXA_FIELDS_TicoBingoLocal(VEXA_FIELD_TEXT),
      {
          {"TICOL:XTICLOCALCODIGO", "CODIGO", KeyKind::Primary, true, "TICOL:xTicLocalCodigo"},
          {"TICOL:XTICLOCALSERIE", "NUMEROSERIE", KeyKind::Duplicates, false, "TICOL:xTicLocalSerie"},
      }},
     {"TipoPin", "TIP", "TipoPin", 42, 10, "",
-     "CODIGOPIN SHORT; NOMBRE STRING(40)",
+     VEXA_FIELDS_TipoPin(VEXA_FIELD_TEXT),
      {
          {"TIP:XTIPOPINCODIGO", "CODIGOPIN", KeyKind::Primary, false, "TIP:xTipoPinCodigo"},
      }},
     {"JpsVentas", "JPS", "JPSVENTAS.TPS", 1014, 2, "",
-     "IDENTITY LONG; FECHA DATE; NUMERORECIBO LONG; NUMLINEA SHORT; LINEA CSTRING(1000)",
+     VEXA_FIELDS_JpsVentas(VEXA_FIELD_TEXT),
      {
          {"JPS:XJPSIDENTIDAD", "IDENTITY", KeyKind::Primary, true, "JPS:xJpsIdentidad"},
          {"JPS:XJPSRECIBO", "NUMERORECIBO", KeyKind::Duplicates, false, "JPS:xJpsRecibo"},
          {"JPS:XJPSRECNUMLIN", "NUMERORECIBO,LINEA", KeyKind::Duplicates, false, "JPS:xJpsRecNumLin"},
      }},
     {"Pins", "PIN", "Pines.tps", 109, -1, "",
-     "NUMERODEPIN STRING(20); VALOR DECIMAL(11,2); VENDIDO BYTE; FECHAVENCIMIENTO DATE; "
-     "NUMERODESERIE STRING(20); NUMERODEDIASPARAEXPIRARPIN SHORT; "
-     "NUMERODEDIASPARAEXPIRARNUMERO SHORT; CODIGOCOMPANIA STRING(10); CODIGOPAIS STRING(2); "
-     "NUMERODELOTE STRING(20); CODIGOBARRA STRING(15); COSTO DECIMAL(11,2); Moneda BYTE",
+     VEXA_FIELDS_Pins(VEXA_FIELD_TEXT),
      {
          {"PIN:XPINNUMERODESERIE", "NUMERODESERIE", KeyKind::Primary, false, "Numero de serie"},
          {"PIN:XPINNUMERO", "NUMERODEPIN", KeyKind::Duplicates, false, "Numero de pin"},
@@ -201,10 +165,7 @@ const TableText kTables[] = {
          {"PIN:XPINPAIS", "CODIGOPAIS", KeyKind::Duplicates, false, "Pais"},
      }},
     {"aVentas", "AVE", "Ventas.tps", 116, 13, "Ventas",
-     "NumeroTransaccion LONG; PinSecreto STRING(20) secret; NumeroSerieTarjeta STRING(20); "
-     "ValorTarjeta DECIMAL(7,2); DiasDuracion SHORT; FechaTransaccion DATE; HoraTransaccion TIME; "
-     "FechaVencimiento DATE; CodigoVendedor STRING(12); CodigoCompania STRING(10); "
-     "Tasa DECIMAL(11,4); ValorDolar DECIMAL(7,2); RacZip STRING(20) secret; RacHoras SHORT",
+     VEXA_FIELDS_Ventas(VEXA_FIELD_TEXT),
      {
          {"AVE:XVENTNUMEROTRANSACCION", "NumeroTransaccion", KeyKind::Primary, false, "Numero de Transaccion"},
          {"AVE:XVENTCODIGOVENDEDOR", "CodigoVendedor", KeyKind::Duplicates, false, "Codigo Vendedor"},
@@ -213,29 +174,19 @@ const TableText kTables[] = {
          {"AVE:XVENFECHACIA", "FechaTransaccion,CodigoCompania", KeyKind::Duplicates, false, "Fecha y compania"},
      }},
     {"VentaYuplon", "VYU", "VentaYup.tps", 2492, 0, "",
-     "NUMEROTRANSACCION LONG; CODIGOYULON STRING(20); TITULO STRING(60); CEDULA STRING(20); "
-     "NOMBRECLIENTE STRING(50); CELULAR STRING(20); PRECIO DECIMAL(9,2); "
-     "CODIGOVERIFICACION STRING(30) secret; FECHA DATE; HORA TIME; VENDEDORVEXA STRING(20); "
-     "DESCRIPCION STRING(1000); YOUMUSTKNOW1 STRING(1000); CORREO STRING(255)",
+     VEXA_FIELDS_VentaYuplon(VEXA_FIELD_TEXT),
      {
          {"VYU:XVYU:TRANSACCION", "NUMEROTRANSACCION", KeyKind::Primary, false, "VYU:xVYU:Transaccion"},
      }},
     {"Copias", "COP", "Copias.tps", 52, 1, "",
-     "NUMEROVENDEDOR STRING(10); CORRELATIVO LONG; AUTORIZADOPOR STRING(30); FECHA DATE; HORA TIME",
+     VEXA_FIELDS_Copias(VEXA_FIELD_TEXT),
      {
          {"COP:XCOPVENDEDORCORRELATIVO", "NUMEROVENDEDOR,CORRELATIVO", KeyKind::Duplicates, false, "Vendedor y correlativo"},
          {"COP:XCOPVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "Vendedor"},
          {"COP:XCOPFECHA", "FECHA", KeyKind::Duplicates, false, "Fecha de la copia"},
      }},
     {"Movimiento", "MOV", "Movi.tps", 208, 19, "",
-     "NUMERODESERIE STRING(20); NUMEROVENDEDOR STRING(10); CODIGOSECTOR STRING(2); "
-     "CODIGOCOMPANIA STRING(10); VALOR DECIMAL(7,2); CODIGOVENDEDOR STRING(12); "
-     "NOMBREVENDEDOR STRING(40); FECHA DATE; HORA TIME; CORRELATIVO LONG; SQLDATE STRING(8); "
-     "COMISION DECIMAL(7,2); COMISIONINTERNA DECIMAL(7,2); COMISIONMAYORISTA DECIMAL(7,2); "
-     "COMISIONDISTRIBUIDOR DECIMAL(7,2); CODIGOCADENA STRING(10); REVERSADO BYTE; "
-     "SALDODESPUESDEVENTA DECIMAL(9,2); CODIGOAGENTE STRING(10); VALORDOLAR DECIMAL(7,2); "
-     "TASADOLAR DECIMAL(11,2); DOCUMENTO CSTRING(21); DISTSALDODESPUESDEVENTA DECIMAL(13,2); "
-     "AGENCIA STRING(10)",
+     VEXA_FIELDS_Movimiento(VEXA_FIELD_TEXT),
      {
          {"MOV:XMOVNUMERODESERIE", "NUMERODESERIE", KeyKind::Duplicates, false, "Numero de serie del pin"},
          {"MOV:XMOVNUMEROVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "Numero de vendedor o detallista"},
@@ -252,22 +203,18 @@ const TableText kTables[] = {
          {"MOV:XMOVDOCUMENTO", "DOCUMENTO", KeyKind::Duplicates, false, "MOV:xMovDocumento"},
      }},
     {"AgenteVenta", "AGE", "Agente.tps", 316, -1, "",
-     "CODIGOAGENTE STRING(10); NOMBRE STRING(40); ACTIVARCOMISION BYTE; COMISION STRING(255); "
-     "CLAVE STRING(10)",
+     VEXA_FIELDS_AgenteVenta(VEXA_FIELD_TEXT),
      {
          {"AGE:XAGECODIGOAGENTE", "CODIGOAGENTE", KeyKind::Primary, false, "Codigo de agente"},
          {"AGE:XAGENOMBRE", "NOMBRE", KeyKind::Duplicates, false, "Nombre"},
      }},
     {"Pais", "PAI", "Pais.tps", 142, -1, "",
-     "CODIGOPAIS STRING(2); NOMBRE STRING(20); IPPRIMARIO STRING(20); IPSECUNDARIO STRING(20); "
-     "IPTERCERO STRING(20); PUERTO1 STRING(20); PUERTO2 STRING(20); PUERTO3 STRING(20)",
+     VEXA_FIELDS_Pais(VEXA_FIELD_TEXT),
      {
          {"PAI:XPAICODIGOPAIS", "CODIGOPAIS", KeyKind::Primary, false, "Codigo de pais"},
      }},
     {"SanaaAuditoria", "SAN", "Sanaa.tps", 124, 1, "",
-     "NUMERODEAVISO LONG; BCID STRING(20); CONFIRMACION STRING(10); Fecha DATE; MONTO DECIMAL(11,2); "
-     "Reversado BYTE; CODIGOCAJERO STRING(15); NOMBRECAJERO STRING(40); CODIGOSUPERVISOR STRING(20); "
-     "HORAREVERSION TIME",
+     VEXA_FIELDS_SanaaAuditoria(VEXA_FIELD_TEXT),
      {
          {"SAN:XSANNUMEROAVISO", "NUMERODEAVISO", KeyKind::Duplicates, false, "Numero de Aviso"},
          {"SAN:XSANBCID", "BCID", KeyKind::Duplicates, false, "Codigo de transaccion"},
@@ -276,16 +223,13 @@ const TableText kTables[] = {
          {"SAN:XSANCODIGOCAJERO", "CODIGOCAJERO", KeyKind::Duplicates, false, "Codigo de Cajero"},
      }},
     {"Sucursales", "SUC", "Sucursal.tps", 345, 1, "",
-     "NUMEROVENDEDOR STRING(10); NUMEROSUCURSAL STRING(10); NOMBRE STRING(30); DIRECCION STRING(100); "
-     "TELEFONO STRING(10); EXTENSION STRING(5); FAX STRING(10); CELULAR STRING(10); "
-     "CONTACTO STRING(40); VENTASMENSUALES DECIMAL(11,2) DIM(12); CANTIDADMENSUALES LONG DIM(12)",
+     VEXA_FIELDS_Sucursales(VEXA_FIELD_TEXT),
      {
          {"SUC:XSUCCODIGOSUCURSAL", "NUMEROVENDEDOR,NUMEROSUCURSAL", KeyKind::Primary, false, "Codigo de sucursal"},
          {"SUC:XSUCNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "Nombre de sucursal"},
      }},
     {"Auditoria", "AUD", "Auditoria.tps", 2067, 3, "",
-     "CODIGOAUDITORIA LONG; FECHA DATE; HORA TIME; IPORIGEN STRING(20); NUMEROVENDEDOR STRING(10); "
-     "CORRELATIVO LONG; TIPO STRING(20); TIPOTRAMA BYTE; EVENTO STRING(2000)",
+     VEXA_FIELDS_Auditoria(VEXA_FIELD_TEXT),
      {
          {"AUD:XAUDCODIGO", "CODIGOAUDITORIA", KeyKind::Primary, true, "Codigo de auditoria"},
          {"AUD:XAUDVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "Codigo de vendedor"},
@@ -295,24 +239,7 @@ const TableText kTables[] = {
          {"AUD:XAUDIPORIGEN", "IPORIGEN", KeyKind::Duplicates, false, "IP de Origen"},
      }},
     {"Vendedores", "VEN", "Vendedores", 618, 43, "",
-     "NUMEROVENDEDOR STRING(10); NOMBRE STRING(30); DIRECCION STRING(100); TELEFONO STRING(10); "
-     "EXTENSION STRING(5); FAX STRING(10); CELULAR STRING(10); CONTACTO STRING(40); MODODEVENTA BYTE; "
-     "MONTODISPONIBLE DECIMAL(11,2); CODIGOSECTOR STRING(3); ACTIVADO BYTE; CORRELATIVO LONG; "
-     "LIMITEDECREDITO DECIMAL(11,2); CREDITOGASTADO DECIMAL(11,2); "
-     "MONTOMINIMOPARAMENSAJEPREPAGOBAJO DECIMAL(7,2); DIASDECREDITO SHORT; "
-     "CORREOELECTRONICO CSTRING(100); CORREOALVENDER BYTE; CORREOALHACERCOPIA BYTE; STAN STRING(20); "
-     "CODIGOCADENA STRING(10); CODIGOPAIS STRING(2); SERIEHDD STRING(20); CODIGOACCESO STRING(20); "
-     "COMISIONAPRIMERO BYTE; PORCENTAJECOMISION DECIMAL(5,4); IP_1 STRING(20); PORT_1 STRING(10); "
-     "IP_2 STRING(20); PUERTO_2 STRING(10); IP_3 STRING(20); PUERTO_3 STRING(10); "
-     "VENDEDORCOMPRAIMPRESORA BYTE; MONTOADEDUCIRPORIMPRESORA DECIMAL(11,2); CADACUANDO BYTE; "
-     "DIADEPAGO SHORT; TOTALPRECIOIMPRESORA DECIMAL(11,2); NUMERODEPAGOSREALIZADOS SHORT; "
-     "SALDO DECIMAL(11,2); FECHAINICIOFINANCIAMIENTO DATE; FECHADEINICIO DATE; FECHAULTIMAVENTA DATE; "
-     "CODIGOAGENTE STRING(10); VERSIONCONFIGURACION SHORT; VENTADIARIAPARABONIFICACION DECIMAL(9,2); "
-     "BONIFICACION DECIMAL(5,5); BONIFICACIONPORSALDO DECIMAL(5,5); ACTIVARBONIFICACION BYTE; "
-     "ACTIVARPAGOENCREDITO BYTE; SMS_SALDO BYTE; SMS_OFERTAS BYTE; SMS_AUMENTOSALDO BYTE; "
-     "TYPOINCENTIVOVENTAS BYTE; URLCODIGO LONG; CODIGOSECTOR2 STRING(3); CODIGOSECTOR3 STRING(3); "
-     "TASACAMBIODOLARES DECIMAL(11,5); VENDEDORPARASALDO STRING(10); CODIGODISTRIBUIDOR STRING(10); "
-     "SALDODEDISTRIBUIDOR BYTE",
+     VEXA_FIELDS_Vendedores(VEXA_FIELD_TEXT),
      {
          {"VEN:XVENNUMERO", "NUMEROVENDEDOR", KeyKind::Primary, false, "Numero vendedor"},
          {"VEN:XVENNOMBRE", "NOMBRE", KeyKind::Duplicates, false, "Nombre vendedor"},
@@ -323,9 +250,7 @@ const TableText kTables[] = {
          {"VEN:XVENCODIGOACCESO", "CODIGOACCESO", KeyKind::Duplicates, false, "Codigo de registracion"},
      }},
     {"Inventario", "INV", "inve.tps", 117, 1, "",
-     "CODIGOINVENTARIO STRING(20); DESCRIPCION STRING(40); NUMERODESERIE STRING(25); "
-     "FECHAENTREGA DATE; NUMEROVENDEDOR STRING(10); FECHACOMPRA DATE; FECHAVENCEGARANTIA DATE; "
-     "CODIGOPROVEEDOR STRING(10)",
+     VEXA_FIELDS_Inventario(VEXA_FIELD_TEXT),
      {
          {"INV:XINVCODIGOINVENTARIO", "CODIGOINVENTARIO", KeyKind::Primary, false, "Codigo de inventario"},
          {"INV:XPROVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "Codigo de vendedor"},
@@ -335,15 +260,14 @@ const TableText kTables[] = {
          {"INV:XINVCODIGOPROVEEDOR", "CODIGOPROVEEDOR", KeyKind::Duplicates, false, "Codigo de proveedor"},
      }},
     {"Sector3", "SEC3", "Sector3.tps", 39, 5, "",
-     "CodigoSector STRING(3); CodigoSector2 STRING(3); CODIGOSECTOR3 STRING(3); NOMBRE STRING(30)",
+     VEXA_FIELDS_Sector3(VEXA_FIELD_TEXT),
      {
          {"SEC3:XSECTOR3CODIGO", "CodigoSector,CodigoSector2,CODIGOSECTOR3", KeyKind::Primary, false, "SEC3:xSector3Codigo"},
          {"SEC3:XSECTOR3LINK", "CodigoSector,CodigoSector2", KeyKind::Duplicates, false, "SEC3:xSector3Link"},
          {"SEC3:XSECTOR3NOMBRE", "NOMBRE", KeyKind::Duplicates, false, "SEC3:xSector3Nombre"},
      }},
     {"Comissiones", "COMI", "Comision.tps", 320, 1, "",
-     "NUMEROVENDEDOR STRING(10); CODIGOCOMPANIA STRING(10); CALCULO STRING(100); "
-     "CALCULO2 STRING(100); CALCULO3 STRING(100)",
+     VEXA_FIELDS_Comissiones(VEXA_FIELD_TEXT),
      {
          {"COMI:XCOMICODIGO", "NUMEROVENDEDOR,CODIGOCOMPANIA", KeyKind::Primary, false, "Codigo de comision"},
          {"COMI:XCOMIVENDEDOR", "NUMEROVENDEDOR", KeyKind::Duplicates, false, "Codigo de vendedor"},

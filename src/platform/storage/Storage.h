@@ -1,7 +1,12 @@
 #pragma once
 
-// The local tables: one SQLite database (vexa.db) in the working folder, one SQL table per table of the
-// dictionary, one connection per thread. See Dictionary.h for the tables, Rows.h for the typed rows.
+// The storage folder holds the terminal's local tables: this table layer (one SQLite database, vexa.db, in the
+// working folder, one SQL table per table of the dictionary, one connection per thread), the table dictionary
+// (Dictionary.h), the row structs by table family (Rows.h: ConfigRows.h, SalesRows.h, ServiceRows.h, each
+// table's fields listed once as RowFields.h describes) and the day and time numbers (Clock.h). Its own insides
+// are in TableLayer.h, for its files only.
+// It belongs to the platform layer: it uses Qt and the platform's SecretBox and nothing above it; core, sales,
+// receipts, services and app use it.
 //
 // In vexa.db: a table is named by its label (aVentas uses Ventas'), a column by its field without prefix;
 // texts are cut to their width on write (STRING(n) n characters without trailing blanks, CSTRING(n) n-1),
