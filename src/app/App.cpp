@@ -11,6 +11,7 @@
 #include "receipts/ui/rptVentasDiarias.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
+#include "sales/link/Hosts.h"
 #include "sales/ui/VentasPendientes.h"
 #include "sales/ui/wnFullMovil.h"
 #include "sales/ui/wnTigoRecarga.h"
@@ -113,7 +114,9 @@ int run(int argc, char** argv) {
         inicio.terminar();
         return 1;
     }
-    // Top-ups a crash or a time-out left pending are settled before the main window's own requests.
+    // The server link's hosts and pools, then the top-ups a crash or a time-out left pending are settled
+    // before the main window's own requests.
+    link::CargarServidores(glo, inicio.deployment());
     RevisarVentasPendientes(glo, inicio.deployment());
     {
         ui::MainWindow main(glo, inicio.deployment());
