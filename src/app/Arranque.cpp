@@ -27,7 +27,8 @@ void Arranque::iniciar() {
         return;
     }
     revision_ = new ui::wnRevisionPendientes(glo_, deployment_, entorno_.revision);
-    connect(revision_, &ui::wnRevisionPendientes::terminada, this, &Arranque::abrirPrincipal, Qt::QueuedConnection);
+    connect(revision_, &ui::wnRevisionPendientes::terminada, this, &Arranque::abrirPrincipal,
+            Qt::QueuedConnection);
     revision_->show();
     revision_->iniciar();
 }

@@ -13,21 +13,22 @@
 
 namespace vexa::app {
 
-// The start after the program's own start-up (Inicio), on the application's event loop: the server link's hosts
-// and port pools are loaded; the operations left in flight are dealt with in their progress window, shown at
-// once; then the main window opens (it signs the clerk in and sends its own requests). Nothing here waits: each
-// step follows the signal of the one before.
+// The start after the program's own start-up (Inicio), on the application's event loop: the server link's
+// hosts and port pools are loaded; the operations left in flight are dealt with in their progress window,
+// shown at once; then the main window opens (it signs the clerk in and sends its own requests). Nothing here
+// waits: each step follows the signal of the one before.
 class Arranque : public QObject {
     Q_OBJECT
   public:
     struct Entorno {
-        ui::EntornoPrincipal principal;       // the main window's
-        ui::EntornoRevisionVentana revision;  // the progress window's
+        ui::EntornoPrincipal principal;      // the main window's
+        ui::EntornoRevisionVentana revision; // the progress window's
         // Fills the main window's table of actions (the windows of the other subsystems).
         std::function<void(ui::MainWindow&)> registrarVentanas;
     };
 
-    Arranque(ProcessState& glo, const DeploymentSettings& deployment, Entorno entorno, QObject* parent = nullptr);
+    Arranque(ProcessState& glo, const DeploymentSettings& deployment, Entorno entorno,
+             QObject* parent = nullptr);
     ~Arranque() override;
 
     // Loads the hosts; then shows the progress window when operations are pending, else opens the main window

@@ -23,20 +23,10 @@ QVector<storage::Ventas> filas() {
     return storage::TypedTable<storage::Ventas>().all();
 }
 
-// A record of a Kolbi top-up of 1000 colones as the top-up window leaves it when no reply came.
+// A record of a Kolbi top-up of 1000 colones to a favourite, as the top-up window leaves it when no reply came.
 vexa::pendientes::OperacionPendiente recarga(qint64 correlativo, const QString& telefono) {
-    vexa::pendientes::OperacionPendiente v;
-    v.Clase = vexa::pendientes::clase::Recarga;
-    v.Operacion = QStringLiteral("ta_ice_rec");
-    v.Cia = QStringLiteral("ICETA");
-    v.Ventana = QStringLiteral("wnTeleMas");
-    v.Telefono = telefono;
-    v.Monto = 100000; // cents
-    v.Correlativo = correlativo;
-    v.Documento = QStringLiteral("1234567-%1").arg(correlativo);
-    v.Vendedor = QStringLiteral("cajero1");
-    v.NombreVendedor = QStringLiteral("Ana Mora");
-    v.Datos = {{"NombreFavorito", "Mama"}, {"ImprimirEnIngles", 0}, {"RecargarDeNuevo", 0}};
+    vexa::pendientes::OperacionPendiente v = testing::rigRecargaPendiente(correlativo, telefono);
+    v.Datos[QStringLiteral("NombreFavorito")] = QStringLiteral("Mama");
     return v;
 }
 } // namespace

@@ -21,22 +21,6 @@ namespace {
 const QDateTime kAhora(QDate(2024, 3, 5), QTime(14, 5));
 constexpr qint64 kAviso = 1234567890;
 
-OperacionPendiente recarga() {
-    OperacionPendiente op;
-    op.Clase = pendientes::clase::Recarga;
-    op.Operacion = "ta_ice_rec";
-    op.Cia = "ICETA";
-    op.Ventana = "wnTeleMas";
-    op.Telefono = "88887777";
-    op.Monto = 100000;
-    op.Documento = "1234567-816";
-    op.Correlativo = 816;
-    op.Vendedor = "cajero1";
-    op.NombreVendedor = "Ana Mora";
-    op.Datos = {{"NombreFavorito", ""}, {"ImprimirEnIngles", 0}, {"RecargarDeNuevo", 0}};
-    return op;
-}
-
 OperacionPendiente pagoSanaa(const QString& clase) {
     OperacionPendiente op;
     op.Clase = clase;
@@ -157,50 +141,71 @@ class TestRevisionPendientes : public QObject {
         const QString recarga = pendientes::clase::Recarga;
         const QString pago = pendientes::clase::PagoSanaa;
         const QString reverso = pendientes::clase::ReversoSanaa;
-        QTest::newRow("top-up confirmed") << recarga << "confirma" << "" << QStringList{} << false << 1;
-        QTest::newRow("top-up refused")
-            << recarga << "rechaza" << "Mensaje"
-            << QStringList{"La recarga pendiente no se hizo", "88887777", "1,000.00", "1234567-816",
-                           "Transaccion no existe"}
-            << false << 0;
+        QTest::newRow("top-up confirmed") << recarga << "confirma"
+                                          << "" << QStringList{} << false << 1;
+        QTest::newRow("top-up refused") << recarga << "rechaza"
+                                        << "Mensaje"
+                                        << QStringList{"La recarga pendiente no se hizo", "88887777",
+                                                       "1,000.00", "1234567-816", "Transaccion no existe"}
+                                        << false << 0;
         QTest::newRow("top-up: connection closed, no reply")
-            << recarga << "cierra" << "Aviso"
-            << QStringList{"Intento de recarga timeout", "88887777", "1234567-816", "proximo inicio"} << true << 0;
-        QTest::newRow("top-up: no reply until the time-out")
-            << recarga << "calla" << "Aviso" << QStringList{"Intento de recarga timeout", "proximo inicio"} << true
+            << recarga << "cierra"
+            << "Aviso"
+            << QStringList{"Intento de recarga timeout", "88887777", "1234567-816", "proximo inicio"} << true
             << 0;
+        QTest::newRow("top-up: no reply until the time-out")
+            << recarga << "calla"
+            << "Aviso" << QStringList{"Intento de recarga timeout", "proximo inicio"} << true << 0;
         QTest::newRow("SANAA payment the host shows paid")
-            << pago << "pagado" << "Pago SANAA sin registrar"
-            << QStringList{"como PAGADO", "Aviso: 1234567890", "Monto: 241.15", "Vendedor: cajero1", "Hora: ",
-                           "el cierre y el archivo de reconciliacion no lo incluiran"}
+            << pago << "pagado"
+            << "Pago SANAA sin registrar"
+            << QStringList{"como PAGADO",   "Aviso: 1234567890",
+                           "Monto: 241.15", "Vendedor: cajero1",
+                           "Hora: ",        "el cierre y el archivo de reconciliacion no lo incluiran"}
             << false << 0;
         QTest::newRow("SANAA payment the host shows unpaid")
-            << pago << "no pagado" << "Pago SANAA no procesado"
-            << QStringList{"como NO PAGADO: el pago no se hizo", "Aviso: 1234567890", "Monto: 241.15"} << false
-            << 0;
+            << pago << "no pagado"
+            << "Pago SANAA no procesado"
+            << QStringList{"como NO PAGADO: el pago no se hizo", "Aviso: 1234567890", "Monto: 241.15"}
+            << false << 0;
         QTest::newRow("SANAA payment, host silent")
-            << pago << "calla" << "Pago SANAA sin confirmar"
-            << QStringList{"No se sabe si el pago se proceso", "Consulte el aviso 1234567890", "Monto: 241.15",
-                           "proximo inicio"}
+            << pago << "calla"
+            << "Pago SANAA sin confirmar"
+            << QStringList{"No se sabe si el pago se proceso", "Consulte el aviso 1234567890",
+                           "Monto: 241.15", "proximo inicio"}
             << true << 0;
+        QTest::newRow("SANAA payment of a notice the host does not know")
+            << pago << "desconocido" << "Pago SANAA sin confirmar"
+            << QStringList{"El SANAA no dio el estado del aviso 1234567890 (AVISO O CUENTA NO EXISTE)",
+                           "No se sabe si el pago se proceso", "Monto: 241.15"}
+            << false << 0;
         QTest::newRow("SANAA payment, host not configured")
-            << pago << "sin host" << "Pago SANAA sin confirmar"
+            << pago << "sin host"
+            << "Pago SANAA sin confirmar"
             << QStringList{"SANAA_IP", "No se sabe si el pago se proceso", "proximo inicio"} << true << 0;
         QTest::newRow("SANAA reversal the host made")
-            << reverso << "no pagado" << "Reversion SANAA sin registrar"
+            << reverso << "no pagado"
+            << "Reversion SANAA sin registrar"
             << QStringList{"como NO PAGADO: la reversion se hizo", "Aviso: 1234567890",
                            "seguiran incluyendo el pago"}
             << false << 0;
         QTest::newRow("SANAA reversal the host did not make")
-            << reverso << "pagado" << "Reversion SANAA no procesada"
-            << QStringList{"como PAGADO: la reversion no se hizo"} << false << 0;
+            << reverso << "pagado"
+            << "Reversion SANAA no procesada" << QStringList{"como PAGADO: la reversion no se hizo"} << false
+            << 0;
         QTest::newRow("SANAA reversal, host silent")
-            << reverso << "calla" << "Reversion SANAA sin confirmar"
-            << QStringList{"No se sabe si la reversion se proceso"} << true << 0;
+            << reverso << "calla"
+            << "Reversion SANAA sin confirmar" << QStringList{"No se sabe si la reversion se proceso"} << true
+            << 0;
         QTest::newRow("another kind is named to the clerk")
-            << pendientes::clase::PinIce << "" << "Operacion sin confirmar"
-            << QStringList{"pudo haberse hecho", "PIN ICE (MOV)", "Producto: PREPAGO MOVIL", "Monto: 2,500.00",
-                           "Vendedor: cajero1", "bitacora web del dia", "operador"}
+            << pendientes::clase::PinIce << ""
+            << "Operacion sin confirmar" << QStringList{"pudo haberse hecho",
+                                                        "PIN ICE (MOV)",
+                                                        "Producto: PREPAGO MOVIL",
+                                                        "Monto: 2,500.00",
+                                                        "Vendedor: cajero1",
+                                                        "bitacora web del dia",
+                                                        "operador"}
             << false << 0;
     }
 
@@ -212,7 +217,8 @@ class TestRevisionPendientes : public QObject {
         QFETCH(bool, seQueda);
         QFETCH(int, filas);
 
-        OperacionPendiente op = clase == pendientes::clase::Recarga ? recarga()
+        OperacionPendiente op = clase == pendientes::clase::Recarga
+                                    ? testing::rigRecargaPendiente(816, "88887777")
                                 : clase == pendientes::clase::PinIce ? pinIce()
                                                                      : pagoSanaa(clase);
         QVERIFY(pendientes::guardar(op));
@@ -268,12 +274,13 @@ class TestRevisionPendientes : public QObject {
             QCOMPARE(server_->requests()[0].operation, QString("reconsulta"));
             QCOMPARE(server_->requests()[0].port, port_); // the KOLBI pool
         }
-        const bool consultaSanaa = clase != pendientes::clase::Recarga && clase != pendientes::clase::PinIce &&
-                                   peer != "sin host";
+        const bool consultaSanaa =
+            clase != pendientes::clase::Recarga && clase != pendientes::clase::PinIce && peer != "sin host";
         QCOMPARE(sanaa_->solicitudes.size(), consultaSanaa ? 1 : 0);
         if (consultaSanaa)
             // "00", the notice in 10 digits, five blanks, till, date, time, the message counter, the bank.
-            QCOMPARE(sanaa_->solicitudes[0], QByteArray("001234567890     CJ012024030514050007" "3"));
+            QCOMPARE(sanaa_->solicitudes[0], QByteArray("001234567890     CJ012024030514050007"
+                                                        "3"));
     }
 
     // Three records, oldest first: the progress counts them, and each is dealt with only after the notice of
@@ -283,13 +290,14 @@ class TestRevisionPendientes : public QObject {
         a.Hora = QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC);
         OperacionPendiente b = pagoSanaa(pendientes::clase::PagoSanaa);
         b.Hora = QDateTime(QDate(2024, 3, 5), QTime(9, 1), Qt::UTC);
-        OperacionPendiente c = recarga();
+        OperacionPendiente c = testing::rigRecargaPendiente(816, "88887777");
         c.Hora = QDateTime(QDate(2024, 3, 5), QTime(9, 2), Qt::UTC);
         QVERIFY(pendientes::guardar(c));
         QVERIFY(pendientes::guardar(a));
         QVERIFY(pendientes::guardar(b));
         sanaa_->agregar(factura(true));
-        server_->setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "4711")));
+        server_->setReply("reconsulta",
+                          ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "4711")));
         testing::KolbiRig rig(glo_, deployment_, port_);
         RevisionPendientes r(glo_, entorno(rig));
         QSignalSpy terminado(&r, &RevisionPendientes::terminado);

@@ -22,7 +22,8 @@ link::TopUpKind tipoDe(const QString& cia) {
 // The sale of the server's transaction number has its row already.
 bool registrada(const xml::ReplyDocument& r) {
     bool ok = false;
-    const qint64 numero = link::storedText(r, QStringLiteral("correlativo")).left(20).trimmed().toLongLong(&ok);
+    const qint64 numero =
+        link::storedText(r, QStringLiteral("correlativo")).left(20).trimmed().toLongLong(&ok);
     if (!ok || numero <= 0)
         return false;
     storage::TypedTable<storage::Ventas> ventas;
@@ -41,8 +42,10 @@ ReconsultaPendientes::ReconsultaPendientes(ProcessState& glo, EntornoReconsulta 
     options.openTimeoutMs = entorno_.openTimeoutMs;
     options.timeoutTicks = entorno_.timeoutTicks;
     options.tickIntervalMs = entorno_.tickIntervalMs;
-    link_ = new link::ServerLink(glo_, options, [this](const xml::ReplyDocument& r) { respuesta(r); }, this);
-    link_->setMessageSink([](const link::LinkMessage&) {}); // a failure is told by the caller, with the sale's data
+    link_ = new link::ServerLink(
+        glo_, options, [this](const xml::ReplyDocument& r) { respuesta(r); }, this);
+    link_->setMessageSink(
+        [](const link::LinkMessage&) {}); // a failure is told by the caller, with the sale's data
     connect(link_, &link::ServerLink::failed, this, [this] { sinRespuesta(); });
 }
 
@@ -52,7 +55,8 @@ void ReconsultaPendientes::consultar(const pendientes::OperacionPendiente& recar
     actual_ = recarga;
     motivo_.clear();
     enCurso_ = true;
-    net::logTalk(QStringLiteral("venta pendiente: reconsulta de %1 %2").arg(actual_.Operacion, actual_.Documento));
+    net::logTalk(
+        QStringLiteral("venta pendiente: reconsulta de %1 %2").arg(actual_.Operacion, actual_.Documento));
     link::Identity id;
     id.detallista = actual_.Documento.left(actual_.Documento.lastIndexOf(QLatin1Char('-')));
     link::Route route = link::Route::ConectarServidorOperador(tipoDe(actual_.Cia));
@@ -94,11 +98,11 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
     d.ImprimirEnIngles = actual_.Datos.value(QStringLiteral("ImprimirEnIngles")).toLongLong();
     d.RecargarDeNuevo = actual_.Datos.value(QStringLiteral("RecargarDeNuevo")).toLongLong();
     d.Documento = actual_.Documento;
-    glo_.MENSAJESERVIDOR.prepend(QStringLiteral("Tiempo Aire ") +
-                                 link::storedText(r, QStringLiteral("telefono")).trimmed() +
-                                 QStringLiteral(" Monto: ") + link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +
-                                 QStringLiteral(" Expira: ") + QString::number(r.integer(QStringLiteral("dias_exp"))) +
-                                 QStringLiteral(" dias\r\n"));
+    glo_.MENSAJESERVIDOR.prepend(
+        QStringLiteral("Tiempo Aire ") + link::storedText(r, QStringLiteral("telefono")).trimmed() +
+        QStringLiteral(" Monto: ") + link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +
+        QStringLiteral(" Expira: ") + QString::number(r.integer(QStringLiteral("dias_exp"))) +
+        QStringLiteral(" dias\r\n"));
     // The row and the print question, as the window has them (the question may be a modal dialog).
     entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
     if (!alive)

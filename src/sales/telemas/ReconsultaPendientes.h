@@ -9,9 +9,9 @@
 #include <QObject>
 
 // A top-up whose pending record outlived its window (a crash, a power cut, a time-out) is asked about with
-// `reconsulta`: its own documento, its operator's pool and fail-over, as the top-up window re-queries. A reply
-// that confirms the sale adds its row and offers its receipt exactly as the top-up window would (and the
-// record goes); a reply that refuses it, or no answer, is reported to the caller, who tells the clerk.
+// `reconsulta`: its own documento, its operator's pool and fail-over, as the top-up window re-queries. A
+// reply that confirms the sale adds its row and offers its receipt exactly as the top-up window would (and
+// the record goes); a reply that refuses it, or no answer, is reported to the caller, who tells the clerk.
 namespace vexa::telemas {
 
 struct EntornoReconsulta {

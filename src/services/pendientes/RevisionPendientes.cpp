@@ -77,9 +77,10 @@ void RevisionPendientes::iniciar() {
         ticker_->start(entorno_.tickIntervalMs);
     if (error) {
         cola_.clear();
-        avisar({QStringLiteral("Error"),
-                error.message + QStringLiteral("|Las operaciones pendientes se revisaran en el proximo inicio."),
-                clerk::Icon::Exclamation, true});
+        avisar(
+            {QStringLiteral("Error"),
+             error.message + QStringLiteral("|Las operaciones pendientes se revisaran en el proximo inicio."),
+             clerk::Icon::Exclamation, true});
         return;
     }
     if (cola_.isEmpty())
@@ -153,17 +154,19 @@ void RevisionPendientes::alReconsultar(telemas::ReconsultaPendientes::Resultado 
         QTimer::singleShot(0, this, &RevisionPendientes::siguiente); // recorded, its receipt offered
         return;
     case R::NoRegistrada:
-        avisar({QStringLiteral("Error"),
-                QStringLiteral("El servidor confirmo la recarga, pero no quedo registrada en este terminal:|") +
-                    detalles(actual_) + QuedaPendiente,
-                clerk::Icon::Exclamation, true});
+        avisar(
+            {QStringLiteral("Error"),
+             QStringLiteral("El servidor confirmo la recarga, pero no quedo registrada en este terminal:|") +
+                 detalles(actual_) + QuedaPendiente,
+             clerk::Icon::Exclamation, true});
         return;
     case R::Rechazada:
         avisar({QStringLiteral("Mensaje"), textoRecargaRechazada(actual_, reconsulta_->motivo()),
                 clerk::Icon::Exclamation, false});
         return;
     case R::SinRespuesta:
-        avisar({QStringLiteral("Aviso"), telemas::textoSinRespuesta(actual_), clerk::Icon::Exclamation, true});
+        avisar(
+            {QStringLiteral("Aviso"), telemas::textoSinRespuesta(actual_), clerk::Icon::Exclamation, true});
         return;
     }
 }
@@ -196,36 +199,42 @@ void RevisionPendientes::alResponderSanaa(const QByteArray& respuesta) {
     const QString que = pago ? QStringLiteral("el pago") : QStringLiteral("la reversion");
     if (dta.Aviso != aviso) {
         const QString mensaje = sanaa::recortado(dta.ErrorMessage).trimmed();
-        avisar({pago ? QStringLiteral("Pago SANAA sin confirmar") : QStringLiteral("Reversion SANAA sin confirmar"),
-                QStringLiteral("El SANAA no dio el estado del aviso %1%2.|").arg(aviso).arg(
-                    mensaje.isEmpty() ? QString() : QStringLiteral(" (") + mensaje + QLatin1Char(')')) +
-                    detalles(actual_) +
-                    QStringLiteral("||No se sabe si %1 se proceso: consulte el aviso en la ventana de pagos del "
-                                   "SANAA o al operador.")
-                        .arg(que),
-                clerk::Icon::Exclamation, false});
+        avisar(
+            {pago ? QStringLiteral("Pago SANAA sin confirmar")
+                  : QStringLiteral("Reversion SANAA sin confirmar"),
+             QStringLiteral("El SANAA no dio el estado del aviso %1%2.|")
+                     .arg(aviso)
+                     .arg(mensaje.isEmpty() ? QString() : QStringLiteral(" (") + mensaje + QLatin1Char(')')) +
+                 detalles(actual_) +
+                 QStringLiteral("||No se sabe si %1 se proceso: consulte el aviso en la ventana de pagos del "
+                                "SANAA o al operador.")
+                     .arg(que),
+             clerk::Icon::Exclamation, false});
         return;
     }
     const bool pagado = dta.Pagado != QLatin1String("0");
-    const QString estado = QStringLiteral("El SANAA muestra el aviso %1 como %2").arg(aviso).arg(
-        pagado ? QStringLiteral("PAGADO") : QStringLiteral("NO PAGADO"));
+    const QString estado = QStringLiteral("El SANAA muestra el aviso %1 como %2")
+                               .arg(aviso)
+                               .arg(pagado ? QStringLiteral("PAGADO") : QStringLiteral("NO PAGADO"));
     if (pago && pagado)
-        avisar({QStringLiteral("Pago SANAA sin registrar"),
-                estado + QStringLiteral(".|") + detalles(actual_) +
-                    QStringLiteral("||El pago no quedo registrado en este terminal: el cierre y el archivo de "
-                                   "reconciliacion no lo incluiran mientras no se registre."),
-                clerk::Icon::Exclamation, false});
+        avisar(
+            {QStringLiteral("Pago SANAA sin registrar"),
+             estado + QStringLiteral(".|") + detalles(actual_) +
+                 QStringLiteral("||El pago no quedo registrado en este terminal: el cierre y el archivo de "
+                                "reconciliacion no lo incluiran mientras no se registre."),
+             clerk::Icon::Exclamation, false});
     else if (pago)
         avisar({QStringLiteral("Pago SANAA no procesado"),
                 estado + QStringLiteral(": el pago no se hizo.|") + detalles(actual_) +
                     QStringLiteral("||No esta en el cierre ni en el archivo de reconciliacion."),
                 clerk::Icon::Information, false});
     else if (!pagado)
-        avisar({QStringLiteral("Reversion SANAA sin registrar"),
-                estado + QStringLiteral(": la reversion se hizo.|") + detalles(actual_) +
-                    QStringLiteral("||La reversion no quedo registrada en este terminal: el cierre y el archivo "
-                                   "de reconciliacion seguiran incluyendo el pago mientras no se registre."),
-                clerk::Icon::Exclamation, false});
+        avisar(
+            {QStringLiteral("Reversion SANAA sin registrar"),
+             estado + QStringLiteral(": la reversion se hizo.|") + detalles(actual_) +
+                 QStringLiteral("||La reversion no quedo registrada en este terminal: el cierre y el archivo "
+                                "de reconciliacion seguiran incluyendo el pago mientras no se registre."),
+             clerk::Icon::Exclamation, false});
     else
         avisar({QStringLiteral("Reversion SANAA no procesada"),
                 estado + QStringLiteral(": la reversion no se hizo.|") + detalles(actual_) +
@@ -237,11 +246,12 @@ void RevisionPendientes::sinRespuestaSanaa(const QString& detalle) {
     if (estado_ != Estado::Consultando || !esSanaa(actual_))
         return;
     const bool pago = actual_.Clase == clase::PagoSanaa;
-    avisar({pago ? QStringLiteral("Pago SANAA sin confirmar") : QStringLiteral("Reversion SANAA sin confirmar"),
-            sanaa::mensajeResultadoDesconocido(pago ? QStringLiteral("el pago") : QStringLiteral("la reversion"),
-                                               avisoDe(actual_), detalle) +
-                QLatin1Char('|') + detalles(actual_) + QuedaPendiente,
-            clerk::Icon::Exclamation, true});
+    avisar(
+        {pago ? QStringLiteral("Pago SANAA sin confirmar") : QStringLiteral("Reversion SANAA sin confirmar"),
+         sanaa::mensajeResultadoDesconocido(pago ? QStringLiteral("el pago") : QStringLiteral("la reversion"),
+                                            avisoDe(actual_), detalle) +
+             QLatin1Char('|') + detalles(actual_) + QuedaPendiente,
+         clerk::Icon::Exclamation, true});
 }
 
 QString RevisionPendientes::textoProgreso() const {

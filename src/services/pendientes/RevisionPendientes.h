@@ -17,11 +17,13 @@
 class QTimer;
 
 // At start, before the main window and its requests: every operation whose pending record outlived its window
-// (a crash, a power cut, a time-out) is dealt with, oldest first, one at a time, on the application's own event
-// loop (nothing here waits):
-// - a top-up is asked about with `reconsulta` (ReconsultaPendientes): a confirmation records the sale and offers
+// (a crash, a power cut, a time-out) is dealt with, oldest first, one at a time, on the application's own
+// event loop (nothing here waits):
+// - a top-up is asked about with `reconsulta` (ReconsultaPendientes): a confirmation records the sale and
+// offers
 //   its receipt, a refusal is told, no answer is told and keeps the record;
-// - a SANAA payment or reversal: its notice is consulted ("00") at the SANAA host of the configuration record,
+// - a SANAA payment or reversal: its notice is consulted ("00") at the SANAA host of the configuration
+// record,
 //   and the clerk is told whether the host shows it paid; no answer keeps the record;
 // - any other kind: the clerk is told that it may have been made, with its details and how to check it.
 // Each notice waits until the clerk has read it (continuar()); only then does a record that was answered or
@@ -30,11 +32,11 @@ namespace vexa::pendientes {
 
 struct EntornoRevision {
     telemas::TeleMasRecibos* recibos = nullptr; // a confirmed top-up: its row and its receipt
-    int openTimeoutMs = 8000;                  // each connection attempt to the server
-    int openTimeoutSanaaMs = 15000;            // the connection to the SANAA host
-    int timeoutTicks = 120;                    // the wait for a reply, in ticks (30 seconds)
-    int tickIntervalMs = 250;                  // the ticks' interval; 0: only tick() counts (tests)
-    std::function<QDateTime()> reloj;          // the SANAA request's date and time (default: the system's)
+    int openTimeoutMs = 8000;                   // each connection attempt to the server
+    int openTimeoutSanaaMs = 15000;             // the connection to the SANAA host
+    int timeoutTicks = 120;                     // the wait for a reply, in ticks (30 seconds)
+    int tickIntervalMs = 250;                   // the ticks' interval; 0: only tick() counts (tests)
+    std::function<QDateTime()> reloj;           // the SANAA request's date and time (default: the system's)
 };
 
 // What the clerk must read before the check goes on. A "|" starts a new line.

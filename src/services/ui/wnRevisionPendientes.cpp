@@ -26,18 +26,21 @@ QString lineas(const QString& texto) {
 }
 } // namespace
 
-// The receipt side of a confirmed top-up: the terminal's printers and sales table, as the top-up window has them.
+// The receipt side of a confirmed top-up: the terminal's printers and sales table, as the top-up window has
+// them.
 struct wnRevisionPendientes::Recibos {
     Recibos(ProcessState& glo, const DeploymentSettings& deployment, const EntornoRevisionVentana& e,
             QWidget* ventana, std::function<QString()> login, std::function<QString()> nombre)
-        : deployment(deployment), pregunta(ventana), mensajes(e.mensajes ? *e.mensajes : clerk::defaultSink()),
+        : deployment(deployment), pregunta(ventana),
+          mensajes(e.mensajes ? *e.mensajes : clerk::defaultSink()),
           printer(e.impresora ? *e.impresora : cups, this->deployment, mensajes),
           impresoraComprobantes(glo, this->deployment),
           comprobantes(impresoraComprobantes, config, QString(), mensajes),
           scrambler(link::deploymentScrambler(this->deployment)),
           recibos(receipts::PartesRecibo{[this]() -> const storage::Configuracion& { return config; }, glo,
-                                         this->deployment, std::move(login), std::move(nombre), scrambler, ventas,
-                                         printer, mensajes, e.pregunta ? *e.pregunta : pregunta, comprobantes}) {
+                                         this->deployment, std::move(login), std::move(nombre), scrambler,
+                                         ventas, printer, mensajes, e.pregunta ? *e.pregunta : pregunta,
+                                         comprobantes}) {
         telemas::LeerConfiguracion(&config);
     }
 
@@ -66,9 +69,10 @@ wnRevisionPendientes::wnRevisionPendientes(ProcessState& glo, const DeploymentSe
         [this] { return controller_->actual().NombreVendedor; });
     controller_->setRecibos(&recibos_->recibos);
 
-    auto* intro = new QLabel(QStringLiteral("Estas operaciones quedaron sin confirmar la ultima vez que se uso el "
-                                            "terminal. Se revisan antes de abrir la ventana principal."),
-                             this);
+    auto* intro =
+        new QLabel(QStringLiteral("Estas operaciones quedaron sin confirmar la ultima vez que se uso el "
+                                  "terminal. Se revisan antes de abrir la ventana principal."),
+                   this);
     intro->setWordWrap(true);
     progreso_ = new QLabel(this);
     progreso_->setObjectName(QStringLiteral("LOC:PROGRESO"));

@@ -37,8 +37,8 @@ struct EntornoRevisionVentana {
 class wnRevisionPendientes : public QWidget {
     Q_OBJECT
   public:
-    wnRevisionPendientes(ProcessState& glo, const DeploymentSettings& deployment, EntornoRevisionVentana entorno = {},
-                         QWidget* parent = nullptr);
+    wnRevisionPendientes(ProcessState& glo, const DeploymentSettings& deployment,
+                         EntornoRevisionVentana entorno = {}, QWidget* parent = nullptr);
     ~wnRevisionPendientes() override;
 
     // Starts the check; the window shows what it does from here on.

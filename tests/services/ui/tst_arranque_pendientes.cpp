@@ -55,7 +55,8 @@ class TestArranquePendientes : public QObject {
     clerk::ScriptedQuestion pregunta_{true};
     RecordingPrinterDriver impresora_;
 
-    // The working folder as an installation leaves it (deployment, quorest.ini), then the program's own start-up.
+    // The working folder as an installation leaves it (deployment, quorest.ini), then the program's own
+    // start-up.
     void iniciar() {
         t_ = std::make_unique<fakes::TestTerminal>();
         server_ = std::make_unique<AuthServerDouble>();
@@ -66,11 +67,21 @@ class TestArranquePendientes : public QObject {
                             "ServidorPredeterminado=127.0.0.1\r\n"
                             "ServidorSistema=127.0.0.1\r\n"
                             "ServidorWeb=127.0.0.1\r\n"
-                            "PuertosKOLBI=" + p + "\r\n"
-                            "PuertosPINES=" + p + "\r\n"
-                            "PuertosFULLMOVIL=" + p + "\r\n"
-                            "PuertosTUYO=" + p + "\r\n"
-                            "PuertoReplyIP=" + p + "\r\n"
+                            "PuertosKOLBI=" +
+                            p +
+                            "\r\n"
+                            "PuertosPINES=" +
+                            p +
+                            "\r\n"
+                            "PuertosFULLMOVIL=" +
+                            p +
+                            "\r\n"
+                            "PuertosTUYO=" +
+                            p +
+                            "\r\n"
+                            "PuertoReplyIP=" +
+                            p +
+                            "\r\n"
                             "ClaveMezcla=clave-de-prueba-vexa\r\n"
                             "IdentidadTerminal=3000000000\r\n"
                             "[Configuracion]\r\n"
@@ -92,8 +103,9 @@ class TestArranquePendientes : public QObject {
         glo_ = ProcessState();
         inicio_ = std::make_unique<Inicio>(glo_);
         inicio_->setLoginHooks(signInKitHooks());
-        inicio_->setProvisionConfig(
-            [](const DeploymentSettings& d, QString* error) { return config::ProvisionarConfiguracion(d, error); });
+        inicio_->setProvisionConfig([](const DeploymentSettings& d, QString* error) {
+            return config::ProvisionarConfiguracion(d, error);
+        });
         QString error;
         QVERIFY2(inicio_->iniciar(t_->path(), {}, &error), qPrintable(error));
     }
@@ -127,23 +139,13 @@ class TestArranquePendientes : public QObject {
         pregunta_.asked.clear();
     }
 
-    // A top-up the server sold while the terminal was down: at the next start its re-query reaches the server on
-    // the Kolbi pool before any request of the main window, the sale is recorded and its receipt offered and
-    // printed, and then the main window opens.
+    // A top-up the server sold while the terminal was down: at the next start its re-query reaches the server
+    // on the Kolbi pool before any request of the main window, the sale is recorded and its receipt offered
+    // and printed, and then the main window opens.
     void theWholeStartRequeriesATopUpTheServerSold() {
         iniciar();
-        OperacionPendiente op;
-        op.Clase = pendientes::clase::Recarga;
-        op.Operacion = "ta_ice_rec";
-        op.Cia = "ICETA";
-        op.Ventana = "wnTeleMas";
-        op.Telefono = "88887777";
-        op.Monto = 100000;
-        op.Documento = "1234567-816";
-        op.Correlativo = 816;
-        op.Vendedor = "cajero1";
+        OperacionPendiente op = testing::rigRecargaPendiente(816, "88887777");
         op.NombreVendedor = "Luis Rojas";
-        op.Datos = {{"NombreFavorito", ""}, {"ImprimirEnIngles", 0}, {"RecargarDeNuevo", 0}};
         QVERIFY(pendientes::guardar(op));
         server_->setReply("reconsulta",
                           ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "4711")));
@@ -164,7 +166,7 @@ class TestArranquePendientes : public QObject {
         QCOMPARE(filas.size(), 1);
         QCOMPARE(filas[0].NumeroTransaccion, 4711);
         QCOMPARE(filas[0].CodigoVendedor, QString("cajero1")); // the clerk who sold it
-        QCOMPARE(pregunta_.asked.size(), 1);                    // the receipt was offered
+        QCOMPARE(pregunta_.asked.size(), 1);                   // the receipt was offered
         QFile recibo(t_->filePath("recibo.txt"));
         QVERIFY(recibo.open(QIODevice::ReadOnly));
         const QByteArray impreso = recibo.readAll();
@@ -185,7 +187,8 @@ class TestArranquePendientes : public QObject {
             QVERIFY(pendientes::guardar(op));
 
         app::Arranque arranque(glo_, inicio_->deployment(), entorno());
-        QList<int> niveles; // event loops running on this thread at each step (none: only the test's own turns)
+        QList<int>
+            niveles; // event loops running on this thread at each step (none: only the test's own turns)
         QSignalSpy abierta(&arranque, &app::Arranque::principalAbierta);
         connect(&arranque, &app::Arranque::principalAbierta, this,
                 [&] { niveles << QThread::currentThread()->loopLevel(); });
@@ -213,7 +216,9 @@ class TestArranquePendientes : public QObject {
             QVERIFY(!arranque.principal());
         }
         QTRY_VERIFY(aceptar->isEnabled());
-        QVERIFY(ventana->findChild<QPlainTextEdit*>("LOC:AVISO")->toPlainText().contains("Cobro TelePlus (TVPLUS)"));
+        QVERIFY(ventana->findChild<QPlainTextEdit*>("LOC:AVISO")
+                    ->toPlainText()
+                    .contains("Cobro TelePlus (TVPLUS)"));
         aceptar->click();
 
         QTRY_COMPARE(abierta.size(), 1);
