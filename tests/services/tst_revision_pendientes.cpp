@@ -306,8 +306,11 @@ class TestRevisionPendientes : public QObject {
         QCOMPARE(r.textoProgreso(), QString("Operacion 1 de 3 (quedan 2)"));
         QCOMPARE(r.actual().Clase, pendientes::clase::PinIce);
         QCOMPARE(r.estado(), RevisionPendientes::Estado::Avisando);
-        QTest::qWait(50);
-        QVERIFY(sanaa_->solicitudes.isEmpty()); // nothing of the next one before the clerk reads this
+        QCoreApplication::processEvents();
+        // Nothing of the next one before the clerk has read this one.
+        QCOMPARE(r.numero(), 1);
+        QCOMPARE(r.estado(), RevisionPendientes::Estado::Avisando);
+        QCOMPARE(sanaa_->conexiones, 0);
         r.continuar();
         QVERIFY(esperar(r));
         QCOMPARE(r.textoProgreso(), QString("Operacion 2 de 3 (quedan 1)"));
