@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/Arranque.h"
 
 #include "core/Inicio.h"
 #include "core/ProcessState.h"
@@ -11,7 +12,6 @@
 #include "receipts/ui/rptVentasDiarias.h"
 #include "sales/ui/wnIPyPuestos.h"
 #include "sales/ui/wnTeleMas.h"
-#include "sales/ui/VentasPendientes.h"
 #include "sales/ui/wnFullMovil.h"
 #include "sales/ui/wnTigoRecarga.h"
 #include "sales/ui/wnVentasZun.h"
@@ -113,15 +113,21 @@ int run(int argc, char** argv) {
         inicio.terminar();
         return 1;
     }
-    // Top-ups a crash or a time-out left pending are settled before the main window's own requests.
-    RevisarVentasPendientes(glo, inicio.deployment());
+    // The hosts are loaded, the operations a crash or a time-out left in flight are dealt with in their own
+    // window, then the main window opens: all on the application's event loop.
+    int code = 0;
     {
-        ui::MainWindow main(glo, inicio.deployment());
-        registerWindows(main, glo, inicio.deployment());
-        main.run();
+        Arranque::Entorno entorno;
+        entorno.registrarVentanas = [&glo, &inicio](ui::MainWindow& main) {
+            registerWindows(main, glo, inicio.deployment());
+        };
+        Arranque arranque(glo, inicio.deployment(), std::move(entorno));
+        QObject::connect(&arranque, &Arranque::terminado, &app, [] { QCoreApplication::exit(0); });
+        arranque.iniciar();
+        code = app.exec();
     }
     inicio.terminar();
-    return 0;
+    return code;
 }
 
 } // namespace vexa::app

@@ -5,6 +5,7 @@
 // to a file (recibo.txt in the working folder). The clerk's answers are scripted (the confirmation and the
 // print question say yes) and every step has a hook, so a test can stop the process at any of them.
 
+#include "core/OperacionPendiente.h"
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
 #include "platform/Clerk.h"
@@ -82,6 +83,27 @@ inline QByteArray rigRespuestaKolbi(const QString& telefono, qint64 monto, const
          {"errordes", errorcode == "00" ? "Recarga exitosa" : "Transaccion no existe"},
          {"estadorecarga", "1"},
          {"detallerecarga", "Aplicada"}});
+}
+
+// The pending record a Kolbi top-up of `monto` colones to `telefono` with counter `correlativo` leaves when no
+// reply came (sold by cajero1, Ana Mora; no favourite).
+inline pendientes::OperacionPendiente rigRecargaPendiente(qint64 correlativo, const QString& telefono,
+                                                          qint64 monto = 1000) {
+    pendientes::OperacionPendiente op;
+    op.Clase = pendientes::clase::Recarga;
+    op.Operacion = QStringLiteral("ta_ice_rec");
+    op.Cia = QStringLiteral("ICETA");
+    op.Ventana = QStringLiteral("wnTeleMas");
+    op.Telefono = telefono;
+    op.Monto = monto * 100;
+    op.Documento = QStringLiteral("%1-%2").arg(QString::fromLatin1(RigDetallista)).arg(correlativo);
+    op.Correlativo = correlativo;
+    op.Vendedor = QStringLiteral("cajero1");
+    op.NombreVendedor = QStringLiteral("Ana Mora");
+    op.Datos = {{QStringLiteral("NombreFavorito"), QString()},
+                {QStringLiteral("ImprimirEnIngles"), 0},
+                {QStringLiteral("RecargarDeNuevo"), 0}};
+    return op;
 }
 
 class KolbiRig {

@@ -5,7 +5,7 @@
 
 #include "platform/SecretBox.h"
 #include "sales/telemas/Correlativo.h"
-#include "sales/telemas/VentaPendiente.h"
+#include "core/OperacionPendiente.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -108,7 +108,7 @@ class TestVentaInterrumpida : public QObject {
         storage::Error e;
         QVERIFY2(storage::AbrirTablas(dir.path(), &e), qPrintable(e.message));
         const auto rows = storage::TypedTable<storage::Ventas>().all();
-        const auto quedan = telemas::pendientes::todas();
+        const auto quedan = vexa::pendientes::todas();
         QSqlQuery check(storage::Database::connection());
         QVERIFY(check.exec("PRAGMA integrity_check") && check.next());
         const QString integrity = check.value(0).toString();

@@ -2,6 +2,7 @@
 // refusal, kept through a time-out; and the re-query of the records left over at the next start.
 #include "KolbiRig.h"
 
+#include "core/OperacionPendiente.h"
 #include "fakes/TestTerminal.h"
 #include "sales/telemas/Correlativo.h"
 #include "sales/telemas/ReconsultaPendientes.h"
@@ -22,18 +23,10 @@ QVector<storage::Ventas> filas() {
     return storage::TypedTable<storage::Ventas>().all();
 }
 
-// A record as the top-up window leaves it when no reply came.
-VentaPendiente pendiente(qint64 correlativo, const QString& telefono = QStringLiteral("88887777")) {
-    VentaPendiente v;
-    v.Operacion = QStringLiteral("ta_ice_rec");
-    v.Cia = QStringLiteral("ICETA");
-    v.Telefono = telefono;
-    v.Monto = 1000;
-    v.Correlativo = correlativo;
-    v.Documento = QStringLiteral("1234567-%1").arg(correlativo);
-    v.Vendedor = QStringLiteral("cajero1");
-    v.NombreVendedor = QStringLiteral("Ana Mora");
-    v.Hora = QDateTime::currentDateTimeUtc();
+// A record of a Kolbi top-up of 1000 colones to a favourite, as the top-up window leaves it when no reply came.
+vexa::pendientes::OperacionPendiente recarga(qint64 correlativo, const QString& telefono) {
+    vexa::pendientes::OperacionPendiente v = testing::rigRecargaPendiente(correlativo, telefono);
+    v.Datos[QStringLiteral("NombreFavorito")] = QStringLiteral("Mama");
     return v;
 }
 } // namespace
@@ -71,10 +64,10 @@ class TestVentaPendiente : public QObject {
                                                              300));
         testing::KolbiRig rig(glo_, deployment_, port_);
         QVector<VentaPendiente> enVuelo;
-        rig.alResponder = [&] { enVuelo = pendientes::todas(); };
+        rig.alResponder = [&] { enVuelo = telemas::pendientes::todas(); };
         rig.vender("88887777", 1000);
         QTRY_COMPARE(server_->requests().size(), 1);
-        const QVector<VentaPendiente> antes = pendientes::todas();
+        const QVector<VentaPendiente> antes = telemas::pendientes::todas();
         QCOMPARE(antes.size(), 1);
         QCOMPARE(antes[0].Documento, QString("1234567-816"));
         QCOMPARE(antes[0].Correlativo, 816);
@@ -86,7 +79,7 @@ class TestVentaPendiente : public QObject {
         QCOMPARE(antes[0].NombreVendedor, QString("Ana Mora"));
         QTRY_COMPARE(rig.terminadas(), 1);
         QCOMPARE(enVuelo.size(), 1); // still there when the reply reached the receipt
-        QVERIFY(pendientes::todas().isEmpty());
+        QVERIFY(telemas::pendientes::todas().isEmpty());
         QCOMPARE(filas().size(), 1);
         QCOMPARE(filas()[0].NumeroTransaccion, 4711);
     }
@@ -121,7 +114,7 @@ class TestVentaPendiente : public QObject {
             QVERIFY(!rig.mensajes.isEmpty());
             QCOMPARE(rig.mensajes.last(), QString::fromLatin1(MensajeTimeout));
         }
-        QCOMPARE(pendientes::todas().size(), quedan);
+        QCOMPARE(telemas::pendientes::todas().size(), quedan);
         QVERIFY(filas().isEmpty());
     }
 
@@ -137,16 +130,17 @@ class TestVentaPendiente : public QObject {
         QVERIFY2(error.contains("disco lleno"), qPrintable(error));
         QVERIFY(LeerConfiguracion(&c));
         QCOMPARE(c.CORRELATIVOACTUAL, 815);
-        QVERIFY(pendientes::todas().isEmpty());
+        QVERIFY(telemas::pendientes::todas().isEmpty());
     }
 
     // At the next start: each record is asked about with reconsulta (its own documento, the operator's pool);
-    // a confirmation records the sale and prints its receipt, a refusal ends the record, no answer keeps it
-    // and tells the clerk.
+    // a confirmation records the sale, offers its receipt and ends the record; a refusal and no answer are
+    // reported (the start-up check tells the clerk) and leave the record to it.
     void restartAsksAboutEachPendingSale() {
-        QVERIFY(pendientes::guardar(pendiente(816, "88881111")));
-        QVERIFY(pendientes::guardar(pendiente(817, "88882222")));
-        QVERIFY(pendientes::guardar(pendiente(818, "88883333")));
+        QVector<vexa::pendientes::OperacionPendiente> records{recarga(816, "88881111"), recarga(817, "88882222"),
+                                                              recarga(818, "88883333")};
+        for (auto& r : records)
+            QVERIFY(vexa::pendientes::guardar(r));
         connect(server_.get(), &AuthServerDouble::requestReceived, this,
                 [this](const fakes::ReceivedRequest& r) {
                     const QString doc =
@@ -161,46 +155,80 @@ class TestVentaPendiente : public QObject {
                         server_->queueReply("reconsulta", ScriptedReply::closedEarly());
                 });
         testing::KolbiRig rig(glo_, deployment_, port_);
-        QStringList avisos;
+        QStringList preguntas;
+        rig.alPreguntar = [&] { preguntas << "imprimir"; };
         EntornoReconsulta e;
-        e.mostrar = [&](const link::LinkMessage& m) { avisos << m.text; };
         e.recibos = &rig.recibos();
         e.openTimeoutMs = 2000;
         ReconsultaPendientes r(glo_, e);
-        QSignalSpy terminado(&r, &ReconsultaPendientes::terminado);
-        r.iniciar();
-        QTRY_COMPARE(terminado.size(), 1);
+        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
+        QList<ReconsultaPendientes::Resultado> resultados;
+        for (const auto& record : records) {
+            r.consultar(record);
+            QVERIFY(terminada.isEmpty()); // never from within the call
+            QTRY_COMPARE(terminada.size(), 1);
+            resultados << terminada.takeFirst().at(0).value<ReconsultaPendientes::Resultado>();
+        }
+        QCOMPARE(resultados, (QList<ReconsultaPendientes::Resultado>{ReconsultaPendientes::Resultado::Registrada,
+                                                                     ReconsultaPendientes::Resultado::Rechazada,
+                                                                     ReconsultaPendientes::Resultado::SinRespuesta}));
+        QCOMPARE(r.motivo(), QString()); // the last one got no refusal
 
         QCOMPARE(server_->requests().size(), 3);
         for (const auto& request : server_->requests()) {
             QCOMPARE(request.operation, QString("reconsulta"));
             QCOMPARE(request.port, port_); // the KOLBI pool
         }
-        QVERIFY(server_->requests()[0].raw.contains("<documento>1234567-816</documento>"));
-        QVERIFY(server_->requests()[0].raw.contains("<idtrans>1234567-816</idtrans>"));
+        QCOMPARE(server_->requests()[0].raw, QByteArray("<?xml version=\"1.0\"?>\r\n"
+                                                        "<raiz>\r\n"
+                                                        "  <operacion>reconsulta</operacion>\r\n"
+                                                        "  <documento>1234567-816</documento>\r\n"
+                                                        "  <idtrans>1234567-816</idtrans>\r\n"
+                                                        "</raiz>"));
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].NumeroTransaccion, 5816);
+        QCOMPARE(rows[0].CodigoVendedor, QString("cajero1"));
+        QCOMPARE(rows[0].RacZip, QString("Mama")); // the favourite's name the record kept
+        QCOMPARE(preguntas.size(), 1);             // the receipt was offered
         QVERIFY(QFile::exists(terminal_->filePath(testing::RigRecibo)));
-        const auto quedan = pendientes::todas();
-        QCOMPARE(quedan.size(), 1);
-        QCOMPARE(quedan[0].Documento, QString("1234567-818"));
-        QCOMPARE(avisos.size(), 2);
-        QVERIFY2(avisos[0].contains("88882222") && avisos[0].contains("1234567-817"), qPrintable(avisos[0]));
-        QCOMPARE(avisos[1], textoSinRespuesta(quedan[0]));
-        QVERIFY(avisos[1].startsWith(QString::fromLatin1(MensajeTimeout)));
-        QVERIFY(avisos[1].contains("88883333") && avisos[1].contains("1000") && avisos[1].contains("1234567-818"));
+        QVERIFY(glo_.MENSAJESERVIDOR.startsWith("Tiempo Aire 50688881111 Monto: 1000 Expira: 30 dias\r\n"));
+        // The confirmed one is gone with its row; the other two are the start-up check's to tell.
+        const auto quedan = vexa::pendientes::todas();
+        QCOMPARE(quedan.size(), 2);
+        QCOMPARE(quedan[0].Documento, QString("1234567-817"));
+        QCOMPARE(quedan[1].Documento, QString("1234567-818"));
+        const QString sinRespuesta = textoSinRespuesta(quedan[1]);
+        QVERIFY(sinRespuesta.startsWith(QString::fromLatin1(MensajeTimeout) + "|"));
+        QVERIFY2(sinRespuesta.contains("88883333") && sinRespuesta.contains("1,000.00") &&
+                     sinRespuesta.contains("1234567-818") && sinRespuesta.contains("proximo inicio"),
+                 qPrintable(sinRespuesta));
     }
 
-    void nothingPendingEndsAtOnce() {
+    // A sale whose row is there already (it was recorded, then the terminal stopped before the record went)
+    // is not recorded again: the record goes, nothing is printed.
+    void confirmedSaleAlreadyRecordedIsNotRecordedTwice() {
+        auto record = recarga(816, "88881111");
+        QVERIFY(vexa::pendientes::guardar(record));
+        storage::Ventas row;
+        row.NumeroTransaccion = 5816;
+        row.CodigoCompania = "ICETA";
+        QVERIFY(storage::TypedTable<storage::Ventas>().add(row));
+        server_->setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88881111", 1000, "5816")));
         testing::KolbiRig rig(glo_, deployment_, port_);
+        int preguntas = 0;
+        rig.alPreguntar = [&] { ++preguntas; };
         EntornoReconsulta e;
         e.recibos = &rig.recibos();
         ReconsultaPendientes r(glo_, e);
-        QSignalSpy terminado(&r, &ReconsultaPendientes::terminado);
-        r.iniciar();
-        QVERIFY(terminado.wait(1000));
-        QVERIFY(server_->requests().isEmpty());
+        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
+        r.consultar(record);
+        QTRY_COMPARE(terminada.size(), 1);
+        QCOMPARE(terminada[0][0].value<ReconsultaPendientes::Resultado>(), ReconsultaPendientes::Resultado::Registrada);
+        QCOMPARE(filas().size(), 1);
+        QCOMPARE(preguntas, 0);
+        QVERIFY(!QFile::exists(terminal_->filePath(testing::RigRecibo)));
+        QVERIFY(vexa::pendientes::todas().isEmpty());
     }
 };
 

@@ -7,7 +7,7 @@
 
 #include "platform/SecretBox.h"
 #include "sales/telemas/Correlativo.h"
-#include "sales/telemas/ReconsultaPendientes.h"
+#include "services/pendientes/RevisionPendientes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,12 +67,18 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     if (modo == QLatin1String("reiniciar")) {
-        telemas::EntornoReconsulta entorno;
+        // The start-up check, with every notice read as soon as it is shown.
+        pendientes::EntornoRevision entorno;
         entorno.recibos = &rig.recibos();
-        entorno.mostrar = [](const link::LinkMessage& m) { std::fprintf(stderr, "%s\n", qPrintable(m.text)); };
         entorno.openTimeoutMs = 5000;
-        telemas::ReconsultaPendientes r(glo, entorno);
-        QObject::connect(&r, &telemas::ReconsultaPendientes::terminado, &app, &QCoreApplication::quit);
+        pendientes::RevisionPendientes r(glo, entorno);
+        QObject::connect(&r, &pendientes::RevisionPendientes::cambio, [&r] {
+            if (r.estado() == pendientes::RevisionPendientes::Estado::Avisando) {
+                std::fprintf(stderr, "%s\n", qPrintable(r.aviso().texto));
+                r.continuar();
+            }
+        });
+        QObject::connect(&r, &pendientes::RevisionPendientes::terminado, &app, &QCoreApplication::quit);
         r.iniciar();
         return app.exec();
     }

@@ -1,4 +1,5 @@
 // Host globals, port pools and the port picker of the server link.
+#include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
 #include "sales/link/Hosts.h"
 
@@ -32,6 +33,35 @@ private slots:
         QCOMPARE(s.ServidorWeb, QString("web.vexa.test"));
         QCOMPARE(s.PuertoReplyIP, qint64(11014));
         QCOMPARE(s.PuertoWeb, qint64(7774));
+    }
+
+    // The start-up's loading: the record's second host stays, every other host is the deployment's default,
+    // the reserves hold nothing of an earlier run, and the pools are the deployment's.
+    void startUpLoadsTheHostsFromTheRecordAndTheDeployment() {
+        fakes::TestTerminal t;
+        QVERIFY(t.openTables());
+        storage::Configuracion c;
+        c.CODIGO = 1;
+        c.IP = "10.0.0.1";
+        c.IP2 = "ip2.vexa.test";
+        c.IP3 = "ip3.vexa.test";
+        QVERIFY(fakes::replaceConfig(c));
+        DeploymentSettings d(t.filePath("vexa-deployment.ini"));
+        d.setValue("ServidorPredeterminado", "srv.vexa.test");
+        d.setValue("PuertosKOLBI", "12001,12002");
+        d.setValue("PuertoReplyIP", "12014");
+        ProcessState s;
+        s.ServidorReserva1 = "left.over";
+        s.ServidorIP2 = "left.over";
+        CargarServidores(s, d);
+        QCOMPARE(s.ServidorIP2, QString("ip2.vexa.test"));
+        for (const QString* host : {&s.ServidorActual, &s.ServidorIP3, &s.ServidorKolbi, &s.ServidorKolbiAlterno,
+                                    &s.ServidorPines, &s.ServidorReserva1, &s.ServidorReserva4})
+            QCOMPARE(*host, QString("srv.vexa.test"));
+        QCOMPARE(s.ServidorPredeterminado, QString("srv.vexa.test"));
+        QCOMPARE(s.QKP, (QStringList{"12001", "12002"}));
+        QCOMPARE(s.QPSP, LinkSettings::defaultPinesPorts());
+        QCOMPARE(s.PuertoReplyIP, qint64(12014));
     }
 
     void poolsHoldThePublishedPortsInOrder() {

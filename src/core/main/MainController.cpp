@@ -39,14 +39,7 @@ MainController::Apertura MainController::abrir(const QString& quorestPath) {
         return Apertura::SinConfiguracion;
     }
 
-    // Hosts and update addresses from the record (the default hosts overwrite most of them afterwards).
-    glo_.ServidorActual = con_.IP;
-    glo_.ServidorIP2 = con_.IP2;
-    glo_.ServidorIP3 = con_.IP3;
-    glo_.ServidorReserva1.clear();
-    glo_.ServidorReserva2.clear();
-    glo_.ServidorReserva3.clear();
-    glo_.ServidorReserva4.clear();
+    // The update addresses from the record (the server hosts are loaded at start-up, before the window).
     glo_.URLActualizacionXML = con_.ACTUALIZACIONARCHIVOXML;
     glo_.URLActualizacionEXE = con_.ACTUALIZACIONARCHIVOEXE;
     usuario_ = login::ds_CurrentLogin(glo_.APPNUM);

@@ -28,8 +28,8 @@ class MainController : public QObject {
     ~MainController() override;
 
     // The opening's steps before the window shows: the sign-in "QRCliente | Main", the rights of area Main,
-    // configuration record 1, the hosts and update addresses it gives, the user, today for both logs and the
-    // quorest.ini switches (read from `quorestPath`).
+    // configuration record 1, the update addresses it gives, the user, today for both logs and the
+    // quorest.ini switches (read from `quorestPath`). The server hosts are loaded before (link::CargarServidores).
     Apertura abrir(const QString& quorestPath);
     // The closing's first step: the sign-in ends and leaves the queue of open sign-ins. Once.
     void cerrar();

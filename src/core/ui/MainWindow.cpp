@@ -427,15 +427,13 @@ bool MainWindow::abrir() {
     aplicarEstado();
     refrescarMensajes();
 
-    const link::LinkSettings servidores = link::LinkSettings::fromDeployment(deployment_);
-    glo_.ServidorPredeterminado = servidores.ServidorPredeterminado;
-    glo_.PuertoReplyIP = servidores.PuertoReplyIP;
+    // The hosts and port pools were loaded at start-up (link::CargarServidores), before the operations left
+    // in flight were re-queried.
     if (!controller_.releerConfiguracion()) {
         mostrar(QStringLiteral("Error"), QStringLiteral("Error con archivo de configuracion!"));
         terminar();
         return false;
     }
-    link::CargarServidoresPorDefecto(glo_, servidores);
     mostrarPagina(controller_.configuracion().URLINFORMACION);
     aplicarEstado();
 

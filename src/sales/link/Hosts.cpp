@@ -1,6 +1,9 @@
 #include "sales/link/Hosts.h"
 
 #include "platform/DeploymentSettings.h"
+#include "platform/net/NetLog.h"
+#include "platform/storage/Rows.h"
+#include "platform/storage/Storage.h"
 
 namespace vexa::link {
 namespace {
@@ -103,6 +106,22 @@ void CargarServidoresPorDefecto(ProcessState& ps, const LinkSettings& settings) 
     ps.QPSP = settings.PuertosPINES;
     ps.QFP = settings.PuertosFULLMOVIL;
     ps.QTP = settings.PuertosTUYO;
+}
+
+void CargarServidores(ProcessState& ps, const DeploymentSettings& deployment) {
+    storage::TypedTable<storage::Configuracion> config;
+    if (config.open())
+        if (const auto con = config.get(QStringLiteral("CON:XCONCODIGO"), {1})) {
+            ps.ServidorActual = con->IP;
+            ps.ServidorIP2 = con->IP2;
+            ps.ServidorIP3 = con->IP3;
+        }
+    for (QString* reserva : {&ps.ServidorReserva1, &ps.ServidorReserva2, &ps.ServidorReserva3, &ps.ServidorReserva4})
+        reserva->clear();
+    QStringList problems;
+    CargarServidoresPorDefecto(ps, LinkSettings::fromDeployment(deployment, &problems));
+    for (const QString& line : problems)
+        qCWarning(net::lcNet).noquote() << line;
 }
 
 const QStringList* poolOf(const ProcessState& ps, const QString& servicio) {

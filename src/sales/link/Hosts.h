@@ -53,6 +53,12 @@ struct LinkSettings {
 // them). Also puts the three built-in hosts and the two fixed ports of the settings into the process state.
 void CargarServidoresPorDefecto(ProcessState& state, const LinkSettings& settings);
 
+// The start-up's loading of the server link, before anything talks to the server: ServidorActual, ServidorIP2
+// and ServidorIP3 from configuration record 1 (when it can be read), the reserve hosts cleared, then
+// CargarServidoresPorDefecto with the deployment's hosts and pools (which leaves only ServidorIP2 as the record
+// gives it). A port list the deployment gets wrong keeps the published ports and is logged.
+void CargarServidores(ProcessState& state, const DeploymentSettings& deployment);
+
 // One port of the named service's pool as text, each entry equally likely; drawn anew for every connection
 // attempt. Any other name gives "SERVICIO NO EXITE"; an empty pool gives an empty text.
 QString BuscarPuertoServicio(const ProcessState& state, const QString& servicio,

@@ -1,6 +1,7 @@
 #include "sales/telemas/ReconsultaPendientes.h"
 
 #include "platform/net/NetLog.h"
+#include "platform/storage/Storage.h"
 #include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
 
@@ -17,11 +18,22 @@ link::TopUpKind tipoDe(const QString& cia) {
         return link::TopUpKind::Tuyo;
     return link::TopUpKind::Kolbi;
 }
+
+// The sale of the server's transaction number has its row already.
+bool registrada(const xml::ReplyDocument& r) {
+    bool ok = false;
+    const qint64 numero =
+        link::storedText(r, QStringLiteral("correlativo")).left(20).trimmed().toLongLong(&ok);
+    if (!ok || numero <= 0)
+        return false;
+    storage::TypedTable<storage::Ventas> ventas;
+    return ventas.open() && ventas.get(QStringLiteral("VENT:XVENTNUMEROTRANSACCION"), {numero}).has_value();
+}
 } // namespace
 
-QString textoSinRespuesta(const VentaPendiente& v) {
-    return QString::fromLatin1(MensajeTimeout) + QStringLiteral("|Telefono: ") + v.Telefono +
-           QStringLiteral("  Monto: ") + QString::number(v.Monto) + QStringLiteral("|Documento: ") + v.Documento;
+QString textoSinRespuesta(const pendientes::OperacionPendiente& v) {
+    return QString::fromLatin1(MensajeTimeout) + QLatin1Char('|') + pendientes::detalles(v) +
+           QStringLiteral("||La recarga queda pendiente: se consultara de nuevo en el proximo inicio.");
 }
 
 ReconsultaPendientes::ReconsultaPendientes(ProcessState& glo, EntornoReconsulta entorno, QObject* parent)
@@ -30,36 +42,26 @@ ReconsultaPendientes::ReconsultaPendientes(ProcessState& glo, EntornoReconsulta 
     options.openTimeoutMs = entorno_.openTimeoutMs;
     options.timeoutTicks = entorno_.timeoutTicks;
     options.tickIntervalMs = entorno_.tickIntervalMs;
-    link_ = new link::ServerLink(glo_, options, [this](const xml::ReplyDocument& r) { respuesta(r); }, this);
-    link_->setMessageSink([](const link::LinkMessage&) {}); // a failure is told below, with the sale's data
+    link_ = new link::ServerLink(
+        glo_, options, [this](const xml::ReplyDocument& r) { respuesta(r); }, this);
+    link_->setMessageSink(
+        [](const link::LinkMessage&) {}); // a failure is told by the caller, with the sale's data
     connect(link_, &link::ServerLink::failed, this, [this] { sinRespuesta(); });
 }
 
 ReconsultaPendientes::~ReconsultaPendientes() = default;
 
-void ReconsultaPendientes::iniciar() {
-    storage::Error error;
-    cola_ = pendientes::todas(&error);
-    if (error)
-        link::showMessage(entorno_.mostrar, {QStringLiteral("Error"), error.message,
-                                             link::LinkMessage::Icon::Exclamation});
-    QTimer::singleShot(0, this, &ReconsultaPendientes::siguiente);
-}
-
-void ReconsultaPendientes::siguiente() {
-    enCurso_ = false;
-    if (cola_.isEmpty()) {
-        emit terminado();
-        return;
-    }
-    actual_ = cola_.takeFirst();
+void ReconsultaPendientes::consultar(const pendientes::OperacionPendiente& recarga) {
+    actual_ = recarga;
+    motivo_.clear();
     enCurso_ = true;
-    net::logTalk(QStringLiteral("venta pendiente: reconsulta de %1").arg(actual_.Operacion));
+    net::logTalk(
+        QStringLiteral("venta pendiente: reconsulta de %1 %2").arg(actual_.Operacion, actual_.Documento));
     link::Identity id;
     id.detallista = actual_.Documento.left(actual_.Documento.lastIndexOf(QLatin1Char('-')));
     link::Route route = link::Route::ConectarServidorOperador(tipoDe(actual_.Cia));
     route.silent = true;
-    // A failure comes back through failed(): sinRespuesta() then moves on.
+    // The link answers later: through the dispatcher, or through failed() (then sinRespuesta()).
     link_->send(route, link::reconsulta(id.clipped(), actual_.Correlativo));
 }
 
@@ -73,46 +75,56 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
         sinRespuesta(); // not an answer about this sale (the service is down, another operation)
         return;
     }
-    QPointer<ReconsultaPendientes> alive(this);
     if (link::storedText(r, QStringLiteral("errorcode")) != QLatin1String("00")) {
-        pendientes::borrar(actual_.Documento); // the server did not sell it
-        link::showMessage(entorno_.mostrar,
-                          {QStringLiteral("Mensaje"),
-                           QStringLiteral("La recarga pendiente no se hizo:|Telefono: %1  Monto: %2|Documento: %3")
-                               .arg(actual_.Telefono)
-                               .arg(actual_.Monto)
-                               .arg(actual_.Documento),
-                           link::LinkMessage::Icon::Exclamation});
-    } else if (entorno_.recibos) {
-        DatosVenta d;
-        d.CiaPedida = actual_.Cia;
-        d.NombreFavorito = actual_.NombreFavorito;
-        d.ImprimirEnIngles = actual_.ImprimirEnIngles;
-        d.RecargarDeNuevo = actual_.RecargarDeNuevo;
-        d.Documento = actual_.Documento;
-        glo_.MENSAJESERVIDOR.prepend(QStringLiteral("Tiempo Aire ") +
-                                     link::storedText(r, QStringLiteral("telefono")).trimmed() +
-                                     QStringLiteral(" Monto: ") +
-                                     link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +
-                                     QStringLiteral(" Expira: ") +
-                                     QString::number(r.integer(QStringLiteral("dias_exp"))) +
-                                     QStringLiteral(" dias\r\n"));
-        entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
+        motivo_ = link::storedText(r, QStringLiteral("errordes")).trimmed();
+        terminar(Resultado::Rechazada);
+        return;
     }
-    if (alive)
-        QTimer::singleShot(0, this, &ReconsultaPendientes::siguiente);
+    if (registrada(r)) {
+        // Recorded before the terminal could drop the record: never a second row.
+        net::logTalk(QStringLiteral("venta pendiente: %1 ya estaba registrada").arg(actual_.Documento));
+        pendientes::borrar(actual_.Id);
+        terminar(Resultado::Registrada);
+        return;
+    }
+    if (!entorno_.recibos) {
+        terminar(Resultado::NoRegistrada);
+        return;
+    }
+    QPointer<ReconsultaPendientes> alive(this);
+    DatosVenta d;
+    d.CiaPedida = actual_.Cia;
+    d.NombreFavorito = actual_.Datos.value(QStringLiteral("NombreFavorito")).toString();
+    d.ImprimirEnIngles = actual_.Datos.value(QStringLiteral("ImprimirEnIngles")).toLongLong();
+    d.RecargarDeNuevo = actual_.Datos.value(QStringLiteral("RecargarDeNuevo")).toLongLong();
+    d.Documento = actual_.Documento;
+    glo_.MENSAJESERVIDOR.prepend(
+        QStringLiteral("Tiempo Aire ") + link::storedText(r, QStringLiteral("telefono")).trimmed() +
+        QStringLiteral(" Monto: ") + link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +
+        QStringLiteral(" Expira: ") + QString::number(r.integer(QStringLiteral("dias_exp"))) +
+        QStringLiteral(" dias\r\n"));
+    // The row and the print question, as the window has them (the question may be a modal dialog).
+    entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
+    if (!alive)
+        return;
+    if (registrada(r)) {
+        pendientes::borrar(actual_.Id); // normally gone already, with the row
+        terminar(Resultado::Registrada);
+    } else {
+        terminar(Resultado::NoRegistrada);
+    }
 }
 
 void ReconsultaPendientes::sinRespuesta() {
     if (!enCurso_)
         return;
-    enCurso_ = false; // the record stays for the next start
     link_->close();
-    QPointer<ReconsultaPendientes> alive(this);
-    link::showMessage(entorno_.mostrar, {QStringLiteral("Aviso"), textoSinRespuesta(actual_),
-                                         link::LinkMessage::Icon::Exclamation});
-    if (alive)
-        QTimer::singleShot(0, this, &ReconsultaPendientes::siguiente);
+    terminar(Resultado::SinRespuesta);
+}
+
+void ReconsultaPendientes::terminar(Resultado r) {
+    enCurso_ = false;
+    QTimer::singleShot(0, this, [this, r] { emit terminada(r); });
 }
 
 } // namespace vexa::telemas

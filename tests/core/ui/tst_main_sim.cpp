@@ -3,6 +3,7 @@
 // public address in "Acerca de...".
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
+#include "sales/link/Hosts.h"
 #include "fakes/SimulatorProcess.h"
 #include "platform/ui/BrowserPane.h"
 #include "platform/DeploymentSettings.h"
@@ -64,6 +65,7 @@ class TestMainSim : public QObject {
         e.alTerminar = [] {};
         e.quorest = dir_.filePath("quorest.ini");
         e.bandeja = false;
+        link::CargarServidores(glo, deployment); // the hosts and pools, as the start-up loads them
         ui::MainWindow w(glo, deployment, e);
         QVERIFY(w.abrir());
         auto* zone2 = w.findChild<QLabel*>("StatusZona2");

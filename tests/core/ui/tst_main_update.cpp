@@ -1,6 +1,7 @@
 // The main window and the update windows offscreen: the auto-update window at opening, the notifications
 // 3584, 3586 and 3587, "Actualizar Programa", and a whole update from the offer to the installer's start.
 #include "core/ui/MainWindow.h"
+#include "sales/link/Hosts.h"
 #include "core/ui/SafeAutoUpdate.h"
 #include "core/ui/SafeDownload.h"
 #include "fakes/AuthServerDouble.h"
@@ -72,6 +73,7 @@ class TestMainUpdate : public QObject {
             k.today = [] { return qint64(80000); };
             return k;
         };
+        link::CargarServidores(glo_, deployment_); // the hosts and pools, as the start-up loads them
         window_ = std::make_unique<ui::MainWindow>(glo_, deployment_, e);
         [&] { QVERIFY(window_->abrir()); }();
         return *window_;

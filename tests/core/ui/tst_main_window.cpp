@@ -3,6 +3,7 @@
 #include "core/ui/AcercaDe.h"
 #include "core/main/MainControls.h"
 #include "core/ui/MainWindow.h"
+#include "sales/link/Hosts.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "fakes/TestTerminal.h"
@@ -128,6 +129,7 @@ class TestMainWindow : public QObject {
         e.quorest = dir_.filePath("quorest.ini");
         e.solicitudes.openTimeoutMs = 3000;
         e.bandeja = false;
+        link::CargarServidores(glo_, deployment_); // the hosts and pools, as the start-up loads them
         window_ = std::make_unique<ui::MainWindow>(glo_, deployment_, e);
         return *window_;
     }

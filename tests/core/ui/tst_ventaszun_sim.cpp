@@ -3,6 +3,7 @@
 // the sale, its row and its receipt in the demo's receipt file.
 #include "core/config/ConfiguracionInicial.h"
 #include "core/ui/MainWindow.h"
+#include "sales/link/Hosts.h"
 #include "fakes/SimulatorProcess.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/IniFile.h"
@@ -75,6 +76,7 @@ class TestVentasZunSim : public QObject {
         e.alTerminar = [] {};
         e.quorest = dir_.filePath("quorest.ini");
         e.bandeja = false;
+        link::CargarServidores(glo, deployment); // the hosts and pools, as the start-up loads them
         ui::MainWindow w(glo, deployment, e);
         RecordingPrinterDriver driver;
         EntornoVentanaVentasZun zun;

@@ -5,6 +5,7 @@
 #include "sales/tst_telemas_fixture.h"
 
 #include "core/ui/MainWindow.h"
+#include "sales/link/Hosts.h"
 #include "platform/CashDrawer.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
@@ -346,6 +347,7 @@ class TestWnReimprimir : public QObject {
             e.quorest = t_->dir.filePath("quorest.ini");
             e.solicitudes.openTimeoutMs = 500;
             e.bandeja = false;
+            link::CargarServidores(t_->glo, t_->deployment); // the hosts and pools, as the start-up loads them
             ui::MainWindow main(t_->glo, t_->deployment, e);
             main.setAction("wnReimprimirUltimoBoleto",
                            wnReimprimirUltimoBoleto::fabrica(t_->glo, t_->deployment, entorno()));
@@ -396,6 +398,7 @@ class TestWnReimprimir : public QObject {
             e.quorest = t_->dir.filePath("quorest.ini");
             e.solicitudes.openTimeoutMs = 500;
             e.bandeja = false;
+            link::CargarServidores(t_->glo, t_->deployment); // the hosts and pools, as the start-up loads them
             ui::MainWindow main(t_->glo, t_->deployment, e);
             main.setAction("wnReimprimirUltimoBoleto",
                            wnReimprimirUltimoBoleto::fabrica(t_->glo, t_->deployment, entorno()));

@@ -1,0 +1,280 @@
+#include "services/pendientes/RevisionPendientes.h"
+
+#include "platform/net/NetLog.h"
+#include "platform/storage/Storage.h"
+#include "services/sanaa/CamposFijos.h"
+#include "services/sanaa/PagoSanaa.h"
+#include "services/sanaa/TramaSanaa.h"
+
+#include <QTimer>
+
+namespace vexa::pendientes {
+
+namespace {
+const QString QuedaPendiente =
+    QStringLiteral("||La operacion queda pendiente: se consultara de nuevo en el proximo inicio.");
+
+bool esSanaa(const OperacionPendiente& op) {
+    return op.Clase == clase::PagoSanaa || op.Clase == clase::ReversoSanaa;
+}
+
+// The notice as the SANAA consult sends it: 10 digits; 0 when the record holds none that fits.
+qint64 avisoDe(const OperacionPendiente& op) {
+    const qint64 aviso = sanaa::numeroDeTexto(op.Aviso);
+    return aviso > 9999999999LL ? 0 : aviso;
+}
+} // namespace
+
+QString textoResultadoDesconocido(const OperacionPendiente& op) {
+    return QStringLiteral("Esta operacion pudo haberse hecho, pero el terminal se cerro antes de conocer su "
+                          "resultado:|") +
+           detalles(op) +
+           QStringLiteral("||Para saber si se hizo, revise la bitacora web del dia en la ventana principal o "
+                          "consulte al operador.");
+}
+
+QString textoRecargaRechazada(const OperacionPendiente& op, const QString& motivo) {
+    return QStringLiteral("La recarga pendiente no se hizo:|") + detalles(op) +
+           (motivo.isEmpty() ? QString() : QStringLiteral("||") + motivo);
+}
+
+RevisionPendientes::RevisionPendientes(ProcessState& glo, EntornoRevision entorno, QObject* parent)
+    : QObject(parent), glo_(glo), entorno_(std::move(entorno)) {
+    if (!entorno_.reloj)
+        entorno_.reloj = [] { return QDateTime::currentDateTime(); };
+    telemas::EntornoReconsulta e;
+    e.recibos = entorno_.recibos;
+    e.openTimeoutMs = entorno_.openTimeoutMs;
+    e.timeoutTicks = entorno_.timeoutTicks;
+    e.tickIntervalMs = 0; // its ticks come from this check's tick(), with the SANAA host's
+    reconsulta_ = new telemas::ReconsultaPendientes(glo_, e, this);
+    connect(reconsulta_, &telemas::ReconsultaPendientes::terminada, this, &RevisionPendientes::alReconsultar);
+    sanaa_ = new sanaa::EnlaceSanaa(this);
+    sanaa_->openTimeoutMs = entorno_.openTimeoutSanaaMs;
+    connect(sanaa_, &sanaa::EnlaceSanaa::respuesta, this, &RevisionPendientes::alResponderSanaa);
+    connect(sanaa_, &sanaa::EnlaceSanaa::fallo, this,
+            [this](sanaa::EnlaceSanaa::Fallo, net::TcpClient::Error, const QString& texto) {
+                sinRespuestaSanaa(texto);
+            });
+    ticker_ = new QTimer(this);
+    connect(ticker_, &QTimer::timeout, this, &RevisionPendientes::tick);
+}
+
+RevisionPendientes::~RevisionPendientes() = default;
+
+void RevisionPendientes::setRecibos(telemas::TeleMasRecibos* recibos) {
+    entorno_.recibos = recibos;
+    reconsulta_->setRecibos(recibos);
+}
+
+void RevisionPendientes::iniciar() {
+    storage::Error error;
+    cola_ = todas(&error);
+    indice_ = -1;
+    if (auto con = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
+        config_ = *con;
+    if (entorno_.tickIntervalMs > 0)
+        ticker_->start(entorno_.tickIntervalMs);
+    if (error) {
+        cola_.clear();
+        avisar(
+            {QStringLiteral("Error"),
+             error.message + QStringLiteral("|Las operaciones pendientes se revisaran en el proximo inicio."),
+             clerk::Icon::Exclamation, true});
+        return;
+    }
+    if (cola_.isEmpty())
+        QTimer::singleShot(0, this, &RevisionPendientes::siguiente); // terminado() from the event loop
+    else
+        siguiente(); // the first record shows at once
+}
+
+void RevisionPendientes::siguiente() {
+    if (++indice_ >= cola_.size()) {
+        indice_ = int(cola_.size()) - 1;
+        estado_ = Estado::Terminada;
+        ticker_->stop();
+        emit cambio();
+        emit terminado();
+        return;
+    }
+    actual_ = cola_.at(indice_);
+    net::logTalk(QStringLiteral("operacion pendiente %1 de %2: %3 %4")
+                     .arg(numero())
+                     .arg(total())
+                     .arg(actual_.Clase, actual_.Documento));
+    if (actual_.Clase == clase::Recarga) {
+        estado_ = Estado::Consultando;
+        emit cambio();
+        reconsulta_->consultar(actual_);
+    } else if (esSanaa(actual_) && avisoDe(actual_) != 0) {
+        estado_ = Estado::Consultando;
+        emit cambio();
+        consultarSanaa();
+    } else {
+        avisar({QStringLiteral("Operacion sin confirmar"), textoResultadoDesconocido(actual_),
+                clerk::Icon::Exclamation, false});
+    }
+}
+
+void RevisionPendientes::avisar(Aviso aviso) {
+    aviso_ = std::move(aviso);
+    estado_ = Estado::Avisando;
+    emit cambio();
+}
+
+void RevisionPendientes::continuar() {
+    if (estado_ != Estado::Avisando)
+        return;
+    const Aviso leido = aviso_;
+    aviso_ = Aviso{};
+    estado_ = Estado::Consultando;
+    if (!leido.seQueda && actual_.Id != 0) {
+        storage::Error error;
+        if (!borrar(actual_.Id, &error)) {
+            avisar({QStringLiteral("Error"), error.message, clerk::Icon::Exclamation, true});
+            return;
+        }
+    }
+    emit cambio();
+    QTimer::singleShot(0, this, &RevisionPendientes::siguiente);
+}
+
+void RevisionPendientes::tick() {
+    reconsulta_->servidor().tick();
+    sanaa_->tick();
+}
+
+void RevisionPendientes::alReconsultar(telemas::ReconsultaPendientes::Resultado r) {
+    if (estado_ != Estado::Consultando || actual_.Clase != clase::Recarga)
+        return;
+    using R = telemas::ReconsultaPendientes::Resultado;
+    switch (r) {
+    case R::Registrada:
+        QTimer::singleShot(0, this, &RevisionPendientes::siguiente); // recorded, its receipt offered
+        return;
+    case R::NoRegistrada:
+        avisar(
+            {QStringLiteral("Error"),
+             QStringLiteral("El servidor confirmo la recarga, pero no quedo registrada en este terminal:|") +
+                 detalles(actual_) + QuedaPendiente,
+             clerk::Icon::Exclamation, true});
+        return;
+    case R::Rechazada:
+        avisar({QStringLiteral("Mensaje"), textoRecargaRechazada(actual_, reconsulta_->motivo()),
+                clerk::Icon::Exclamation, false});
+        return;
+    case R::SinRespuesta:
+        avisar(
+            {QStringLiteral("Aviso"), telemas::textoSinRespuesta(actual_), clerk::Icon::Exclamation, true});
+        return;
+    }
+}
+
+void RevisionPendientes::consultarSanaa() {
+    QString host;
+    quint16 puerto = 0;
+    QString error;
+    if (!sanaa::destinoSanaa(config_, &host, &puerto, &error)) {
+        sinRespuestaSanaa(error);
+        return;
+    }
+    if (config_.CODIGOBANCO.trimmed().isEmpty()) {
+        sinRespuestaSanaa(QStringLiteral("Falta el codigo de banco (CODIGOBANCO) en la configuracion."));
+        return;
+    }
+    const QString aviso = QStringLiteral("%1").arg(avisoDe(actual_), 10, 10, QLatin1Char('0'));
+    const sanaa::DatosTrama datos{config_.CODIGOCAJA, config_.CODIGOBANCO, config_.CORELATIVOSANAA,
+                                  entorno_.reloj()};
+    sanaa_->enviar(host, puerto, sanaa::tramaConsulta(aviso, datos));
+}
+
+void RevisionPendientes::alResponderSanaa(const QByteArray& respuesta) {
+    if (estado_ != Estado::Consultando || !esSanaa(actual_))
+        return;
+    GrupoSanaa dta;
+    sanaa::leerRespuesta(respuesta, dta, sanaa::Lectura::Todo);
+    const qint64 aviso = avisoDe(actual_);
+    const bool pago = actual_.Clase == clase::PagoSanaa;
+    const QString que = pago ? QStringLiteral("el pago") : QStringLiteral("la reversion");
+    if (dta.Aviso != aviso) {
+        const QString mensaje = sanaa::recortado(dta.ErrorMessage).trimmed();
+        avisar(
+            {pago ? QStringLiteral("Pago SANAA sin confirmar")
+                  : QStringLiteral("Reversion SANAA sin confirmar"),
+             QStringLiteral("El SANAA no dio el estado del aviso %1%2.|")
+                     .arg(aviso)
+                     .arg(mensaje.isEmpty() ? QString() : QStringLiteral(" (") + mensaje + QLatin1Char(')')) +
+                 detalles(actual_) +
+                 QStringLiteral("||No se sabe si %1 se proceso: consulte el aviso en la ventana de pagos del "
+                                "SANAA o al operador.")
+                     .arg(que),
+             clerk::Icon::Exclamation, false});
+        return;
+    }
+    const bool pagado = dta.Pagado != QLatin1String("0");
+    const QString estado = QStringLiteral("El SANAA muestra el aviso %1 como %2")
+                               .arg(aviso)
+                               .arg(pagado ? QStringLiteral("PAGADO") : QStringLiteral("NO PAGADO"));
+    if (pago && pagado)
+        avisar(
+            {QStringLiteral("Pago SANAA sin registrar"),
+             estado + QStringLiteral(".|") + detalles(actual_) +
+                 QStringLiteral("||El pago no quedo registrado en este terminal: el cierre y el archivo de "
+                                "reconciliacion no lo incluiran mientras no se registre."),
+             clerk::Icon::Exclamation, false});
+    else if (pago)
+        avisar({QStringLiteral("Pago SANAA no procesado"),
+                estado + QStringLiteral(": el pago no se hizo.|") + detalles(actual_) +
+                    QStringLiteral("||No esta en el cierre ni en el archivo de reconciliacion."),
+                clerk::Icon::Information, false});
+    else if (!pagado)
+        avisar(
+            {QStringLiteral("Reversion SANAA sin registrar"),
+             estado + QStringLiteral(": la reversion se hizo.|") + detalles(actual_) +
+                 QStringLiteral("||La reversion no quedo registrada en este terminal: el cierre y el archivo "
+                                "de reconciliacion seguiran incluyendo el pago mientras no se registre."),
+             clerk::Icon::Exclamation, false});
+    else
+        avisar({QStringLiteral("Reversion SANAA no procesada"),
+                estado + QStringLiteral(": la reversion no se hizo.|") + detalles(actual_) +
+                    QStringLiteral("||El pago sigue en el cierre y en el archivo de reconciliacion."),
+                clerk::Icon::Information, false});
+}
+
+void RevisionPendientes::sinRespuestaSanaa(const QString& detalle) {
+    if (estado_ != Estado::Consultando || !esSanaa(actual_))
+        return;
+    const bool pago = actual_.Clase == clase::PagoSanaa;
+    avisar(
+        {pago ? QStringLiteral("Pago SANAA sin confirmar") : QStringLiteral("Reversion SANAA sin confirmar"),
+         sanaa::mensajeResultadoDesconocido(pago ? QStringLiteral("el pago") : QStringLiteral("la reversion"),
+                                            avisoDe(actual_), detalle) +
+             QLatin1Char('|') + detalles(actual_) + QuedaPendiente,
+         clerk::Icon::Exclamation, true});
+}
+
+QString RevisionPendientes::textoProgreso() const {
+    if (cola_.isEmpty())
+        return QStringLiteral("Sin operaciones pendientes");
+    if (estado_ == Estado::Terminada)
+        return QStringLiteral("Revisadas %1 operaciones").arg(total());
+    return QStringLiteral("Operacion %1 de %2 (quedan %3)").arg(numero()).arg(total()).arg(restantes());
+}
+
+QString RevisionPendientes::textoEstado() const {
+    switch (estado_) {
+    case Estado::Consultando:
+        if (actual_.Clase == clase::Recarga)
+            return QStringLiteral("Consultando la recarga al servidor...");
+        if (esSanaa(actual_))
+            return QStringLiteral("Consultando el aviso al SANAA...");
+        return {};
+    case Estado::Terminada:
+        return QStringLiteral("Revision terminada");
+    default:
+        return {};
+    }
+}
+
+} // namespace vexa::pendientes

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/OperacionPendiente.h"
+#include "core/ProcessState.h"
+#include "platform/Clerk.h"
+#include "platform/storage/Rows.h"
+#include "sales/telemas/ReconsultaPendientes.h"
+#include "services/sanaa/EnlaceSanaa.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class QTimer;
+
+// At start, before the main window and its requests: every operation whose pending record outlived its window
+// (a crash, a power cut, a time-out) is dealt with, oldest first, one at a time, on the application's own
+// event loop (nothing here waits):
+// - a top-up is asked about with `reconsulta` (ReconsultaPendientes): a confirmation records the sale and
+// offers
+//   its receipt, a refusal is told, no answer is told and keeps the record;
+// - a SANAA payment or reversal: its notice is consulted ("00") at the SANAA host of the configuration
+// record,
+//   and the clerk is told whether the host shows it paid; no answer keeps the record;
+// - any other kind: the clerk is told that it may have been made, with its details and how to check it.
+// Each notice waits until the clerk has read it (continuar()); only then does a record that was answered or
+// shown go. The window over it (wnRevisionPendientes) shows the progress.
+namespace vexa::pendientes {
+
+struct EntornoRevision {
+    telemas::TeleMasRecibos* recibos = nullptr; // a confirmed top-up: its row and its receipt
+    int openTimeoutMs = 8000;                   // each connection attempt to the server
+    int openTimeoutSanaaMs = 15000;             // the connection to the SANAA host
+    int timeoutTicks = 120;                     // the wait for a reply, in ticks (30 seconds)
+    int tickIntervalMs = 250;                   // the ticks' interval; 0: only tick() counts (tests)
+    std::function<QDateTime()> reloj;           // the SANAA request's date and time (default: the system's)
+};
+
+// What the clerk must read before the check goes on. A "|" starts a new line.
+struct Aviso {
+    QString titulo;
+    QString texto;
+    clerk::Icon icono = clerk::Icon::Exclamation;
+    bool seQueda = false; // the record stays for the next start
+};
+
+// The texts of the notices (the details are pendientes::detalles()).
+QString textoResultadoDesconocido(const OperacionPendiente& op);
+QString textoRecargaRechazada(const OperacionPendiente& op, const QString& motivo);
+
+class RevisionPendientes : public QObject {
+    Q_OBJECT
+  public:
+    enum class Estado {
+        Inactiva,    // before iniciar()
+        Consultando, // a re-query of the current record is under way
+        Avisando,    // a notice waits for the clerk (aviso())
+        Terminada,   // every record has been dealt with
+    };
+    Q_ENUM(Estado)
+
+    RevisionPendientes(ProcessState& glo, EntornoRevision entorno, QObject* parent = nullptr);
+    ~RevisionPendientes() override;
+
+    void setRecibos(telemas::TeleMasRecibos* recibos); // before iniciar()
+
+    // Reads the records and starts on the first at once; terminado() follows the last (posted when there is
+    // none).
+    void iniciar();
+    // The clerk has read the notice: its record goes unless it stays, and the next one is dealt with.
+    void continuar();
+    // One tick of the wait for a reply, the server's or the SANAA host's (the own timer calls it unless
+    // tickIntervalMs is 0).
+    void tick();
+
+    Estado estado() const { return estado_; }
+    const Aviso& aviso() const { return aviso_; }
+    int total() const { return int(cola_.size()); }
+    int numero() const { return indice_ + 1; }           // 1-based: the record being dealt with
+    int restantes() const { return total() - numero(); } // records after this one
+    const OperacionPendiente& actual() const { return actual_; }
+    QString textoProgreso() const; // "Operacion 2 de 3 (quedan 1)"
+    QString textoEstado() const;   // what is under way, empty while a notice waits
+
+  signals:
+    void cambio();
+    void terminado();
+
+  private:
+    void siguiente();
+    void avisar(Aviso aviso);
+    void alReconsultar(telemas::ReconsultaPendientes::Resultado r);
+    void consultarSanaa();
+    void alResponderSanaa(const QByteArray& respuesta);
+    void sinRespuestaSanaa(const QString& detalle);
+
+    ProcessState& glo_;
+    EntornoRevision entorno_;
+    telemas::ReconsultaPendientes* reconsulta_ = nullptr;
+    sanaa::EnlaceSanaa* sanaa_ = nullptr;
+    QTimer* ticker_ = nullptr;
+    storage::Configuracion config_;
+    QVector<OperacionPendiente> cola_;
+    OperacionPendiente actual_;
+    int indice_ = -1;
+    Estado estado_ = Estado::Inactiva;
+    Aviso aviso_;
+};
+
+} // namespace vexa::pendientes
