@@ -31,6 +31,13 @@ qint64 numeroDe(const QByteArray& bytes) {
     return negativo ? -n : n;
 }
 
+bool soloDigitos(const QByteArray& bytes) {
+    for (const char c : bytes.trimmed())
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 QString textoDe(const QByteArray& bytes) {
     return text1252::decode(bytes);
 }
