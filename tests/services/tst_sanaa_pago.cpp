@@ -199,6 +199,7 @@ class TestSanaaPago : public QObject {
         QTest::newRow("sign in Aviso") << 1 << QByteArray("-012345678") << "Aviso";
         QTest::newRow("letter in Aviso") << 1 << QByteArray("001234567O") << "Aviso";
         QTest::newRow("blank inside Consumo") << 21 << QByteArray("0 023") << "Consumo";
+        QTest::newRow("tab in Categoria") << 33 << QByteArray("\t2") << "Categoria";
         QTest::newRow("sign in Saldo Pendiente") << 153 << QByteArray("+000000000700") << "Saldo Pendiente";
         QTest::newRow("blank Mora") << 68 << QByteArray(13, ' ') << QString();
         QTest::newRow("right-aligned Total Pagar") << 81 << QByteArray("         1500") << QString();

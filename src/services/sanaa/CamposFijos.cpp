@@ -32,8 +32,13 @@ qint64 numeroDe(const QByteArray& bytes) {
 }
 
 bool soloDigitos(const QByteArray& bytes) {
-    for (const char c : bytes.trimmed())
-        if (c < '0' || c > '9')
+    qsizetype desde = 0, hasta = bytes.size();
+    while (desde < hasta && bytes.at(desde) == ' ')
+        ++desde;
+    while (hasta > desde && bytes.at(hasta - 1) == ' ')
+        --hasta;
+    for (qsizetype i = desde; i < hasta; ++i)
+        if (bytes.at(i) < '0' || bytes.at(i) > '9')
             return false;
     return true;
 }
