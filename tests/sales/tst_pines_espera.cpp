@@ -36,26 +36,44 @@ class Ventana {
     QSignalSpy& cerrar() { return *cerrar_; }
 
   protected:
-    template <typename C> void espiar(C* c) { cerrar_ = std::make_unique<QSignalSpy>(c, &C::cerrar); }
-
-  private:
     std::unique_ptr<QSignalSpy> cerrar_;
 };
 
-class Tarjetas : public Ventana {
+// What the three share: the controller C, its environment E with the clerk and the time-out, every question
+// answered Yes.
+template <typename C, typename E> class VentanaDe : public Ventana {
+  public:
+    void tick() override { c_->tick(); }
+    bool puedeCerrar() const override { return c_->puedeCerrar(); }
+    link::ServerLink& servidor() override { return c_->servidor(); }
+
+  protected:
+    static E entorno(link::MessageSink mostrar, int openTimeoutMs) {
+        E e;
+        e.mostrar = std::move(mostrar);
+        if constexpr (requires { e.confirmar; })
+            e.confirmar = [](const telemas::Confirmacion&) { return true; };
+        if constexpr (requires { e.preguntar; })
+            e.preguntar = [](const QString&, const QString&) { return true; };
+        e.loginVendedor = [] { return QStringLiteral("cajero1"); };
+        e.nombreVendedor = [] { return QStringLiteral("Ana Mora"); };
+        e.openTimeoutMs = openTimeoutMs;
+        return e;
+    }
+    void abrirCon(std::unique_ptr<C> c) {
+        c_ = std::move(c);
+        cerrar_ = std::make_unique<QSignalSpy>(c_.get(), &C::cerrar);
+        c_->abrir();
+    }
+    std::unique_ptr<C> c_;
+};
+
+class Tarjetas : public VentanaDe<VentasZunController, EntornoVentasZun> {
   public:
     bool abrir(tt::Terminal& t, link::MessageSink mostrar, int openTimeoutMs) override {
         t.server.setReply("existencia",
                           ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", "existencia"}})));
-        EntornoVentasZun e;
-        e.mostrar = std::move(mostrar);
-        e.confirmar = [](const telemas::Confirmacion&) { return true; };
-        e.loginVendedor = [] { return QStringLiteral("cajero1"); };
-        e.nombreVendedor = [] { return QStringLiteral("Ana Mora"); };
-        e.openTimeoutMs = openTimeoutMs;
-        c_ = std::make_unique<VentasZunController>(t.glo, t.deployment, e);
-        espiar(c_.get());
-        c_->abrir();
+        abrirCon(std::make_unique<VentasZunController>(t.glo, t.deployment, entorno(mostrar, openTimeoutMs)));
         return QTest::qWaitFor([this] { return !c_->vista().procesando; }, 5000);
     }
     void vender() override {
@@ -63,27 +81,13 @@ class Tarjetas : public Ventana {
             if (qstrcmp(botonesTarjeta()[i].control, "BTNVIAJERA1000") == 0)
                 c_->vender(i);
     }
-    void tick() override { c_->tick(); }
-    bool puedeCerrar() const override { return c_->puedeCerrar(); }
-    link::ServerLink& servidor() override { return c_->servidor(); }
-
-  private:
-    std::unique_ptr<VentasZunController> c_;
 };
 
-class Internet : public Ventana {
+class Internet : public VentanaDe<MacrotelController, EntornoMacrotel> {
   public:
     bool abrir(tt::Terminal& t, link::MessageSink mostrar, int openTimeoutMs) override {
         t.server.setReply("existencia", ScriptedReply::whole(fakes::existenciaRAC()));
-        EntornoMacrotel e;
-        e.mostrar = std::move(mostrar);
-        e.preguntar = [](const QString&, const QString&) { return true; };
-        e.loginVendedor = [] { return QStringLiteral("cajero1"); };
-        e.nombreVendedor = [] { return QStringLiteral("Ana Mora"); };
-        e.openTimeoutMs = openTimeoutMs;
-        c_ = std::make_unique<MacrotelController>(t.glo, t.deployment, e);
-        espiar(c_.get());
-        c_->abrir();
+        abrirCon(std::make_unique<MacrotelController>(t.glo, t.deployment, entorno(mostrar, openTimeoutMs)));
         return QTest::qWaitFor([this] { return c_->vista().existencia; }, 5000);
     }
     void vender() override {
@@ -91,15 +95,9 @@ class Internet : public Ventana {
             if (qstrcmp(botonesInternet()[i].control, "BTNRACSA1800") == 0)
                 c_->vender(i);
     }
-    void tick() override { c_->tick(); }
-    bool puedeCerrar() const override { return c_->puedeCerrar(); }
-    link::ServerLink& servidor() override { return c_->servidor(); }
-
-  private:
-    std::unique_ptr<MacrotelController> c_;
 };
 
-class PinesPorEmpresa : public Ventana {
+class PinesPorEmpresa : public VentanaDe<VenderPinesController, EntornoVenderPines> {
   public:
     bool abrir(tt::Terminal& t, link::MessageSink mostrar, int openTimeoutMs) override {
         t.server.setReply("pin_dis",
@@ -108,16 +106,8 @@ class PinesPorEmpresa : public Ventana {
         t.server.setReply("tipo_pin", ScriptedReply::whole(AuthServerDouble::replyXmlWithAttributes(
                                           {{"operacion", "tipo_pin", {}},
                                            {"tipo", "20", {{"nombre", "Plan Basico"}, {"valor", "2500"}}}})));
-        EntornoVenderPines e;
-        e.mostrar = std::move(mostrar);
-        e.preguntar = [](const QString&, const QString&) { return true; };
-        e.confirmar = [](const telemas::Confirmacion&) { return true; };
-        e.loginVendedor = [] { return QStringLiteral("cajero1"); };
-        e.nombreVendedor = [] { return QStringLiteral("Ana Mora"); };
-        e.openTimeoutMs = openTimeoutMs;
-        c_ = std::make_unique<VenderPinesController>(t.glo, t.deployment, QStringLiteral("0"), e);
-        espiar(c_.get());
-        c_->abrir();
+        abrirCon(std::make_unique<VenderPinesController>(t.glo, t.deployment, QStringLiteral("0"),
+                                                         entorno(mostrar, openTimeoutMs)));
         if (!QTest::qWaitFor([this] { return c_->vista().empresas.size() == 1; }, 5000))
             return false;
         c_->elegirEmpresa(0);
@@ -127,12 +117,6 @@ class PinesPorEmpresa : public Ventana {
         return c_->vista().vender;
     }
     void vender() override { c_->vender(); }
-    void tick() override { c_->tick(); }
-    bool puedeCerrar() const override { return c_->puedeCerrar(); }
-    link::ServerLink& servidor() override { return c_->servidor(); }
-
-  private:
-    std::unique_ptr<VenderPinesController> c_;
 };
 
 enum class Cual { Tarjetas, Internet, PinesPorEmpresa };
