@@ -76,6 +76,12 @@ HttpResponse HttpResponse::silent() {
     return response;
 }
 
+HttpResponse HttpResponse::cutShort(const QByteArray& body, qint64 keep) {
+    HttpResponse response = ok(body);
+    response.cutAfter = keep;
+    return response;
+}
+
 HttpResponse HttpResponse::split(const QList<QByteArray>& chunks, int pauseMs) {
     HttpResponse response = ok({});
     response.chunks = chunks;
@@ -265,6 +271,16 @@ void HttpDouble::writeResponse(QTcpSocket* socket, const HttpResponse& response)
         if (response.chunkedEncoding && i + 1 == pieces.size())
             piece += "0\r\n\r\n";
         writes.append(piece);
+    }
+    if (response.cutAfter >= 0) {
+        // The head and the first bytes of the body, then the connection breaks off.
+        const QByteArray bytes = writes.join().left(head.size() + response.cutAfter);
+        QTimer::singleShot(response.delayMs, socket, [socket, bytes] {
+            socket->write(bytes);
+            socket->flush();
+            socket->disconnectFromHost();
+        });
+        return;
     }
     for (qsizetype i = 0; i < writes.size(); ++i) {
         const QByteArray bytes = writes.at(i);

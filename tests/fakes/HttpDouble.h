@@ -34,6 +34,9 @@ struct HttpResponse {
     QList<QByteArray> chunks;
     int pauseMs = 0;
     bool chunkedEncoding = false; // send the body with Transfer-Encoding: chunked (no Content-Length)
+    // When 0 or more: the status, the headers (Content-Length of the whole body) and only this many bytes of
+    // the body, then the connection closes.
+    qint64 cutAfter = -1;
 
     static HttpResponse ok(const QByteArray& body, const QByteArray& contentType = "text/xml");
     static HttpResponse withStatus(int status, const QByteArray& reason, const QByteArray& body = {});
@@ -42,6 +45,7 @@ struct HttpResponse {
     static HttpResponse oversize(qint64 size); // 200 with a body of exactly `size` bytes of XML-like text
     static HttpResponse silent();              // no answer at all
     static HttpResponse split(const QList<QByteArray>& chunks, int pauseMs);
+    static HttpResponse cutShort(const QByteArray& body, qint64 keep); // 200, broken off after `keep`
     static HttpResponse fixture(const QString& name); // 200 with the bytes of netFixture(name)
 };
 

@@ -137,10 +137,14 @@ QByteArray SanaaDouble::responder(const QByteArray& q) {
         for (const Factura& x : libro)
             if (tipo == "00" ? x.aviso == n : x.cuenta.toLongLong() == n)
                 f = &x;
-        if (!f)
-            return respuestaDe(nullptr, QStringLiteral("AVISO O CUENTA NO EXISTE"), {}, banco);
-        return respuestaDe(f, f->pagado ? QStringLiteral("AVISO YA PAGADO") : QStringLiteral("CONSULTA EXITOSA"), {},
-                           banco);
+        QByteArray r = f ? respuestaDe(f,
+                                       f->pagado ? QStringLiteral("AVISO YA PAGADO")
+                                                 : QStringLiteral("CONSULTA EXITOSA"),
+                                       {}, banco)
+                         : respuestaDe(nullptr, QStringLiteral("AVISO O CUENTA NO EXISTE"), {}, banco);
+        for (const auto& [posicion, bytes] : parchesConsulta)
+            r.replace(posicion - 1, bytes.size(), bytes);
+        return r;
     }
     const qint64 aviso = numero(q.mid(2, 15));
     Factura* f = nullptr;
@@ -151,8 +155,7 @@ QByteArray SanaaDouble::responder(const QByteArray& q) {
         if (!f)
             return respuestaDe(nullptr, QStringLiteral("AVISO NO EXISTE"), {}, banco);
         if (rechazarPagos || f->pagado || texto(f->bcid, 20) != q.mid(17, 20))
-            return respuestaDe(f, f->pagado ? QStringLiteral("AVISO YA PAGADO") : QStringLiteral("PAGO RECHAZADO"), {},
-                               banco);
+            return respuestaDe(f, f->pagado ? QStringLiteral("AVISO YA PAGADO") : mensajeRechazo, {}, banco);
         f->pagado = true;
         return respuestaDe(f, QStringLiteral("PAGO EXITOSO"), QString::number(siguienteConfirmacion++), banco);
     }

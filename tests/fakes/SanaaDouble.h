@@ -57,6 +57,9 @@ class SanaaDouble : public QObject {
     int trozo = 100;
     int pausaMs = 20;
     bool rechazarPagos = false; // payments get a blank confirmation and a message
+    QString mensajeRechazo = QStringLiteral("PAGO RECHAZADO"); // that message
+    // Bytes written over every consult reply, each at its 1-based position (a reply that breaks the layout).
+    QList<QPair<int, QByteArray>> parchesConsulta;
     qint64 siguienteConfirmacion = 7000000001;
 
     QList<QByteArray> solicitudes; // raw 38-byte requests, in order

@@ -210,6 +210,8 @@ void TestNetHttp::pageOutcomes_data() {
     closes.closeEarly = true;
     QTest::newRow("connection closed without answer")
         << closes << qint64(5000) << HttpClient::Error::Network << QByteArray();
+    QTest::newRow("page cut short") << HttpResponse::cutShort(TopUpReply, 20) << qint64(5000)
+                                    << HttpClient::Error::CutShort << QByteArray();
 }
 
 void TestNetHttp::pageOutcomes() {

@@ -158,8 +158,17 @@ class TestSanaaPago : public QObject {
         QCOMPARE(c->textoBoton(), QString("Pagar"));
     }
 
-    void refusedPaymentRecordsNothing() {
+    // A payment reply without a confirmation number records nothing, whatever the service's message says: the
+    // clerk is told that no confirmation came, that nothing was recorded, and to consult the notice again.
+    void paymentWithoutConfirmationRecordsNothing_data() {
+        QTest::addColumn<QString>("mensajeServicio");
+        QTest::newRow("refused") << "PAGO RECHAZADO";
+        QTest::newRow("success without confirmation") << "PAGO EXITOSO";
+    }
+    void paymentWithoutConfirmationRecordsNothing() {
+        QFETCH(QString, mensajeServicio);
         d_->rechazarPagos = true;
+        d_->mensajeRechazo = mensajeServicio;
         auto c = pago();
         c->setValorConsulta("0012345678");
         pulsar(*c);
@@ -169,9 +178,60 @@ class TestSanaaPago : public QObject {
         QCOMPARE(recibos_, 0);
         QCOMPARE(cerrar.size(), 0);
         QCOMPARE(m_.shown.size(), 1);
-        QVERIFY(m_.shown[0].text.contains("PAGO RECHAZADO"));
+        QCOMPARE(m_.shown[0].title, QString("Pago sin confirmacion"));
+        QCOMPARE(m_.shown[0].text,
+                 QString("El SANAA no envio numero de confirmacion para el pago del aviso 12345678, "
+                         "asi que no se registro nada.|Consulte el aviso de nuevo para saber si "
+                         "quedo pagado."));
+        QCOMPARE(c->textoBoton(), QString("Consultar")); // no second payment before a new consult
         QCOMPARE(glo_.MOD.Aviso, qint64(0));
         QCOMPARE(correlativo(), qint64(42)); // a whole payment reply still advances the counter
+    }
+
+    // A consult reply whose digit fields hold anything but digits (blanks around them allowed) is refused:
+    // the clerk is told which field, nothing is shown and nothing is offered for payment.
+    void brokenConsultReplyOffersNothing_data() {
+        QTest::addColumn<int>("posicion");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("campo"); // empty: the reply keeps its layout
+        QTest::newRow("letter in Agua") << 37 << QByteArray("00000000A1200") << "Agua";
+        QTest::newRow("sign in Total Pagar") << 81 << QByteArray("-000000001500") << "Total Pagar";
+        QTest::newRow("sign in Aviso") << 1 << QByteArray("-012345678") << "Aviso";
+        QTest::newRow("letter in Aviso") << 1 << QByteArray("001234567O") << "Aviso";
+        QTest::newRow("blank inside Consumo") << 21 << QByteArray("0 023") << "Consumo";
+        QTest::newRow("tab in Categoria") << 33 << QByteArray("\t2") << "Categoria";
+        QTest::newRow("sign in Saldo Pendiente") << 153 << QByteArray("+000000000700") << "Saldo Pendiente";
+        QTest::newRow("blank Mora") << 68 << QByteArray(13, ' ') << QString();
+        QTest::newRow("right-aligned Total Pagar") << 81 << QByteArray("         1500") << QString();
+    }
+    void brokenConsultReplyOffersNothing() {
+        QFETCH(int, posicion);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, campo);
+        d_->parchesConsulta = {{posicion, bytes}};
+        auto c = pago();
+        c->setValorConsulta("0012345678");
+        pulsar(*c);
+        if (campo.isEmpty()) {
+            QVERIFY(m_.shown.isEmpty());
+            QCOMPARE(c->textoBoton(), QString("Pagar"));
+            QCOMPARE(c->dta().Aviso, qint64(12345678));
+            return;
+        }
+        QCOMPARE(m_.shown.size(), 1);
+        QCOMPARE(m_.shown[0].title, QString("Error"));
+        QCOMPARE(m_.shown[0].text,
+                 "La respuesta del SANAA no tiene el formato esperado: el campo " + campo +
+                     " no trae un numero.|No se puede pagar con ella; haga la consulta de nuevo.");
+        QCOMPARE(c->textoBoton(), QString("Consultar"));
+        QCOMPARE(c->pagado(), QString());
+        QCOMPARE(c->dta().Aviso, qint64(0));
+        QCOMPARE(c->dta().TotalPagar, qint64(0));
+        c->setValorConsulta("0012345678");
+        pulsar(*c); // the button consults again, it never pays
+        QCOMPARE(d_->solicitudes.size(), 2);
+        QVERIFY(d_->solicitudes[1].startsWith("00"));
+        QVERIFY(q_.asked.isEmpty());
     }
 
     void splitReplyIsHandledOnce() {

@@ -206,25 +206,40 @@ class TestYuplonOfertas : public QObject {
         QVERIFY(!proxy.requests().first().hasHeader("Proxy-Authorization"));
     }
 
+    // Every failing page leaves the list empty and is told once; where the text is given, it names what
+    // happened.
     void failingPages_data() {
         QTest::addColumn<HttpResponse>("response");
-        QTest::newRow("empty page") << HttpResponse::empty();
-        QTest::newRow("junk without xml") << HttpResponse::ok("<html>Servicio no disponible</html>");
+        QTest::addColumn<QString>("mensaje"); // empty: any text
+        QTest::newRow("empty page") << HttpResponse::empty() << QString();
+        QTest::newRow("junk without xml")
+            << HttpResponse::ok("<html>Servicio no disponible</html>") << QString();
         QTest::newRow("no closing tag")
-            << HttpResponse::ok("<?xml version=\"1.0\"?><ConsultaOfertasOutput><offers><identifier>1</identifier>");
+            << HttpResponse::ok(
+                   "<?xml version=\"1.0\"?><ConsultaOfertasOutput><offers><identifier>1</identifier>")
+            << QString();
         QTest::newRow("not well-formed")
-            << HttpResponse::ok("<?xml version=\"1.0\"?><ConsultaOfertasOutput><offers></ConsultaOfertasOutput>");
-        QTest::newRow("500000 bytes") << HttpResponse::oversize(TamanoPaginaOfertas);
-        QTest::newRow("http error") << HttpResponse::withStatus(500, "Internal Server Error");
+            << HttpResponse::ok(
+                   "<?xml version=\"1.0\"?><ConsultaOfertasOutput><offers></ConsultaOfertasOutput>")
+            << QString();
+        QTest::newRow("500000 bytes") << HttpResponse::oversize(TamanoPaginaOfertas) << QString();
+        QTest::newRow("http error") << HttpResponse::withStatus(500, "Internal Server Error") << QString();
         QTest::newRow("closed early") << [] {
             HttpResponse r;
             r.closeEarly = true;
             return r;
-        }();
-        QTest::newRow("no answer") << HttpResponse::silent();
+        }() << QString();
+        QTest::newRow("no answer") << HttpResponse::silent() << QString();
+        QTest::newRow("page cut short")
+            << HttpResponse::cutShort("<?xml version=\"1.0\"?><ConsultaOfertasOutput><offers><identifier>Y100"
+                                      "</identifier></offers></ConsultaOfertasOutput>",
+                                      60)
+            << QString::fromUtf8(
+                   "La página del servidor web llegó incompleta: la conexión se cortó antes del final.");
     }
     void failingPages() {
         QFETCH(HttpResponse, response);
+        QFETCH(QString, mensaje);
         HttpDouble web;
         QVERIFY(web.listen());
         web.route(Ruta, response);
@@ -234,6 +249,8 @@ class TestYuplonOfertas : public QObject {
         QVERIFY(b->glo.QMO.isEmpty());
         QCOMPARE(b->mensajes.size(), 1);
         QVERIFY(!b->mensajes.first().text.isEmpty());
+        if (!mensaje.isEmpty())
+            QCOMPARE(b->mensajes.first().text, mensaje);
     }
 
     void pageJustUnderTheBufferIsRead() {

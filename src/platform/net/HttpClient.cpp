@@ -139,6 +139,9 @@ QString HttpClient::errorText(Error error) {
         return QStringLiteral("El proxy rechazó el usuario o la clave.");
     case Error::Network:
         return QStringLiteral("No se pudo conectar con el servidor web. Verifique la conexión a Internet.");
+    case Error::CutShort:
+        return QStringLiteral(
+            "La página del servidor web llegó incompleta: la conexión se cortó antes del final.");
     case Error::Aborted:
         return QStringLiteral("Se canceló la consulta web.");
     }
@@ -249,7 +252,8 @@ void HttpClient::onFinished() {
     }
     if (networkError != QNetworkReply::NoError || lastStatus_ == 0) {
         logError(QStringLiteral("http error de red: %1").arg(int(networkError)));
-        fail(Error::Network);
+        // A server that answered and then broke off was reached: its page came cut short.
+        fail(gotAnswer_ && lastStatus_ != 0 ? Error::CutShort : Error::Network);
         return;
     }
     const QByteArray page = page_;

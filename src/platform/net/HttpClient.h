@@ -62,6 +62,7 @@ class HttpClient : public QObject {
         HttpStatus,   // the server answered with a status other than 2xx
         ProxyAuth,    // the proxy refused the credentials
         Network,      // refused, unreachable, unknown host, broken connection
+        CutShort,     // the server answered, then the connection broke before the whole page came
         Aborted       // abort() was called
     };
     Q_ENUM(Error)

@@ -34,5 +34,14 @@ inline constexpr const char* MensajeSinConexion =
 inline constexpr const char* MensajeResultadoDesconocido =
     "No llego respuesta del servidor a tiempo.|No se sabe si la operacion se hizo: revise la bitacora de "
     "ventas o consulte al CALL CENTER antes de repetirla.";
+// What follows the account of what happened when a request that may have moved money got no reply of its own.
+inline constexpr const char* TextoResultadoIncierto =
+    "No se sabe si la operacion se hizo: revise la bitacora de ventas o consulte al CALL CENTER antes de "
+    "repetirla.";
+// What happened (one sentence), then that the outcome is unknown and how to check it.
+QString unknownOutcome(const QString& whatHappened);
+// The reply that came names another operation (the server's "socket_abajo" ...) than the request's: the
+// outcome of the request is unknown.
+QString otherOperationReply(const QString& operacion);
 
 } // namespace vexa::link

@@ -350,4 +350,19 @@ void ServerLink::fail(Failure failure, const QString& text, bool show) {
         emit failed(failure, text);
 }
 
+QString unknownOutcome(ServerLink::Failure failure, const QString& text) {
+    switch (failure) {
+    case ServerLink::Failure::TimedOut:
+        return QString::fromLatin1(MensajeResultadoDesconocido);
+    case ServerLink::Failure::Idle:
+    case ServerLink::Failure::ClosedWithoutReply:
+        return unknownOutcome(text);
+    case ServerLink::Failure::ConnectFailed:
+    case ServerLink::Failure::RequestTooLarge:
+    case ServerLink::Failure::ReplyTooLarge:
+        break;
+    }
+    return {};
+}
+
 } // namespace vexa::link

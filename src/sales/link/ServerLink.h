@@ -169,4 +169,10 @@ private:
     QRandomGenerator* random_ = QRandomGenerator::global();
 };
 
+// What the clerk is told when a request that may have moved money got no reply of its own, by the link's
+// failure and its text: what happened, then that the outcome is unknown and how to check it. Empty for the
+// failures after which nothing went out or that the link has shown itself (no connection, a request or a
+// reply too large).
+QString unknownOutcome(ServerLink::Failure failure, const QString& text);
+
 } // namespace vexa::link

@@ -76,6 +76,8 @@ void WebLink::abort() {
 }
 
 bool WebLink::fetch(const QUrl& url) {
+    if (busy_)
+        net::logTalk(QStringLiteral("web %1: se deja sin terminar por otra consulta").arg(operation_));
     abort();
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return false;

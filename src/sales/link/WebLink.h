@@ -61,7 +61,9 @@ public:
     const WebOptions& options() const { return options_; }
     void setProxy(const net::ProxySettings& proxy) { proxy_ = proxy; }
 
-    // Starts the GET; whatever was under way is dropped without a report. False when the URL is no http URL.
+    // Starts the GET. Whatever was under way is dropped (logged, not reported): a window whose request under
+    // way must not be lost refuses the new one while isBusy(), or tells the clerk that it dropped it. False
+    // when the URL is no http URL.
     bool fetch(const QUrl& url);
     void abort(); // drops the request under way without a report
     bool isBusy() const { return busy_; }

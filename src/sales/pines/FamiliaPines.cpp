@@ -72,7 +72,9 @@ void FamiliaPines::cancelada() {
 }
 
 void FamiliaPines::tick() {
-    if (cerrada_ || !pendiente_ || ++ticks_ < a_.ticksEspera)
+    // The wait counts from the send: while the link is still opening its connection (or its "No se pudo
+    // conectar" message is on screen) nothing has gone out, so the count stands still.
+    if (cerrada_ || !pendiente_ || link_.isConnecting() || ++ticks_ < a_.ticksEspera)
         return;
     // No reply in time: whether the PIN was sold is unknown.
     pendiente_ = false;

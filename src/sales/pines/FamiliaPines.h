@@ -77,7 +77,7 @@ class FamiliaPines : public QObject {
     bool atendiendo() const { return atendiendo_; }
     // A close is refused while a sale waits for its reply or its reply is being handled.
     bool puedeCerrar() const { return !pendiente_ && !atendiendo_; }
-    // One tick of the window's timer: a pending sale's wait.
+    // One tick of the window's timer: a pending sale's wait, counted from the send (held while connecting).
     void tick();
     // The "respuesta" reply of the pending sale (a reply nobody waits for is not taken).
     void respuesta(const xml::ReplyDocument& r);

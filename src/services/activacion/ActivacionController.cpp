@@ -116,15 +116,15 @@ void ActivacionController::fetch(Pedido pedido, const QByteArray& url) {
 }
 
 void ActivacionController::traerSims() {
-    if (registrando_)
-        return; // the registration's reply must not be dropped
+    if (link_->isBusy())
+        return; // the reply under way (a registration's above all) is never dropped for another request
     sims_.clear();
     fetch(Pedido::Sims, urlSimsAsignados(solicitante_));
 }
 
 void ActivacionController::traerListado(const QString& estado, const QDate& fecha) {
-    if (registrando_)
-        return;
+    if (link_->isBusy())
+        return; // "Traer Datos" rests while the SIM list, a registration or the list itself loads
     fetch(Pedido::Listado, urlListadoActivacion(solicitante_, estado, fecha));
 }
 

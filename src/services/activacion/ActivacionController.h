@@ -104,7 +104,8 @@ class ActivacionController : public QObject {
     bool ocupado() const { return link_->isBusy(); }            // IMAGE2 shown, wait cursor
     bool activarHabilitado() const { return activarHabilitado_; } // "Solicitar Activar"
     bool registrando() const { return registrando_; }            // the window cannot close
-    bool traerHabilitado() const { return !registrando_; }       // "Traer Datos"
+    // "Traer Datos": off while any request of the window loads (the window's one link serves one at a time).
+    bool traerHabilitado() const { return !registrando_ && !link_->isBusy(); }
     link::WebLink& link() { return *link_; }
 
   signals:

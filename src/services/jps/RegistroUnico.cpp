@@ -81,15 +81,22 @@ RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const Deploy
                        [this](const xml::ReplyDocument& d) { respuestaConsulta(d); });
     jps_.registrarRama(QStringLiteral("ConsultarServicioFault"),
                        [this](const xml::ReplyDocument& d) { faltaConsulta(d); });
-    // A search ends without its reply when the link fails, or when a lottery request takes the link from it.
-    const auto sinRespuesta = [this] {
+    // A search ends without its reply when the link fails (the lottery window tells why), or when a lottery
+    // request takes the link from it (told here).
+    connect(&jps_.enlace(), &link::WebLink::failed, this, [this] {
         if (vista_.buscando) {
             vista_.buscando = false;
             emit cambio();
         }
-    };
-    connect(&jps_.enlace(), &link::WebLink::failed, this, sinRespuesta);
-    connect(&jps_, &JpsController::solicitudDescartada, this, sinRespuesta);
+    });
+    connect(&jps_, &JpsController::solicitudDescartada, this, [this] {
+        if (!vista_.buscando)
+            return;
+        vista_.buscando = false;
+        emit cambio();
+        mostrar(QStringLiteral("Aviso"), QString::fromLatin1(TextoBusquedaDescartada),
+                clerk::Icon::Exclamation);
+    });
 }
 
 void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
@@ -115,6 +122,14 @@ void RegistroUnico::Buscar() {
         vista_.buscando = false;
         emit cambio();
     }
+}
+
+void RegistroUnico::cancelarBusqueda() {
+    if (!vista_.buscando)
+        return;
+    vista_.buscando = false;
+    jps_.enlace().abort(); // the clerk dropped it: nothing more is said
+    emit cambio();
 }
 
 void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
@@ -212,26 +227,24 @@ void RegistroUnico::fallo(link::ServerLink::Failure failure, const QString& text
         return;
     vista_.pagando = false;
     emit cambio();
-    switch (failure) {
-    case link::ServerLink::Failure::ConnectFailed:
-    case link::ServerLink::Failure::RequestTooLarge:
-    case link::ServerLink::Failure::ReplyTooLarge:
-        return; // shown by the link
-    case link::ServerLink::Failure::TimedOut:
-    case link::ServerLink::Failure::Idle:
-    case link::ServerLink::Failure::ClosedWithoutReply:
-        break;
-    }
-    Q_UNUSED(texto);
-    mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
-            clerk::Icon::Exclamation);
+    // Nothing went out, or the link has told the clerk: nothing more to say.
+    const QString mensaje = link::unknownOutcome(failure, texto);
+    if (!mensaje.isEmpty())
+        mostrar(QString::fromLatin1(link::TituloMensajes), mensaje, clerk::Icon::Exclamation);
 }
 
 void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
+    const bool esperaba = vista_.pagando;
     vista_.pagando = false;
     emit cambio();
-    if (receipts::clip(texto(doc, "operacion", 20)) != QLatin1String("ru_pago"))
+    const QString operacion = receipts::clip(texto(doc, "operacion", 20));
+    if (operacion != QLatin1String("ru_pago")) {
+        // Not the payment's reply: whether the receipt was paid is not known.
+        if (esperaba)
+            mostrar(QString::fromLatin1(link::TituloMensajes), link::otherOperationReply(operacion),
+                    clerk::Icon::Exclamation);
         return;
+    }
     PagoRU pago;
     receipts::ResultadoVenta& v = pago.venta;
     v.CiaPedida = QStringLiteral("RU");

@@ -83,6 +83,9 @@ inline constexpr const char* TextoSinRecibo = "Tiene que traer un numero de reci
 inline constexpr const char* TextoSinEvento = "Tiene que seleccionar un evento de la lista.";
 inline constexpr const char* TextoReciboIncompleto =
     "El recibo elegido no trae numero o monto: no se puede pagar.|No se envio nada.";
+inline constexpr const char* TextoBusquedaDescartada =
+    "La busqueda del recibo se dejo sin terminar para atender la consulta de la JPS.|Busque el recibo de "
+    "nuevo.";
 inline constexpr int TicksPagoRU = 130;
 
 class RegistroUnico : public QObject {
@@ -97,10 +100,14 @@ class RegistroUnico : public QObject {
 
     void Buscar();             // "Buscar"
     void PagarEvento(int fila); // "Pagar Evento" with the chosen RUQ row (-1: none)
+    // The clerk drops the search under way ("Cancelar", the window closing): a search moves no money.
+    void cancelarBusqueda();
     void tick() { link_->tick(); }
 
     const VistaRU& vista() const { return vista_; }
     bool ocupado() const { return vista_.buscando || vista_.pagando; }
+    // Only a payment waiting for its reply holds the window open.
+    bool puedeCerrar() const { return !vista_.pagando; }
     link::ServerLink& enlace() { return *link_; }
 
   signals:

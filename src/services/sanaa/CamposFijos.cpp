@@ -31,6 +31,18 @@ qint64 numeroDe(const QByteArray& bytes) {
     return negativo ? -n : n;
 }
 
+bool soloDigitos(const QByteArray& bytes) {
+    qsizetype desde = 0, hasta = bytes.size();
+    while (desde < hasta && bytes.at(desde) == ' ')
+        ++desde;
+    while (hasta > desde && bytes.at(hasta - 1) == ' ')
+        --hasta;
+    for (qsizetype i = desde; i < hasta; ++i)
+        if (bytes.at(i) < '0' || bytes.at(i) > '9')
+            return false;
+    return true;
+}
+
 QString textoDe(const QByteArray& bytes) {
     return text1252::decode(bytes);
 }

@@ -18,6 +18,9 @@ struct CampoFijo {
 QByteArray cortar(const QByteArray& registro, CampoFijo campo);
 // A field's bytes read as a number: blanks around it allowed, a leading "-" allowed; anything else gives 0.
 qint64 numeroDe(const QByteArray& bytes);
+// Whether a digit field holds what its layout allows: digits, with blanks around them (a blank field too);
+// no sign, no other character.
+bool soloDigitos(const QByteArray& bytes);
 // A field's bytes as text (Windows-1252), as sent (trailing blanks kept).
 QString textoDe(const QByteArray& bytes);
 

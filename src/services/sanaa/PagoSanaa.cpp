@@ -120,6 +120,22 @@ void PagoSanaaController::alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error e
 
 void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
     const QByteArray trama = enlace_.ultimaTrama();
+    if (trama.startsWith('0')) {
+        const QString campo = campoNumericoInvalido(r);
+        if (!campo.isEmpty()) {
+            // A bill read from a broken reply is never offered: its notice or amount could be anything.
+            dta_ = GrupoSanaa{};
+            pagado_.clear();
+            textoBoton_ = QString::fromLatin1(TextoConsultar);
+            emit cambio();
+            mostrar(
+                QStringLiteral("La respuesta del SANAA no tiene el formato esperado: el campo %1 no trae un "
+                               "numero.|No se puede pagar con ella; haga la consulta de nuevo.")
+                    .arg(campo),
+                QStringLiteral("Error"));
+            return;
+        }
+    }
     leerRespuesta(r, dta_, trama.startsWith('0') ? Lectura::Todo : Lectura::SoloPago);
     if (dta_.Pagado != QLatin1String("0")) {
         pagado_ = QStringLiteral("SI");
@@ -133,14 +149,16 @@ void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
         return;
 
     if (recortado(dta_.Confirmacion).trimmed().isEmpty()) {
-        // No confirmation: the service did not take the payment. The whole reply still counts a message.
+        // No confirmation number: nothing is recorded, whatever the service's message says. The whole reply
+        // still counts a message. The clerk consults the notice again before anything else.
         avanzarCorrelativo();
-        const QString motivo = recortado(dta_.ErrorMessage).trimmed();
-        mostrar(QStringLiteral("El SANAA no confirmo el pago del aviso %1.|%2")
-                    .arg(dta_.Aviso)
-                    .arg(motivo.isEmpty() ? QStringLiteral("El servicio no dio motivo.") : motivo),
-                QStringLiteral("Pago no procesado"));
+        textoBoton_ = QString::fromLatin1(TextoConsultar);
         emit cambio();
+        mostrar(
+            QStringLiteral("El SANAA no envio numero de confirmacion para el pago del aviso %1, asi que no "
+                           "se registro nada.|Consulte el aviso de nuevo para saber si quedo pagado.")
+                .arg(dta_.Aviso),
+            QStringLiteral("Pago sin confirmacion"));
         return;
     }
     registrarPago();

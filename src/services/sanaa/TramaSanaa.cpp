@@ -39,6 +39,29 @@ QByteArray tramaReversion(qint64 aviso, const DatosTrama& datos) {
     return "21" + ceros(aviso, 15) + cola(datos);
 }
 
+QString campoNumericoInvalido(const QByteArray& r) {
+    using namespace respuesta;
+    const struct {
+        const char* nombre;
+        CampoFijo campo;
+    } digitos[] = {{"Aviso", Aviso},
+                   {"Lectura Actual", LecturaActual},
+                   {"Lectura Anterior", LecturaAnterior},
+                   {"Consumo", Consumo},
+                   {"Categoria", Categoria},
+                   {"Sub Categoria", SubCategoria},
+                   {"Agua", Agua},
+                   {"Alcantarillado", Alcantarillado},
+                   {"Mora", Mora},
+                   {"Total Pagar", TotalPagar},
+                   {"Descuento Jubilado", DescuentoJubilado},
+                   {"Saldo Pendiente", SaldoPendiente}};
+    for (const auto& d : digitos)
+        if (!soloDigitos(cortar(r, d.campo)))
+            return QString::fromLatin1(d.nombre);
+    return {};
+}
+
 void leerRespuesta(const QByteArray& r, GrupoSanaa& d, Lectura lectura) {
     using namespace respuesta;
     if (lectura == Lectura::Todo) {

@@ -34,6 +34,10 @@ enum class Lectura { Todo, SoloPago };
 // Reads a reply into the bill group; a reply shorter than 319 bytes leaves the missing fields blank or zero.
 void leerRespuesta(const QByteArray& respuesta, GrupoSanaa& dta, Lectura lectura);
 
+// The first digit field of a consult reply that breaks the fixed layout (a letter, a sign ...), by its name;
+// empty when every one holds digits (or blanks) only.
+QString campoNumericoInvalido(const QByteArray& respuesta);
+
 // The positions of the reply's fields.
 namespace respuesta {
 inline constexpr CampoFijo Aviso{1, 10}, LecturaActual{11, 5}, LecturaAnterior{16, 5}, Consumo{21, 5},

@@ -325,7 +325,9 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     else
         s.identity = texto(r, "identity", 20);
     s.valor = r.scaled(QStringLiteral("valor"), 2);
-    s.errorcode = texto(r, "errorcode", 2);
+    // Only "00" is a success. A longer code is kept whole, so that "001" never shows as "00".
+    const QString codigo = clipped(texto(r, "errorcode", 255));
+    s.errorcode = codigo.size() > 2 ? codigo : texto(r, "errorcode", 2);
     s.errordes = texto(r, "errordes", 255);
     s.estadorecarga = r.integer(QStringLiteral("estadorecarga"));
     s.detallerecarga = texto(r, "detallerecarga", 30);
@@ -338,6 +340,16 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     glo_.MENSAJESERVIDOR.prepend(QStringLiteral("Tiempo Aire ") + clipped(serie) + QStringLiteral(" Monto: ") +
                                  link::plainAmount(s.valor) + QStringLiteral(" Expira: ") +
                                  QString::number(s.dias_exp) + QStringLiteral(" dias") + CRLF);
+    if (codigo.isEmpty()) {
+        // No result code: nothing tells whether the payment was applied. Nothing is recorded and the button
+        // stays disabled.
+        emit cambio();
+        mostrar(
+            link::unknownOutcome(QStringLiteral("La respuesta del servidor no trae el codigo de resultado, "
+                                                "asi que no se registro nada.")),
+            QStringLiteral("Aviso"));
+        return;
+    }
     // Refused: the window stays open for another try, its button enabled again.
     if (s.errorcode != QLatin1String("00")) {
         if (activacion)

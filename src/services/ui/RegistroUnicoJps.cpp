@@ -218,9 +218,13 @@ RegistroUnicoJps::RegistroUnicoJps(wnJPS& ventana, ProcessState& glo, const Depl
 RegistroUnicoJps::~RegistroUnicoJps() = default;
 
 bool RegistroUnicoJps::eventFilter(QObject* object, QEvent* event) {
-    if (object == &w_ && event->type() == QEvent::Close && controller_->ocupado()) {
-        event->ignore(); // a search or a payment waits for its reply
-        return true;
+    if (object == &w_ && event->type() == QEvent::Close) {
+        if (!controller_->puedeCerrar()) {
+            event->ignore(); // a payment waits for its reply
+            return true;
+        }
+        if (w_.controller().puedeCerrar())
+            controller_->cancelarBusqueda(); // the window closes: a search moves no money
     }
     return QObject::eventFilter(object, event);
 }

@@ -18,9 +18,10 @@ namespace vexa {
 class wnJPS;
 struct EntornoVentanaJps;
 
-// The two Registro Unico tabs of the lottery window ("Registro Unico" with the search's fields, "Recibos" with
-// the customer's receipts), its "Buscar" and "Pagar Evento" buttons, and the payment's recording. A thin view
-// over jps::RegistroUnico. The window cannot close while a search or a payment waits for its reply.
+// The two Registro Unico tabs of the lottery window ("Registro Unico" with the search's fields, "Recibos"
+// with the customer's receipts), its "Buscar" and "Pagar Evento" buttons, and the payment's recording. A thin
+// view over jps::RegistroUnico. The window cannot close while a payment waits for its reply; closing it drops
+// a search under way.
 class RegistroUnicoJps : public QObject {
     Q_OBJECT
   public:

@@ -71,8 +71,7 @@ CompraController::CompraController(ProcessState& glo, OfertaYuplon oferta, Entor
     link_ = new link::ServerLink(glo_, o, [this](const xml::ReplyDocument& d) { ProcesarRespuestaYuplon(d); },
                                  this);
     link_->setMessageSink(entorno_.mostrar);
-    connect(link_, &link::ServerLink::failed, this,
-            [this](link::ServerLink::Failure f, const QString&) { fallo(f); });
+    connect(link_, &link::ServerLink::failed, this, &CompraController::fallo);
 }
 
 void CompraController::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
@@ -138,30 +137,23 @@ void CompraController::terminarEspera() {
     emit cambio();
 }
 
-void CompraController::fallo(link::ServerLink::Failure failure) {
+void CompraController::fallo(link::ServerLink::Failure failure, const QString& texto) {
     if (!enviando_)
         return;
     terminarEspera();
-    switch (failure) {
-    case link::ServerLink::Failure::ConnectFailed:
-    case link::ServerLink::Failure::RequestTooLarge:
-        return; // shown by the link; nothing went out
-    case link::ServerLink::Failure::ReplyTooLarge:
-    case link::ServerLink::Failure::TimedOut:
-    case link::ServerLink::Failure::Idle:
-    case link::ServerLink::Failure::ClosedWithoutReply:
-        break;
-    }
-    mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
-            clerk::Icon::Exclamation);
+    // Nothing went out, or the link has told the clerk: nothing more to say.
+    const QString mensaje = link::unknownOutcome(failure, texto);
+    if (!mensaje.isEmpty())
+        mostrar(QString::fromLatin1(link::TituloMensajes), mensaje, clerk::Icon::Exclamation);
 }
 
 void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     terminarEspera();
     using receipts::clip;
-    if (clip(texto(doc, "operacion", 20)) != QLatin1String("venta_yuplon")) {
+    const QString operacion = clip(texto(doc, "operacion", 20));
+    if (operacion != QLatin1String("venta_yuplon")) {
         // Not the sale's reply: whether the coupon was sold is not known.
-        mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
+        mostrar(QString::fromLatin1(link::TituloMensajes), link::otherOperationReply(operacion),
                 clerk::Icon::Exclamation);
         return;
     }

@@ -338,18 +338,32 @@ class TestCompraYuplon : public QObject {
         QCOMPARE(ventas().size(), 2);
     }
 
+    // Each failure's message names what happened; where the sale may have gone through it says so and how to
+    // check it ("*" stands for a size the packets decide).
     void failingPeers_data() {
         QTest::addColumn<int>("caso");
         QTest::addColumn<QString>("mensaje");
         QTest::addColumn<int>("filas");
         QTest::addColumn<bool>("cierra");
+        const QString incierto =
+            "|No se sabe si la operacion se hizo: revise la bitacora de ventas o consulte al "
+            "CALL CENTER antes de repetirla.";
         QTest::newRow("split in three") << 0 << QString() << 1 << true;
-        QTest::newRow("silent") << 1 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+        QTest::newRow("silent") << 1 << "No llego respuesta del servidor a tiempo." + incierto << 0 << false;
         QTest::newRow("refused 12") << 2 << "12  Cliente no puede comprar cupones" << 0 << false;
-        QTest::newRow("closed early") << 3 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+        QTest::newRow("closed early")
+            << 3 << "El servidor cerro la conexion sin enviar una respuesta completa." + incierto << 0
+            << false;
         QTest::newRow("no server twice") << 4 << QString(link::MensajeSinConexion) << 0 << false;
-        QTest::newRow("over 2000 bytes") << 5 << QString(link::MensajeResultadoDesconocido) << 0 << false;
-        QTest::newRow("another operation") << 6 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+        QTest::newRow("over 2000 bytes")
+            << 5
+            << "La respuesta del servidor excede el espacio para recibirla (* bytes o mas; el maximo es "
+               "2000).|No se pudo leer: revise la bitacora antes de repetir la operacion."
+            << 0 << false;
+        QTest::newRow("another operation")
+            << 6
+            << "El servidor contesto con otra operacion (saldo) en lugar de la respuesta a esta." + incierto
+            << 0 << false;
     }
     void failingPeers() {
         QFETCH(int, caso);
@@ -398,7 +412,13 @@ class TestCompraYuplon : public QObject {
         } else {
             QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
             QVERIFY(QTest::qWaitFor([w] { return !w->controller().enviando(); }, 10000));
-            QCOMPARE(mensajes_.last().text, mensaje);
+            QCOMPARE(mensajes_.size(), 1); // one message, naming what happened
+            const QStringList partes = mensaje.split('*');
+            const QString texto = mensajes_.last().text;
+            if (partes.size() == 2)
+                QVERIFY2(texto.startsWith(partes[0]) && texto.endsWith(partes[1]), qPrintable(texto));
+            else
+                QCOMPARE(texto, mensaje);
             QVERIFY(w->isVisible());
             QVERIFY(control<QAbstractButton>(w, "BUTTON1")->isEnabled());
         }

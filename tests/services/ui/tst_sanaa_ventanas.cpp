@@ -295,8 +295,17 @@ class TestSanaaVentanas : public QObject {
         QCOMPARE(m_.shown[1].title, QString("Pago Procesado"));
     }
 
-    void refusedPaymentRecordsNothing() {
+    // A payment reply without a confirmation number: nothing recorded or printed, a box that says so whatever
+    // the service's message is, and the button back to "Consultar".
+    void paymentWithoutConfirmationRecordsNothing_data() {
+        QTest::addColumn<QString>("mensajeServicio");
+        QTest::newRow("refused") << "PAGO RECHAZADO";
+        QTest::newRow("success without confirmation") << "PAGO EXITOSO";
+    }
+    void paymentWithoutConfirmationRecordsNothing() {
+        QFETCH(QString, mensajeServicio);
         d_->rechazarPagos = true;
+        d_->mensajeRechazo = mensajeServicio;
         auto w = abrirPago();
         QVERIFY(w);
         QTest::keyClicks(control<QLineEdit>(w.get(), "LOC:VALORCONSULTA"), "0012345678");
@@ -308,7 +317,29 @@ class TestSanaaVentanas : public QObject {
         QVERIFY(w->isVisible());
         QVERIFY(filas().isEmpty());
         QVERIFY(pdf_->calls.isEmpty());
-        QCOMPARE(texto(w.get(), "DTA:ERRORMESSAGE"), QString("PAGO RECHAZADO"));
+        QCOMPARE(texto(w.get(), "DTA:ERRORMESSAGE"), mensajeServicio);
+        QCOMPARE(m_.shown.size(), 1);
+        QCOMPARE(m_.shown[0].title, QString("Pago sin confirmacion"));
+        QVERIFY(m_.shown[0].text.startsWith("El SANAA no envio numero de confirmacion para el pago del aviso "
+                                            "12345678, asi que no se registro nada."));
+        QVERIFY(!m_.shown[0].text.contains(mensajeServicio));
+        QCOMPARE(control<QPushButton>(w.get(), "BTNCONSULTAR")->text(), QString("Consultar"));
+    }
+
+    // A consult reply with a letter in a digit field is refused with a message; the button stays "Consultar".
+    void brokenConsultReplyOffersNothing() {
+        d_->parchesConsulta = {{81, "00000000015O0"}}; // Total Pagar
+        auto w = abrirPago();
+        QVERIFY(w);
+        QTest::keyClicks(control<QLineEdit>(w.get(), "LOC:VALORCONSULTA"), "0012345678");
+        click(w.get(), "BTNCONSULTAR");
+        QTRY_COMPARE(m_.shown.size(), 1);
+        QTRY_VERIFY(control<QPushButton>(w.get(), "BTNCONSULTAR")->isEnabled());
+        QCOMPARE(m_.shown[0].title, QString("Error"));
+        QVERIFY(m_.shown[0].text.contains("el campo Total Pagar no trae un numero"));
+        QCOMPARE(control<QPushButton>(w.get(), "BTNCONSULTAR")->text(), QString("Consultar"));
+        QCOMPARE(texto(w.get(), "LOC:PAGADO"), QString());
+        QCOMPARE(texto(w.get(), "DTA:NOMBRE"), QString());
     }
 
     void waitingWindowHoldsItsButtonsAndCannotClose() {

@@ -257,6 +257,29 @@ class TestWnActivaciones : public QObject {
         QCOMPARE(list->headerItem()->text(2), QString("Identificacion"));
     }
 
+    // "Traer Datos" rests while the SIM list loads, and the list under way is never dropped for another
+    // request: it arrives whole, then "Traer Datos" comes back.
+    void traerDatosRestsWhileTheSimListLoads() {
+        HttpResponse lenta = HttpResponse::ok(fixture("sims.xml"));
+        lenta.delayMs = 300;
+        web_.route(Base + "SIMSAsignados", lenta);
+        open();
+        QVERIFY(w_->controller().ocupado());
+        QVERIFY(!c<QPushButton>("BUTTON7")->isEnabled());
+        w_->controller().traerListado(QStringLiteral("Todos"), QDate::currentDate()); // refused meanwhile
+        settle();
+        QCOMPARE(web_.requests().size(), 1);
+        QCOMPARE(c<QComboBox>("LOC:IMSI:2")->count(), 3);
+        QVERIFY(c<QPushButton>("BUTTON1")->isEnabled());
+        QVERIFY(c<QPushButton>("BUTTON7")->isEnabled());
+        c<QPushButton>("BUTTON7")->click();
+        QVERIFY(!c<QPushButton>("BUTTON7")->isEnabled()); // and while the list itself loads
+        settle();
+        QCOMPARE(web_.requests().size(), 2);
+        QCOMPARE(c<QTreeWidget>("LIST1")->topLevelItemCount(), 3);
+        QVERIFY(c<QPushButton>("BUTTON7")->isEnabled());
+    }
+
     // While a registration waits for its answer the window does not close and fetches nothing else.
     void noCloseWhileRegistering() {
         web_.route(Base + "RegistrarSIMVexa", HttpResponse::silent());

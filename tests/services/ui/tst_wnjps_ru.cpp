@@ -295,8 +295,9 @@ class TestWnJpsRU : public QObject {
         QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
     }
 
-    // A lottery request takes the web link from a search under way: the search is dropped (no reply will come),
-    // its buttons come back and the window can close; a search never takes the link from a prize claim.
+    // A lottery request takes the web link from a search under way: the search is dropped (no reply will
+    // come) and the clerk is told so, its buttons come back and the window can close; a search never takes
+    // the link from a prize claim.
     void lotteryRequestDropsTheSearch_data() {
         QTest::addColumn<bool>("cambioPremio");
         QTest::newRow("lottery tab") << false;
@@ -327,24 +328,24 @@ class TestWnJpsRU : public QObject {
         QVERIFY(QTest::qWaitFor([this] { return http_->requests().size() == 1; }, 10000));
         QVERIFY(!control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
         QVERIFY(!control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
-        QVERIFY(!w->close()); // the search waits
 
         if (cambioPremio)
             click(w, "BUTTON_CAMBIOPREMIO");
         else
             hoja->setCurrentWidget(control<QWidget>(w, "TAB_PEGA6"));
         QVERIFY(!ru().ocupado());
+        QCOMPARE(mensajes_.value(0).text, QString(jps::TextoBusquedaDescartada));
         QVERIFY(control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());
         // While the claim waits, "Buscar" rests: its reply is never dropped for a search.
         QCOMPARE(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled(), !cambioPremio);
 
         if (cambioPremio) {
-            QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+            QVERIFY(QTest::qWaitFor([this] { return mensajes_.size() == 2; }, 10000));
             QCOMPARE(mensajes_.last().title, QString("Codigo: 05"));
             QCOMPARE(mensajes_.last().text, QString("Comprobante ya pagado"));
         } else {
             QVERIFY(QTest::qWaitFor([w] { return control<QComboBox>(w, "LISTA_SORTEOS")->count() == 3; }, 10000));
-            QVERIFY(mensajes_.isEmpty());
+            QCOMPARE(mensajes_.size(), 1);
         }
         QCOMPARE(loteria.acciones(), QStringList{cambioPremio ? "cambiopremio" : "consultasorteos"});
         QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Listo"));
@@ -352,6 +353,41 @@ class TestWnJpsRU : public QObject {
         QCOMPARE(control<QTableWidget>(w, "RUQ")->rowCount(), 0);
         QCOMPARE(http_->requests().size(), 1);
         QVERIFY(w->close());
+    }
+
+    // A search moves no money: "Cancelar" (or closing the window) drops a search that never answers and
+    // closes at once, saying nothing more; left alone, the wait ends with a message and "Buscar" comes back.
+    void searchThatNeverAnswers_data() {
+        QTest::addColumn<bool>("cancelar");
+        QTest::newRow("Cancelar") << true;
+        QTest::newRow("left alone") << false;
+    }
+    void searchThatNeverAnswers() {
+        QFETCH(bool, cancelar);
+        http_->route(kRuta, HttpResponse::silent());
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("T-1");
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return http_->requests().size() == 1; }, 10000));
+        QVERIFY(ru().ocupado());
+        if (cancelar) {
+            click(w, "BUTTON_CANCELAR");
+            QVERIFY(QTest::qWaitFor([w] { return !w->isVisible(); }, 5000));
+            QVERIFY(!ru().ocupado());
+            QVERIFY(!w->controller().enlace().isBusy()); // the request is dropped: nothing of it comes back
+            QVERIFY(mensajes_.isEmpty());
+        } else {
+            QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+            QCOMPARE(mensajes_.size(), 1);
+            QVERIFY(!mensajes_[0].text.isEmpty());
+            QVERIFY(!ru().ocupado());
+            QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
+            QVERIFY(w->isVisible());
+            QVERIFY(w->close());
+        }
+        QCOMPARE(http_->requests().size(), 1);
+        QCOMPARE(server_->connectionCount(), 0);
     }
 
     // What the search page may hold besides a clean reply: text around the XML is cut away; an empty page or one
@@ -501,9 +537,19 @@ class TestWnJpsRU : public QObject {
         QTest::newRow("split in three") << 0 << QString() << 1 << true;
         QTest::newRow("silent") << 1 << QString(link::MensajeResultadoDesconocido) << 0 << false;
         QTest::newRow("refused 05") << 2 << "05" + QString(18, ' ') + " - Recibo ya pagado" << 0 << false;
-        QTest::newRow("closed early") << 3 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+        const QString incierto =
+            "|No se sabe si la operacion se hizo: revise la bitacora de ventas o consulte al "
+            "CALL CENTER antes de repetirla.";
+        QTest::newRow("closed early")
+            << 3 << "El servidor cerro la conexion sin enviar una respuesta completa." + incierto << 0
+            << false;
         QTest::newRow("no server") << 4 << QString(link::MensajeSinConexion) << 0 << false;
         QTest::newRow("malformed") << 5 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+        QTest::newRow("another operation")
+            << 6
+            << "El servidor contesto con otra operacion (socket_abajo) en lugar de la respuesta a esta." +
+                   incierto
+            << 0 << false;
     }
     void failingPayments() {
         QFETCH(int, caso);
@@ -529,6 +575,9 @@ class TestWnJpsRU : public QObject {
         case 5:
             server_->setReply("ru_pago", ScriptedReply::malformed());
             break;
+        case 6:
+            server_->setReply("ru_pago", ScriptedReply::socketAbajo());
+            break;
         }
         wnJPS* w = abrir();
         QVERIFY(w);
@@ -547,6 +596,7 @@ class TestWnJpsRU : public QObject {
             QVERIFY(mensajes_.isEmpty());
         } else {
             QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+            QCOMPARE(mensajes_.size(), 1); // one message, naming what happened
             QCOMPARE(mensajes_.last().text, mensaje);
             QVERIFY(w->isVisible());
             QVERIFY(control<QAbstractButton>(w, "BUTTON_PAGAREVENTO")->isEnabled());

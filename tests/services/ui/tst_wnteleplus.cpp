@@ -51,6 +51,9 @@ QVector<RecordingPrinterDriver::Piece> piezas(const QString& name) {
     return fakes::piezasDe(golden("receipts", name));
 }
 
+// Elements of a reply, in order.
+using Campos = QList<QPair<QString, QString>>;
+
 QByteArray respuesta(const QString& operacion, const QString& errorcode = "00") {
     const bool activacion = operacion == QLatin1String("tvp_activacion");
     return AuthServerDouble::replyXml(
@@ -236,17 +239,43 @@ class TestWnTelePlus : public QObject {
         QVERIFY(driver_.initialiseCalls.isEmpty());
     }
 
-    void refusalLeavesTheWindowForAnotherTry() {
+    // Only "00" is a success. A refusal leaves the window for another try; a reply without its result code
+    // records nothing, says that the outcome is unknown, and leaves "Cobrar" disabled. None reads as a
+    // success.
+    void repliesThatAreNoSuccess_data() {
+        QTest::addColumn<Campos>("resultado"); // errorcode and errordes, as sent
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<bool>("otraVez"); // "Cobrar" enabled again
+        const QString sinCodigo =
+            "La respuesta del servidor no trae el codigo de resultado, asi que no se registro "
+            "nada.|No se sabe si la operacion se hizo: revise la bitacora de ventas o consulte "
+            "al CALL CENTER antes de repetirla.";
+        QTest::newRow("refused 05") << Campos{{"errorcode", "05"}, {"errordes", "Contrato no existe"}}
+                                    << "05 - Contrato no existe" << true;
+        QTest::newRow("no errorcode") << Campos{{"errordes", "Pago aplicado"}} << sinCodigo << false;
+        QTest::newRow("blank errorcode")
+            << Campos{{"errorcode", "  "}, {"errordes", "Pago aplicado"}} << sinCodigo << false;
+        QTest::newRow("code 001") << Campos{{"errorcode", "001"}, {"errordes", "Pago aplicado"}}
+                                  << "001 - Pago aplicado" << true;
+    }
+    void repliesThatAreNoSuccess() {
+        QFETCH(Campos, resultado);
+        QFETCH(QString, mensaje);
+        QFETCH(bool, otraVez);
+        Campos campos = {{"operacion", "teleplus"}, {"correlativo", "123456"}, {"dias_exp", "30"},
+                         {"idtrans", "4711"},       {"identity", "ABC"},       {"valor", "5000.00"}};
+        campos += resultado;
         wnRecargaTelePlus* w = abrir("BUTTON1");
-        t_->server.queueReply("teleplus", ScriptedReply::whole(respuesta("teleplus", "05")));
+        t_->server.queueReply("teleplus", ScriptedReply::whole(AuthServerDouble::replyXml(campos)));
         cobrar(w, "", "Luis Mora", "5000");
-        QTRY_VERIFY(control<QAbstractButton>(w, "BUTTON1")->isEnabled());
-        QCOMPARE(t_->textos().last(), QString("05 - Contrato no existe"));
-        QCOMPARE(t_->mensajes.size(), 2); // the request box and the refusal
+        QTRY_COMPARE(t_->mensajes.size(), 2); // the request box and the reply's
+        QCOMPARE(t_->textos().last(), mensaje);
         QVERIFY(filas().isEmpty());
         QVERIFY(pregunta_.asked.isEmpty());
+        QCOMPARE(control<QAbstractButton>(w, "BUTTON1")->isEnabled(), otraVez);
         QTest::qWait(20);
         QVERIFY(w->isVisible());
+        QVERIFY(w->close());
     }
 
     void silenceRefusesTheCloseUntilTheTimeOut() {
