@@ -182,10 +182,6 @@ class TestMainPantalla : public QObject {
         c.CODIGO = 1;
         c.NUMERODETALLISTA = "1234567";
         c.NOMBREDETALLISTA = "Pulperia La Esquina";
-        c.PuertoSerial = "com1";
-        c.Paridad = "N";
-        c.DataBits = "8";
-        c.StopBit = "1";
         QString why;
         QVERIFY2(fakes::replaceConfig(c, &why), qPrintable(why));
     }
