@@ -8,11 +8,36 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace vexa::placement {
 
 namespace {
 qint64 area(const QRect& r) {
     return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+// A place kept under a section: where the window's frame was and the size of its inside.
+struct Kept {
+    QPoint pos;
+    QSize size;
+};
+std::optional<Kept> keptPlace(const IniFile& ini, const QString& section) {
+    const QStringList keys = {QStringLiteral("XPos"), QStringLiteral("YPos"), QStringLiteral("Width"),
+                              QStringLiteral("Height")};
+    for (const QString& k : keys)
+        if (!ini.contains(section, k))
+            return std::nullopt;
+    const Kept kept{QPoint(int(ini.intValue(section, keys[0])), int(ini.intValue(section, keys[1]))),
+                    QSize(int(ini.intValue(section, keys[2])), int(ini.intValue(section, keys[3])))};
+    if (kept.size.width() <= 0 || kept.size.height() <= 0)
+        return std::nullopt;
+    return kept;
+}
+
+void maximiseWhenKept(QWidget& window, const IniFile& ini, const QString& section) {
+    if (ini.intValue(section, QStringLiteral("Maximize")) == 1)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 } // namespace
 
@@ -80,21 +105,14 @@ void keepOnDesktop(QWidget& window) {
 // XPos and YPos are where the window's frame is, Width and Height the size of its inside, as move(), pos()
 // and resize() have them.
 bool restore(QWidget& window, const IniFile& ini, const QString& section) {
-    const QStringList keys = {QStringLiteral("XPos"), QStringLiteral("YPos"), QStringLiteral("Width"),
-                              QStringLiteral("Height")};
-    for (const QString& k : keys)
-        if (!ini.contains(section, k))
-            return false;
-    const QPoint pos(int(ini.intValue(section, keys[0])), int(ini.intValue(section, keys[1])));
-    const QSize size(int(ini.intValue(section, keys[2])), int(ini.intValue(section, keys[3])));
-    if (size.width() <= 0 || size.height() <= 0)
+    const std::optional<Kept> kept = keptPlace(ini, section);
+    if (!kept)
         return false;
     const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
-    const QRect placed = onVisibleDesktop(QRect(pos, size + frameExtra), visibleScreens());
+    const QRect placed = onVisibleDesktop(QRect(kept->pos, kept->size + frameExtra), visibleScreens());
     window.resize(placed.size() - frameExtra);
     window.move(placed.topLeft());
-    if (ini.intValue(section, QStringLiteral("Maximize")) == 1)
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    maximiseWhenKept(window, ini, section);
     return true;
 }
 
@@ -149,20 +167,11 @@ bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section
     const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
     if (!section.isEmpty()) {
         IniFile ini(vexaIniPath());
-        const QStringList keys = {QStringLiteral("XPos"), QStringLiteral("YPos"), QStringLiteral("Width"),
-                                  QStringLiteral("Height")};
-        bool kept = ini.load();
-        for (const QString& k : keys)
-            kept = kept && ini.contains(section, k);
-        if (kept) {
-            const QPoint pos(int(ini.intValue(section, keys[0])), int(ini.intValue(section, keys[1])));
-            const QSize size(int(ini.intValue(section, keys[2])), int(ini.intValue(section, keys[3])));
-            if (!size.isEmpty() && wholeOnAScreen(QRect(pos, size + frameExtra), visibleScreens())) {
-                setFrame(window, QRect(pos, size + frameExtra), frame);
-                if (ini.intValue(section, QStringLiteral("Maximize")) == 1)
-                    window.setWindowState(window.windowState() | Qt::WindowMaximized);
-                return true;
-            }
+        const std::optional<Kept> kept = ini.load() ? keptPlace(ini, section) : std::nullopt;
+        if (kept && wholeOnAScreen(QRect(kept->pos, kept->size + frameExtra), visibleScreens())) {
+            setFrame(window, QRect(kept->pos, kept->size + frameExtra), frame);
+            maximiseWhenKept(window, ini, section);
+            return true;
         }
     }
     if (!window.testAttribute(Qt::WA_Resized))
