@@ -39,8 +39,6 @@ static void initResources() { Q_INIT_RESOURCE(vexa); }
 
 namespace vexa::app {
 
-namespace {
-// The windows the main window opens through its table of actions.
 void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSettings& deployment) {
     main.setAction("wnIPyPuestos", [&glo](QWidget* parent, const QString&) { return new wnIPyPuestos(glo, parent); });
     // "ICE PREPAGO MOVIL" ("0"), "ICE Kölbi Tiempo Aire" ("1") and the Tuyo button ("3").
@@ -81,7 +79,6 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     // "Ventas Diaria ": the daily sales report from the server's day detail.
     main.setAction("rptVentasDiarias", rptVentasDiarias::fabrica(glo, deployment));
 }
-} // namespace
 
 int run(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,6 +1,15 @@
 #pragma once
 
+#include "core/ProcessState.h"
+#include "platform/DeploymentSettings.h"
+
+namespace vexa::ui {
+class MainWindow;
+}
+
 namespace vexa::app {
 // Runs the terminal: start-up, the main window, shut-down. Returns the process exit code.
 int run(int argc, char** argv);
+// Registers on the main window every window it opens through its table of actions.
+void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSettings& deployment);
 } // namespace vexa::app

@@ -13,28 +13,57 @@ QString escapar(QString text) {
 } // namespace
 
 void DetalleVentas::observar(const QByteArray& request, const QByteArray& reply) {
-    xml::ReplyDocument req, rep;
-    if (!req.load(request) || !rep.load(reply) || !rep.has(QStringLiteral("correlativo")))
+    xml::ReplyDocument req;
+    if (!req.load(request))
+        return;
+    const auto campo = [&](const char* name) {
+        return req.has(QLatin1String(name)) ? req.text(QLatin1String(name)).trimmed() : QString();
+    };
+    anotarAprobada(campo("operacion"), campo("cia"), campo("vendedor"), reply);
+}
+
+void DetalleVentas::observarWeb(const QUrlQuery& query, const QByteArray& reply) {
+    const auto campo = [&](const char* name) {
+        return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded).trimmed();
+    };
+    anotarAprobada(campo("operacion"), campo("cia"), campo("vendedor"), reply);
+}
+
+void DetalleVentas::anotarAprobada(const QString& op, const QString& cia, const QString& vendedor,
+                                   const QByteArray& reply) {
+    xml::ReplyDocument rep;
+    if (!rep.load(reply) || !rep.has(QStringLiteral("correlativo")))
         return;
     if (rep.has(QStringLiteral("errorcode")) && rep.text(QStringLiteral("errorcode")) != QLatin1String("00"))
         return;
-    const QString op = req.text(QStringLiteral("operacion"));
+    const auto texto = [&](const char* name) {
+        return rep.has(QLatin1String(name)) ? rep.text(QLatin1String(name)).trimmed() : QString();
+    };
     Venta v;
     v.cuando = QDateTime::currentDateTime();
     v.trx = rep.integer(QStringLiteral("correlativo"));
-    v.vendedor = req.has(QStringLiteral("vendedor")) ? req.text(QStringLiteral("vendedor")).trimmed() : QString();
+    v.vendedor = vendedor;
     v.valor = rep.scaled(QStringLiteral("valor"), 2) / 100;
-    if (op == QLatin1String("vender")) {
-        v.tipo = req.text(QStringLiteral("cia")).trimmed();
-        v.serie = rep.text(QStringLiteral("num_serie"));
-    } else if (op.endsWith(QLatin1String("_rec"))) {
+    v.tipo = cia;
+    // The serial as the terminal records the sale.
+    if (op == QLatin1String("vender") || op == QLatin1String("tvp_activacion")) {
+        v.serie = texto("num_serie");
+    } else if (op == QLatin1String("ta_ice_rec") || op == QLatin1String("ta_fmovil_rec") ||
+               op == QLatin1String("ta_tuyo_rec")) {
         v.tipo = op == QLatin1String("ta_ice_rec")      ? QStringLiteral("ICETA")
                  : op == QLatin1String("ta_fmovil_rec") ? QStringLiteral("FMOVIL")
                                                         : QStringLiteral("TUYO");
-        v.serie = rep.text(QStringLiteral("telefono")).trimmed() + '-' + rep.text(QStringLiteral("ice_transid"));
+        v.serie = texto("telefono") + '-' + texto("ice_transid");
+    } else if (op == QLatin1String("teleplus")) {
+        v.serie = texto("identity") + '-' + texto("idtrans");
+    } else if (op == QLatin1String("ru_pago")) {
+        v.serie = texto("telefono") + '-' + texto("ice_transid");
+    } else if (op == QLatin1String("venta_yuplon")) {
+        v.serie = texto("ice_transid");
     } else {
-        return;
+        return; // no sale: queries, balances, settings
     }
+    v.serie = v.serie.left(20);
     ventas_.push_back(v);
 }
 

@@ -19,13 +19,20 @@ class DetalleVentas {
         qint64 valor = 0; // whole units
     };
 
-    // A request and the simulator's reply to it: an approved sale or top-up is noted.
+    // A request and the simulator's reply to it: every approved sale is noted (PINs and cards, top-ups,
+    // TelePlus collections and activations, Registro Unico payments, Yuplon coupons), with the company and the
+    // serial the terminal records it under.
     void observar(const QByteArray& request, const QByteArray& reply);
+    // The same for a top-up asked through the HTTP top-up service (its fields are the query's keys).
+    void observarWeb(const QUrlQuery& query, const QByteArray& reply);
     void anotar(const Venta& venta) { ventas_.push_back(venta); }
     // The page for a query (id, fecha1 [hora, fecha2, hora2]).
     QByteArray pagina(const QUrlQuery& query) const;
 
   private:
+    void anotarAprobada(const QString& operacion, const QString& cia, const QString& vendedor,
+                        const QByteArray& reply);
+
     QVector<Venta> ventas_;
 };
 

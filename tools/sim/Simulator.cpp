@@ -54,8 +54,11 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
         auth_.queueReply(r.operation, fakes::ScriptedReply::whole(reply));
     });
     connect(&web_, &fakes::HttpDouble::requestReceived, this, [this](const fakes::HttpRequestRecord& r) {
-        if (r.path() == QLatin1String(TopUpPath))
-            web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(answerWeb(r.query())));
+        if (r.path() == QLatin1String(TopUpPath)) {
+            const QByteArray reply = answerWeb(r.query());
+            detalle_.observarWeb(r.query(), reply);
+            web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(reply));
+        }
         if (r.path() == QLatin1String("/detallemd.php"))
             web_.route(QStringLiteral("/detallemd.php"), fakes::HttpResponse::ok(detalle_.pagina(r.query())));
         if (r.path() == QLatin1String(LotterySim::Path))

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -49,6 +50,16 @@ std::optional<QDate> dialogoFecha(QWidget* parent, const QString& title, const Q
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return calendar->selectedDate();
+}
+
+// A sales log keeps room for ten rows under its headings (a horizontal scroll bar included), so the clerk sees
+// them at any size of the main window that shows the log at all.
+constexpr int FilasALaVista = 10;
+void filasALaVista(QTableView* list) {
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+    list->setMinimumHeight(2 * list->frameWidth() + list->horizontalHeader()->sizeHint().height() +
+                           FilasALaVista * list->verticalHeader()->defaultSectionSize() +
+                           list->horizontalScrollBar()->sizeHint().height());
 }
 
 // The tab's layout, made when the tab has none.
@@ -121,7 +132,7 @@ void Bitacoras::construirLocal(QWidget* tab) {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->setVisible(false);
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    filasALaVista(list_);
 
     int at = 0;
     layout->insertLayout(at++, filtro);
@@ -193,6 +204,7 @@ void Bitacoras::construirWeb(QWidget* tab) {
     list2_->setSelectionMode(QAbstractItemView::SingleSelection);
     list2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list2_->verticalHeader()->setVisible(false);
+    filasALaVista(list2_);
 
     auto* pie = new QHBoxLayout;
     auto* statusPrompt = new QLabel(QStringLiteral("Estatus Bitacora:"), tab);

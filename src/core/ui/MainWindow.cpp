@@ -14,6 +14,7 @@
 #include "platform/storage/Clock.h"
 #include "platform/ui/BrowserPane.h"
 #include "platform/ui/FlowLayout.h"
+#include "platform/ui/WindowPlacement.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Requests.h"
 
@@ -33,13 +34,16 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vexa::ui {
 
@@ -57,6 +61,7 @@ constexpr const char* Caption = "Trovenza v1.28.8";
 constexpr const char* Icono = ":/main/zun48.png";
 constexpr const char* FiltroArchivos = FiltroVerArchivo;
 constexpr int TrayRetryMs = 5000;
+constexpr const char* SeccionVexaIni = "Main"; // the window's place in vexa.INI
 
 // The browser bar: control name, caption, tip and the pane's command.
 struct BrowserCommand {
@@ -420,6 +425,8 @@ bool MainWindow::abrir() {
     });
     browser_->setProxy(proxy());
 
+    emit registroLocalRefrescar(); // the local log shows today's sales from the start
+    colocarAlAbrir();
     show();
     bandeja();
     abierta_ = true;
@@ -464,6 +471,29 @@ bool MainWindow::abrir() {
     }
     kit.set(update::NOTIFIED, qint64(0));
     return true;
+}
+
+// The window opens at the place kept in vexa.INI when that lies wholly on a screen. Otherwise it takes the free
+// area of its screen, frame included, up to the width at which the product band is one row, centred: at
+// 1024 x 768 and 1366 x 768 every product button shows whole and the sales logs show their rows without the
+// clerk resizing anything.
+void MainWindow::colocarAlAbrir() {
+    create(); // the window system tells the frame it puts around the window, where it can
+    if (QScreen* pantalla = screen()) {
+        const QRect libre = pantalla->availableGeometry();
+        QMargins marco = windowHandle()->frameMargins();
+        if (marco.isNull()) { // a window manager frames it later: room for a title bar and borders
+            const int borde = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+            marco = QMargins(borde, borde + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), borde,
+                             borde);
+        }
+        const QMargins m = centralWidget()->layout()->contentsMargins();
+        const int banda = findChild<QWidget*>(QStringLiteral("BandaProductos"))->sizeHint().width() + m.left() +
+                          m.right();
+        resize(QSize(qMax(banda, sizeHint().width()), libre.height())
+                   .boundedTo(libre.size().shrunkBy(marco)));
+    }
+    placement::placeOnOpening(*this, nullptr, QString::fromLatin1(SeccionVexaIni));
 }
 
 net::ProxySettings MainWindow::proxy() const {
@@ -582,6 +612,8 @@ void MainWindow::terminar() {
         return;
     }
     terminada_ = true;
+    if (abierta_ && isVisible())
+        placement::save(*this, QString::fromLatin1(SeccionVexaIni)); // where the clerk left it, for the next start
     controller_.cerrar();          // the sign-in ends and leaves the queue
     requests_->CerrarConexiones(); // the clients go
     trayRetry_->stop();
@@ -720,6 +752,8 @@ void MainWindow::abrirVentana(const MainControl& c) {
         return;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window, true);
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_Moved))
+        placement::placeOnOpening(*w, this); // a window that keeps a place of its own has taken it already
     if (c.opening == Opening::Separate) {
         w->show();
         return;

@@ -125,6 +125,7 @@ class MainWindow : public QMainWindow {
     QWidget* construirNavegador();
     QWidget* construirPie();
     void registrarPropias();
+    void colocarAlAbrir();
     void aplicarDerechos();
     void aplicarEstado();
     void actuar(const principal::MainControl& c);

@@ -101,7 +101,7 @@ SafeDownload::SafeDownload(update::UpdateObject& object, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(status_);
     resize(520, 260);
-    placement::restore(*this, QStringLiteral("SafeDownload"));
+    placement::placeOnOpening(*this, parentWidget(), QStringLiteral("SafeDownload"));
 }
 
 SafeDownload::~SafeDownload() {

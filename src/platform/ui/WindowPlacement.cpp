@@ -6,12 +6,38 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+#include <optional>
 
 namespace vexa::placement {
 
 namespace {
 qint64 area(const QRect& r) {
     return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+// A place kept under a section: where the window's frame was and the size of its inside.
+struct Kept {
+    QPoint pos;
+    QSize size;
+};
+std::optional<Kept> keptPlace(const IniFile& ini, const QString& section) {
+    const QStringList keys = {QStringLiteral("XPos"), QStringLiteral("YPos"), QStringLiteral("Width"),
+                              QStringLiteral("Height")};
+    for (const QString& k : keys)
+        if (!ini.contains(section, k))
+            return std::nullopt;
+    const Kept kept{QPoint(int(ini.intValue(section, keys[0])), int(ini.intValue(section, keys[1]))),
+                    QSize(int(ini.intValue(section, keys[2])), int(ini.intValue(section, keys[3])))};
+    if (kept.size.width() <= 0 || kept.size.height() <= 0)
+        return std::nullopt;
+    return kept;
+}
+
+void maximiseWhenKept(QWidget& window, const IniFile& ini, const QString& section) {
+    if (ini.intValue(section, QStringLiteral("Maximize")) == 1)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 } // namespace
 
@@ -37,6 +63,19 @@ QRect onVisibleDesktop(const QRect& wanted, const QList<QRect>& screens) {
     if (r.top() < screen.top())
         r.moveTop(screen.top());
     return r;
+}
+
+bool wholeOnAScreen(const QRect& rect, const QList<QRect>& screens) {
+    for (const QRect& s : screens)
+        if (s.contains(rect))
+            return true;
+    return false;
+}
+
+QRect centredOn(const QSize& size, const QRect& over, const QRect& screen) {
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(over.center());
+    return onVisibleDesktop(r, {screen});
 }
 
 QList<QRect> visibleScreens() {
@@ -66,21 +105,14 @@ void keepOnDesktop(QWidget& window) {
 // XPos and YPos are where the window's frame is, Width and Height the size of its inside, as move(), pos()
 // and resize() have them.
 bool restore(QWidget& window, const IniFile& ini, const QString& section) {
-    const QStringList keys = {QStringLiteral("XPos"), QStringLiteral("YPos"), QStringLiteral("Width"),
-                              QStringLiteral("Height")};
-    for (const QString& k : keys)
-        if (!ini.contains(section, k))
-            return false;
-    const QPoint pos(int(ini.intValue(section, keys[0])), int(ini.intValue(section, keys[1])));
-    const QSize size(int(ini.intValue(section, keys[2])), int(ini.intValue(section, keys[3])));
-    if (size.width() <= 0 || size.height() <= 0)
+    const std::optional<Kept> kept = keptPlace(ini, section);
+    if (!kept)
         return false;
     const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
-    const QRect placed = onVisibleDesktop(QRect(pos, size + frameExtra), visibleScreens());
+    const QRect placed = onVisibleDesktop(QRect(kept->pos, kept->size + frameExtra), visibleScreens());
     window.resize(placed.size() - frameExtra);
     window.move(placed.topLeft());
-    if (ini.intValue(section, QStringLiteral("Maximize")) == 1)
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    maximiseWhenKept(window, ini, section);
     return true;
 }
 
@@ -103,11 +135,48 @@ QString vexaIniPath() {
     return workfolder::resolve(QStringLiteral("vexa.INI"));
 }
 
-bool restore(QWidget& window, const QString& section) {
-    IniFile ini(vexaIniPath());
-    if (ini.load() && restore(window, ini, section))
-        return true;
-    keepOnDesktop(window);
+namespace {
+// The window's frame around its inside, as the window system has it (none before the window exists).
+QMargins frameOf(const QWidget& w) {
+    if (!w.isVisible())
+        return w.windowHandle() ? w.windowHandle()->frameMargins() : QMargins();
+    const QRect f = w.frameGeometry(), g = w.geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// The frame a window will have: its own once it has one, else that of the window it opens over.
+QMargins expectedFrame(const QWidget& window, const QWidget* over) {
+    if (const QMargins own = frameOf(window); !own.isNull() || !over)
+        return own;
+    return frameOf(*over);
+}
+
+// Puts the window's frame at `frame`, its inside within the frame's margins.
+void setFrame(QWidget& window, const QRect& frame, const QMargins& margins) {
+    window.setGeometry(frame.marginsRemoved(margins));
+}
+} // namespace
+
+bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section) {
+    const QWidget* anchor = over ? over->window() : nullptr;
+    QScreen* screen = anchor ? anchor->screen() : window.screen();
+    if (!screen)
+        return false;
+    const QRect desk = screen->availableGeometry();
+    const QMargins frame = expectedFrame(window, anchor);
+    const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    if (!section.isEmpty()) {
+        IniFile ini(vexaIniPath());
+        const std::optional<Kept> kept = ini.load() ? keptPlace(ini, section) : std::nullopt;
+        if (kept && wholeOnAScreen(QRect(kept->pos, kept->size + frameExtra), visibleScreens())) {
+            setFrame(window, QRect(kept->pos, kept->size + frameExtra), frame);
+            maximiseWhenKept(window, ini, section);
+            return true;
+        }
+    }
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize(); // the size it would show at
+    setFrame(window, centredOn(window.size() + frameExtra, anchor ? anchor->frameGeometry() : desk, desk), frame);
     return false;
 }
 

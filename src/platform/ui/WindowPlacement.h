@@ -31,10 +31,20 @@ bool restore(QWidget& window, const IniFile& ini, const QString& section);
 // Saves the window's normal position and size (what it has when not maximised) and whether it is maximised.
 void save(const QWidget& window, IniFile& ini, const QString& section);
 
+// True when the rectangle lies wholly on one of the screens.
+bool wholeOnAScreen(const QRect& rect, const QList<QRect>& screens);
+// A frame of `size` centred on `over`, then moved (and shrunk when it is larger) so that it lies wholly on
+// `screen`.
+QRect centredOn(const QSize& size, const QRect& over, const QRect& screen);
+
 // vexa.INI of the working folder.
 QString vexaIniPath();
-// restore() from vexa.INI; a window with no saved place (or an unreadable file) is kept on the desktop.
-bool restore(QWidget& window, const QString& section);
+// Where a window shows when it opens (call it before it shows): the place kept under `section` of vexa.INI
+// when a section is named, a place is kept there and it lies wholly on one of the screens; otherwise centred on
+// `over` (the window it is opened from; with none, on its screen), wholly on the screen `over` is on (its own
+// with none), and shrunk when it is larger. The frame counts: until the window has one of its own, it is taken
+// as large as `over`'s. True when the kept place was used.
+bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section = {});
 // save() into vexa.INI and write the file; a file that cannot be read is never written over. False (with a
 // line in the log) when nothing was written.
 bool save(const QWidget& window, const QString& section);

@@ -14,6 +14,39 @@
 namespace vexa {
 
 namespace {
+// The room a graph leaves beside its columns (the value axis, its labels and the margins), in pixels.
+constexpr int MargenGrafico = 140;
+// Padding a label needs on each side within its column.
+constexpr int MargenEtiqueta = 8;
+
+// The labels under the columns read across when each fits its column, and upright when one does not, so a
+// company code or a login is never cut short (codes like "TVPLUS" and "TVPACT" differ only at the end).
+void etiquetasEnteras(QChartView* view) {
+    auto* eje = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+    if (!eje || eje->count() == 0)
+        return;
+    const QFontMetrics fm(eje->labelsFont());
+    int ancho = 0;
+    for (const QString& etiqueta : eje->categories())
+        ancho = qMax(ancho, fm.horizontalAdvance(etiqueta));
+    const int columna = (view->width() - MargenGrafico) / eje->count();
+    eje->setLabelsAngle(ancho + 2 * MargenEtiqueta > columna ? -90 : 0);
+}
+
+// Looks again at the labels whenever a graph changes size.
+class AlCambiarDeTamano : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            if (auto* view = qobject_cast<QChartView*>(watched))
+                etiquetasEnteras(view);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A column chart of one series named `nombre`, titled `titulo`, on our own background.
 QChartView* grafico(QWidget* parent, const char* name, const QString& titulo, const QString& nombre) {
     auto* chart = new QChart;
@@ -40,10 +73,12 @@ QChartView* grafico(QWidget* parent, const char* name, const QString& titulo, co
     auto* view = new QChartView(chart, parent);
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
+    view->installEventFilter(new AlCambiarDeTamano(view));
     return view;
 }
 
-// Puts the points into the chart's one series: labels on the category axis, values as columns.
+// Puts the points into the chart's one series: labels on a new category axis, values as columns. The axis is
+// made anew each time: one whose categories are all taken away would go on drawing its old labels.
 void llenar(QChartView* view, const QVector<bitacora::PuntoGrafico>& puntos, qint64 escala) {
     QChart* chart = view->chart();
     auto* series = static_cast<QBarSeries*>(chart->series().at(0));
@@ -57,11 +92,19 @@ void llenar(QChartView* view, const QVector<bitacora::PuntoGrafico>& puntos, qin
         set->append(v);
         maximo = qMax(maximo, v);
     }
-    auto* categorias = static_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
-    categorias->clear();
+    QAbstractAxis* anterior = chart->axes(Qt::Horizontal).value(0);
+    auto* categorias = new QBarCategoryAxis;
+    categorias->setTitleText(anterior ? anterior->titleText() : series->name());
+    if (anterior) {
+        chart->removeAxis(anterior);
+        delete anterior;
+    }
     categorias->append(etiquetas);
+    chart->addAxis(categorias, Qt::AlignBottom);
+    series->attachAxis(categorias);
     auto* valores = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0));
     valores->setRange(0, maximo > 0 ? maximo * 1.1 : 1);
+    etiquetasEnteras(view);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "sales/ui/wnFullMovil.h"
 
+#include "platform/ui/WindowPlacement.h"
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -69,6 +71,7 @@ void wnFullMovil::recargar() {
     w->setWindowFlag(Qt::Window, true);
     w->setWindowModality(Qt::ApplicationModal);
     connect(w, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
+    placement::placeOnOpening(*w, this);
     w->show();
 }
 

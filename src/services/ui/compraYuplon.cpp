@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/WindowPlacement.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/ReciboYuplon.h"
@@ -169,6 +170,7 @@ std::function<void(QWidget*)> compraYuplon::abrirModal(ProcessState& glo, const 
         w->setWindowFlag(Qt::Window, true);
         w->setWindowModality(Qt::ApplicationModal);
         // Application-modal: the offer list stays below it, untouchable, until it closes.
+        placement::placeOnOpening(*w, parent);
         w->show();
     };
 }

@@ -211,6 +211,9 @@ void wnActivacionesKolbi::construir() {
     sims_->setView(simsView);
     simsView->setColumnHidden(1, true);
     simsView->setColumnHidden(2, true);
+    // The 19-digit serials differ only at the end: shown whole, the plan in the room left.
+    simsView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    simsView->horizontalHeader()->setStretchLastSection(true);
     connect(sims_, qOverload<int>(&QComboBox::activated), this, &wnActivacionesKolbi::elegirSim);
     imsi_ = edit("LOC:IMSI", 50, QStringLiteral("Numero de tarjeta SIM"));
     connect(imsi_, &QLineEdit::editingFinished, this, [this] {
@@ -322,6 +325,8 @@ void wnActivacionesKolbi::mostrarVista() {
     for (const activacion::Activacion& a : controller_->activaciones())
         lista_->addTopLevelItem(new QTreeWidgetItem(
             QStringList{a.id, a.serie, a.identificacion, a.Nombredelcliente, a.NumeroTelefono, a.FechaActivacion}));
+    for (int columna = 1; columna < lista_->columnCount(); ++columna)
+        lista_->resizeColumnToContents(columna); // the serials whole, and every other column too
 
     estado_->setText(controller_->STATSTRING());
     const char* color = nullptr;

@@ -201,6 +201,14 @@ void wnJPS::construir() {
     auto* grupoLayout = new QHBoxLayout(grupoRU_);
     grupoLayout->addWidget(promptSorteo_);
     grupoLayout->addWidget(sorteos_, 1);
+    // The group and the draw list keep their room while hidden: the tabs below them stay where the clerk's
+    // next click goes.
+    for (QWidget* w : {static_cast<QWidget*>(grupoRU_), static_cast<QWidget*>(promptSorteo_),
+                       static_cast<QWidget*>(sorteos_)}) {
+        QSizePolicy sitio = w->sizePolicy();
+        sitio.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sitio);
+    }
 
     hoja_ = new QTabWidget(this);
     hoja_->setObjectName(QStringLiteral("SHEET"));

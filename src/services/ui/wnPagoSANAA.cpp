@@ -2,6 +2,7 @@
 
 #include "platform/login/Login.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/WindowPlacement.h"
 #include "receipts/Pictures.h"
 #include "receipts/ui/VoucherOutput.h"
 #include "services/sanaa/CamposFijos.h"
@@ -261,6 +262,7 @@ void wnPagoSANAA::abrirModal(QWidget* w) {
         --hijas_;
         mostrarVista();
     });
+    placement::placeOnOpening(*w, this);
     w->show();
     mostrarVista();
 }

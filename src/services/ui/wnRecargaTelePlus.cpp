@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/WindowPlacement.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosTelePlus.h"
@@ -322,6 +323,7 @@ wnRecargaTelePlus* wnTeleplus::abrirRecarga(const QString& modo) {
     if (!alive)
         return nullptr;
     connect(w, &QObject::destroyed, this, [this] { update(); }); // refreshed when the call returns
+    placement::placeOnOpening(*w, this);
     w->show();
     return w;
 }

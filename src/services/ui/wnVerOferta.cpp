@@ -2,6 +2,7 @@
 
 #include "platform/WorkFolder.h"
 #include "platform/ui/BrowserPane.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -196,6 +197,7 @@ std::function<void(QWidget*)> wnVerOferta::abrirModal(const ProcessState& glo, c
         w->setWindowFlag(Qt::Window, true);
         w->setWindowModality(Qt::ApplicationModal);
         // Application-modal: the offer list stays below it, untouchable, until it closes.
+        placement::placeOnOpening(*w, parent);
         w->show();
     };
 }

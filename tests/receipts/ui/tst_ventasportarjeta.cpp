@@ -10,6 +10,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -60,6 +62,18 @@ Shown shown(QWidget* w, const char* name) {
         out.columns << axis->at(i) + "=" + QString::number(set->at(i), 'f', 2);
     return out;
 }
+
+// The texts a graph draws now (its title, axis labels and titles, legend), as the clerk sees them.
+QStringList drawn(QWidget* w, const char* name) {
+    QStringList out;
+    auto* view = w->findChild<QChartView*>(QString::fromLatin1(name));
+    if (!view || !view->scene())
+        return out;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            out << text->toPlainText();
+    return out;
+}
 } // namespace
 
 class TestVentasPorTarjeta : public QObject {
@@ -104,6 +118,57 @@ class TestVentasPorTarjeta : public QObject {
         wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
         QVERIFY(shown(&w, "GRAPH").columns.isEmpty());
         QVERIFY(shown(&w, "GRAPH:2").columns.isEmpty());
+    }
+
+    // Codes that differ only at their end ("TVPLUS", "TVPACT") and many companies at once: every label under
+    // the columns shows whole.
+    void labelsShowWhole() {
+        const QStringList companias = {"VIA", "COL", "MOV", "ICETA", "FMOVIL", "TUYO", "RAC", "GAM",
+                                       "MUD", "TITI", "CLE", "TVPLUS", "TVPACT", "RU", "YUPLON"};
+        for (int i = 0; i < companias.size(); ++i)
+            venta(i + 1, Hoy, 100 + i, companias.at(i), 100000, QString("vendedor%1").arg(i % 3));
+        wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(shown(&w, "GRAPH").columns.size(), companias.size());
+        for (const QString& c : companias)
+            QTRY_VERIFY2(drawn(&w, "GRAPH").contains(c), qPrintable(c + " in " + drawn(&w, "GRAPH").join(" ")));
+        for (const QString& text : drawn(&w, "GRAPH"))
+            QVERIFY2(!text.contains("...") && !text.contains(QChar(0x2026)), qPrintable(text));
+    }
+
+    // "Refrescar" on a day without sales: the old companies and sellers leave the axis with their columns.
+    void refreshWithoutSalesClearsTheLabels() {
+        venta(1, Hoy, 100, "MOV", 100000, "pedro");
+        venta(2, Hoy, 200, "col", 50000, "ana");
+        wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(drawn(&w, "GRAPH").contains("MOV") && drawn(&w, "GRAPH").contains("col"));
+        auto* sheet = w.findChild<QTabWidget*>();
+        sheet->setCurrentIndex(1);
+        QTRY_VERIFY(drawn(&w, "GRAPH:2").contains("pedro") && drawn(&w, "GRAPH:2").contains("ana"));
+        {
+            QSqlQuery q(storage::Database::connection());
+            QVERIFY(q.exec("DELETE FROM Ventas"));
+        }
+        w.findChild<QPushButton*>("REFRESHGRAPH:2")->click();
+        QVERIFY(shown(&w, "GRAPH:2").columns.isEmpty());
+        QTRY_VERIFY2(!drawn(&w, "GRAPH:2").contains("pedro") && !drawn(&w, "GRAPH:2").contains("ana"),
+                     qPrintable(drawn(&w, "GRAPH:2").join(" ")));
+        QCOMPARE(shown(&w, "GRAPH:2").axis, QString("Vendedor"));
+        sheet->setCurrentIndex(0);
+        w.findChild<QPushButton*>("REFRESHGRAPH")->click();
+        QVERIFY(shown(&w, "GRAPH").columns.isEmpty());
+        QTRY_VERIFY2(!drawn(&w, "GRAPH").contains("MOV") && !drawn(&w, "GRAPH").contains("col"),
+                     qPrintable(drawn(&w, "GRAPH").join(" ")));
+        QCOMPARE(shown(&w, "GRAPH").axis, QString("Tarjeta"));
+        QVERIFY(drawn(&w, "GRAPH").contains("Ventas por Tarjeta"));
+
+        // A sale again: its company shows.
+        venta(3, Hoy, 300, "TVPLUS", 70000, "luis");
+        w.findChild<QPushButton*>("REFRESHGRAPH")->click();
+        QTRY_VERIFY(drawn(&w, "GRAPH").contains("TVPLUS"));
     }
 
     void refreshReadsItsOwnGraphAgain() {

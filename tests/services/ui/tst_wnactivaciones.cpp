@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -278,6 +279,39 @@ class TestWnActivaciones : public QObject {
         QCOMPARE(web_.requests().size(), 2);
         QCOMPARE(c<QTreeWidget>("LIST1")->topLevelItemCount(), 3);
         QVERIFY(c<QPushButton>("BUTTON7")->isEnabled());
+    }
+
+    // The SIM serials (19 digits that differ only at the end) show whole in the drop-down and in the list of
+    // activations, each column as wide as its longest text.
+    void serialsShowWhole() {
+        open();
+        settle();
+        QComboBox* sims = c<QComboBox>("LOC:IMSI:2");
+        auto* view = qobject_cast<QTableView*>(sims->view());
+        QVERIFY(view);
+        sims->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(view->model()->index(2, 0).data().toString(), QString("8950601000000000037"));
+        const int serie = view->fontMetrics().horizontalAdvance("8950601000000000037");
+        const int necesita = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0); // the whole text
+        QVERIFY2(view->columnWidth(0) >= necesita && view->columnWidth(0) > serie,
+                 qPrintable(QString("%1 < %2").arg(view->columnWidth(0)).arg(necesita)));
+        QVERIFY(view->columnViewportPosition(0) + view->columnWidth(0) <= view->viewport()->width());
+        QVERIFY(!view->isColumnHidden(3)); // the plan beside it
+        sims->hidePopup();
+
+        c<QPushButton>("BUTTON7")->click();
+        settle();
+        QTreeWidget* list = c<QTreeWidget>("LIST1");
+        QCOMPARE(list->topLevelItemCount(), 3);
+        auto* vista = static_cast<QAbstractItemView*>(list);
+        for (int column = 1; column < list->columnCount(); ++column)
+            QVERIFY2(list->columnWidth(column) >= vista->sizeHintForColumn(column),
+                     qPrintable(QString("column %1: %2 < %3")
+                                    .arg(list->headerItem()->text(column))
+                                    .arg(list->columnWidth(column))
+                                    .arg(vista->sizeHintForColumn(column))));
+        QVERIFY(list->columnWidth(1) > list->fontMetrics().horizontalAdvance("8950601000000000003"));
     }
 
     // While a registration waits for its answer the window does not close and fetches nothing else.

@@ -18,7 +18,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -204,6 +207,38 @@ class TestWnJPS : public QObject {
         tab(w, "TAB_PROGOL");
         QVERIFY(!control<QCheckBox>(w, "LOC:NOCERRARVENTANA")->isVisible());
         QVERIFY(listo(w));
+    }
+
+    // The draw list above the tabs shows and hides as the clerk moves between tabs (its group hides while a
+    // tab asks for its draws, the list itself on "Cambio Premio"); the row of tabs stays where it is, so a
+    // second click lands on the tab it was aimed at.
+    void laFilaDePestanasNoSeMueve() {
+        jps_->answer("consultasorteos", HttpResponse::ok(LotteryDouble::sorteos(
+                                            {{"4567", "05/03/2024", "05/06/2024"}, {"4568", "12/03/2024", "x"}})));
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        auto* hoja = control<QTabWidget>(w, "SHEET");
+        auto* grupo = control<QGroupBox>(w, "GRUPO_REGISTROUNICO");
+        auto* sorteos = control<QComboBox>(w, "LISTA_SORTEOS");
+        auto fila = [&] {
+            w->layout()->activate();
+            return hoja->tabBar()->mapTo(w, QPoint(0, 0)).y();
+        };
+        const int y = fila();
+        QSet<QString> vistas; // which of the two showed, as the clerk went along
+        auto mirar = [&] {
+            vistas << QStringLiteral("grupo %1, lista %2").arg(grupo->isVisible()).arg(sorteos->isVisible());
+            QCOMPARE(fila(), y);
+        };
+        for (const char* t : {"TAB_TIEMPOS", "TAB_CAMBIOPREMIO", "TAB_PEGA1", "TAB_CAMBIOPREMIO", "TAB_PROGOL"}) {
+            tab(w, t);
+            mirar(); // at once, before any reply
+            QVERIFY(listo(w));
+            mirar();
+        }
+        QVERIFY2(vistas.contains("grupo 0, lista 0") && vistas.contains("grupo 1, lista 1") &&
+                     vistas.contains("grupo 1, lista 0"),
+                 qPrintable(QStringList(vistas.values()).join(" / ")));
     }
 
     void progolEnSusDosFormas() {
