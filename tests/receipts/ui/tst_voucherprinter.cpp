@@ -10,18 +10,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
 using namespace voucherfixture;
 
 Q_DECLARE_METATYPE(vexa::receipts::VoucherMember)
+Q_DECLARE_METATYPE(vexa::receipts::VoucherLayout)
 
 namespace {
 const QString Printer = QStringLiteral("Termica del mostrador");
@@ -208,7 +213,7 @@ class TstVoucherPrinter : public QObject {
         QVERIFY(!system.printerExists(QString()));
     }
 
-    // The real preview: maximised, at 100 %; closing it prints nothing.
+    // The real preview: maximised, at a zoom of its own; closing it prints nothing.
     void previewDialogMaximisedAtFullSize() {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -233,8 +238,110 @@ class TstVoucherPrinter : public QObject {
         QCOMPARE(r.status, VoucherResult::Status::Closed);
         QVERIFY(maximised);
         QCOMPARE(zoomMode, QPrintPreviewWidget::CustomZoom);
-        QCOMPARE(zoom, 1.0);
+        QVERIFY(zoom > 0 && zoom <= 1.0); // 100 %, or less where that fits the page's width
         QVERIFY(!QFile::exists(dir_.filePath("preview.pdf")));
+    }
+
+    void previewOpensAtTheTopOfTheFirstPage_data() {
+        QTest::addColumn<VoucherLayout>("layout");
+        QTest::addColumn<bool>("fullSize"); // narrow enough for 100 % on any screen
+        VoucherLayout narrow = voucherLayout(VoucherMember::PrintColWindows);
+        narrow.paper = QSizeF(3.5, 11.0);
+        QTest::newRow("narrow tall page") << narrow << true;
+        QTest::newRow("Letter page") << voucherLayout(VoucherMember::PrintColWindows) << false;
+        QTest::newRow("wide short page") << voucherLayout(VoucherMember::PrintTigoWindowsLS) << false;
+    }
+
+    // The real preview, read from its widgets once the maximised window has laid itself out: the top of the
+    // first page at the top of the view, the page's whole width in view, at 100 % unless that is too wide.
+    void previewOpensAtTheTopOfTheFirstPage() {
+        QFETCH(VoucherLayout, layout);
+        QFETCH(bool, fullSize);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_.filePath("top.pdf"));
+        PrinterVoucherOutput::setUp(printer, QString(), layout);
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        const VoucherDocument doc{layout, values(m, sale(m))};
+        QString seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); }); // also when a check fails
+            auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+            auto* graphics = preview->findChild<QGraphicsView*>();
+            QVERIFY(graphics);
+            // The window is maximised once shown.
+            const QRect screen = dialog->screen()->availableGeometry();
+            QTRY_VERIFY(dialog->isVisible() && dialog->width() >= screen.width() * 9 / 10);
+            // What the clerk sees; empty when it is the opening asked for.
+            const auto wrong = [&]() -> QString {
+                const QRect page = graphics->mapFromScene(graphics->scene()->itemsBoundingRect()).boundingRect();
+                const QRect view = graphics->viewport()->rect();
+                const qreal zoom = preview->zoomFactor();
+                QScrollBar* bar = graphics->verticalScrollBar();
+                seen = QString("page %1,%2 %3x%4 in a view %5x%6 at zoom %7, scrolled %8 of %9..%10")
+                           .arg(page.left()).arg(page.top()).arg(page.width()).arg(page.height())
+                           .arg(view.width()).arg(view.height()).arg(zoom)
+                           .arg(bar->value()).arg(bar->minimum()).arg(bar->maximum());
+                if (bar->value() != bar->minimum() || page.top() < -1)
+                    return "not at the top of the first page";
+                if (page.height() > view.height() && page.top() > 1)
+                    return "the page's top is not at the view's top";
+                if (page.left() < -1 || page.right() > view.right() + 1)
+                    return "the page's width is not all in view";
+                if (zoom <= 0 || zoom > 1.0 || (fullSize && !qFuzzyCompare(zoom, 1.0)))
+                    return "not at 100 %";
+                if (zoom < 1.0 && page.width() < view.width() * 9 / 10) // less than 100 % only to fit the width
+                    return "smaller than the view's width asks";
+                return {};
+            };
+            QTRY_VERIFY2(wrong().isEmpty(), qPrintable(wrong() + ": " + seen));
+            // The clerk's own zoom stays when the window then changes its size.
+            preview->zoomIn();
+            const qreal chosen = preview->zoomFactor();
+            const int before = graphics->viewport()->width();
+            dialog->showNormal();
+            dialog->resize(before / 2, 400);
+            QTRY_VERIFY(graphics->viewport()->width() < before);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(preview->zoomFactor(), chosen);
+        });
+        QCOMPARE(PrinterVoucherOutput::runPreview(printer, doc).status, VoucherResult::Status::Closed);
+        QVERIFY(!seen.isEmpty());
+    }
+
+    // No printer: the preview still shows the page; its "Print" prints nothing and ends it with the reason.
+    void previewWithoutPrinterReportsItWhenPrinted() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_.filePath("noprinter.pdf"));
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        PrinterVoucherOutput::setUp(printer, QString(), voucherLayout(m));
+        const VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        int pages = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount();
+            QAction* print = nullptr;
+            for (QAction* a : dialog->findChildren<QAction*>())
+                if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    print = a;
+            QVERIFY(print);
+            QVERIFY(print->isEnabled());
+            print->trigger();
+        });
+        const QString why = QStringLiteral("No se imprimió PrintColWindows: no hay impresora.");
+        const VoucherResult r = PrinterVoucherOutput::runPreview(printer, doc, nullptr, nullptr, why);
+        QCOMPARE(r.status, VoucherResult::Status::Failed);
+        QCOMPARE(r.error, why);
+        QCOMPARE(pages, 1);
+        QVERIFY(!QFile::exists(dir_.filePath("noprinter.pdf")));
+        // Closed without printing: no failure.
+        QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
+        QCOMPARE(PrinterVoucherOutput::runPreview(printer, doc, nullptr, nullptr, why).status,
+                 VoucherResult::Status::Closed);
     }
 
     // The report's "Progress..." window: Cancel ends the report with nothing printed, after the drawer opened.
