@@ -311,6 +311,68 @@ class TstVoucherPrinter : public QObject {
         QVERIFY(!seen.isEmpty());
     }
 
+    void reportOnTheCurrentPrinter_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<bool>("shown");   // the pages reach the clerk (preview or printer)
+        QTest::addColumn<QString>("error"); // empty: printed
+        QTest::newRow("printer, preview") << Printer << true << true << "";
+        QTest::newRow("printer, straight") << Printer << false << true << "";
+        QTest::newRow("unknown printer, preview")
+            << "Borrada" << true << true << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
+        QTest::newRow("no printer, preview")
+            << "  " << true << true << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
+        QTest::newRow("unknown printer, straight")
+            << "Borrada" << false << false << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
+        QTest::newRow("no printer, straight")
+            << "" << false << false << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
+    }
+
+    // A report on the program's current printer: its progress window first, then the preview or the printer.
+    // Without a printer the preview still shows the pages and "Print" in it fails with the reason; printing
+    // straight away fails at once, before the progress window.
+    void reportOnTheCurrentPrinter() {
+        QFETCH(QString, printer);
+        QFETCH(bool, preview);
+        QFETCH(bool, shown);
+        QFETCH(QString, error);
+        PdfVoucherOutput output(dir_.filePath("report.pdf"), {Printer});
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        doc.layout.name = "rptPrueba";
+        int progressShown = 0;
+        int outputsWhenProgress = -1;
+        const VoucherResult r = printReport(output, doc, printer, preview, [&] {
+            ++progressShown;
+            outputsWhenProgress = int(output.calls.size());
+            return true;
+        });
+        QCOMPARE(r.status, error.isEmpty() ? VoucherResult::Status::Printed : VoucherResult::Status::Failed);
+        QCOMPARE(r.error, error);
+        QCOMPARE(progressShown, shown ? 1 : 0);
+        QCOMPARE(output.calls.size(), shown ? 1 : 0);
+        if (!shown)
+            return;
+        QCOMPARE(outputsWhenProgress, 0);
+        QCOMPARE(output.calls[0].mode, preview ? PdfVoucherOutput::Mode::Preview : PdfVoucherOutput::Mode::Print);
+        QCOMPARE(output.calls[0].printer, error.isEmpty() ? Printer : QString());
+        QCOMPARE(output.calls[0].member, QString("rptPrueba"));
+    }
+
+    // "Cancel" on the report's progress window: nothing printed, no failure; closing a preview without a
+    // printer is no failure either.
+    void reportCancelledOrClosed() {
+        PdfVoucherOutput output(dir_.filePath("cancelled-report.pdf"), {Printer});
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        const VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        QCOMPARE(printReport(output, doc, Printer, true, [] { return false; }).status, VoucherResult::Status::Closed);
+        QCOMPARE(printReport(output, doc, QString(), true, [] { return false; }).status, VoucherResult::Status::Closed);
+        QVERIFY(output.calls.isEmpty());
+        output.closePreview = true;
+        QCOMPARE(printReport(output, doc, QString(), true).status, VoucherResult::Status::Closed);
+        QCOMPARE(output.calls.size(), 1);
+    }
+
     // No printer: the preview still shows the page; its "Print" prints nothing and ends it with the reason.
     void previewWithoutPrinterReportsItWhenPrinted() {
         QPrinter printer(QPrinter::HighResolution);
