@@ -73,6 +73,29 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Calls `alAbrirse` once the window of that object name has been shown (from the event loop, after the show).
+class VentanaAlAbrirse : public QObject {
+  public:
+    VentanaAlAbrirse(const QString& nombre, std::function<void(QWidget*)> alAbrirse)
+        : nombre_(nombre), alAbrirse_(std::move(alAbrirse)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && o->objectName() == nombre_) {
+            QPointer<QWidget> w(static_cast<QWidget*>(o));
+            QTimer::singleShot(0, this, [this, w] {
+                if (w)
+                    alAbrirse_(w);
+            });
+        }
+        return false;
+    }
+
+  private:
+    QString nombre_;
+    std::function<void(QWidget*)> alAbrirse_;
+};
+
 } // namespace
 
 class TestSanaaVentanas : public QObject {
@@ -310,6 +333,40 @@ class TestSanaaVentanas : public QObject {
         pagar(w.get(), "0012345678");
         QCOMPARE(pdf_->calls.size(), 1);
         QCOMPARE(int(pdf_->calls[0].mode), int(receipts::PdfVoucherOutput::Mode::Preview));
+    }
+
+    // The receipt's progress window opens before the receipt goes out; "Cancel" prints nothing, and the
+    // payment stands.
+    void receiptProgressWindow_data() {
+        QTest::addColumn<bool>("cancelar");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void receiptProgressWindow() {
+        QFETCH(bool, cancelar);
+        auto w = abrirPago();
+        QVERIFY(w);
+        QString ventana;
+        int salidas = -1, filasAlAbrir = -1;
+        QTest::keyClicks(control<QLineEdit>(w.get(), "LOC:VALORCONSULTA"), "0012345678");
+        click(w.get(), "BTNCONSULTAR");
+        QTRY_COMPARE(control<QPushButton>(w.get(), "BTNCONSULTAR")->text(), QString("Pagar"));
+        VentanaAlAbrirse progreso("Progress", [&](QWidget* modal) {
+            ventana = modal->windowTitle();
+            salidas = int(pdf_->calls.size());
+            filasAlAbrir = int(filas().size());
+            if (cancelar)
+                modal->findChild<QAbstractButton*>("Progress:Cancel")->click();
+        });
+        click(w.get(), "BTNCONSULTAR");
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(ventana, QString("Progress..."));
+        QCOMPARE(salidas, 0);
+        QCOMPARE(filasAlAbrir, 1); // the payment is recorded before its receipt
+        QCOMPARE(pdf_->calls.size(), cancelar ? 0 : 1);
+        QCOMPARE(filas().size(), 1);
+        QCOMPARE(m_.shown.size(), 1);
+        QCOMPARE(m_.shown[0].title, QString("Pago Procesado"));
     }
 
     void missingPrinterIsReportedAndThePaymentStands() {
