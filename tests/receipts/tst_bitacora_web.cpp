@@ -195,6 +195,54 @@ class TestBitacoraWeb : public QObject {
         QCOMPARE(f.at(1).reversed, QString("SI"));
     }
 
+    void aRecordMissingOneElement_data() {
+        QTest::addColumn<QString>("missing");
+        for (const char* name :
+             {"fecha", "pinvouchernumber", "typepin", "serialnumber", "salesperson", "facevalue", "reversed"})
+            QTest::newRow(name) << QString(name);
+    }
+
+    // The middle one of three records lacks one element: that field of that row is empty (0, "NO"), and every
+    // other field of every row is its own record's, never the next record's.
+    void aRecordMissingOneElement() {
+        QFETCH(QString, missing);
+        const QStringList names{"fecha", "pinvouchernumber", "typepin", "serialnumber", "salesperson",
+                                "facevalue", "reversed"};
+        const QList<QStringList> records{
+            {"05/03/2015 08:00:00", "101", "ICETA", "88880001-1", "ana", "1000", "0"},
+            {"05/03/2015 09:00:00", "102", "MOV", "88880002-2", "pedro", "2000", "1"},
+            {"05/03/2015 10:00:00", "103", "FMOVIL", "88880003-3", "luis", "3000", "1"},
+        };
+        QByteArray lineas;
+        for (int r = 0; r < records.size(); ++r) {
+            lineas += "<linea>";
+            for (int f = 0; f < names.size(); ++f)
+                if (!(r == 1 && names[f] == missing))
+                    lineas += "<" + names[f].toLatin1() + ">" + records[r][f].toLatin1() + "</" + names[f].toLatin1() + ">";
+            lineas += "</linea>\r\n";
+        }
+        http_.route("/detallemd.php", HttpResponse::ok(pagina(lineas)));
+        actualizar();
+        const auto& filas = web_->filas();
+        QCOMPARE(filas.size(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QStringList expected = records[r];
+            if (r == 1) {
+                const qsizetype f = names.indexOf(missing);
+                // an empty text, a number 0, "NO"
+                expected[f] = missing == "pinvouchernumber" || missing == "facevalue" || missing == "reversed"
+                                  ? QString("0")
+                                  : QString();
+            }
+            const bitacora::RegistroBitacoraWeb& got = filas.at(r);
+            const QString rev = got.reversed == "SI" ? QString("1") : got.reversed == "NO" ? QString("0") : got.reversed;
+            const QStringList read{got.fecha,       QString::number(got.pinvouchernumber), got.typepin, got.serialnumber,
+                                   got.salesperson, QString::number(got.facevalue),        rev};
+            QCOMPARE(read, expected);
+        }
+        QCOMPARE(estatus_.last(), QString("Proceso termino con exito "));
+    }
+
     void failures_data() {
         QTest::addColumn<HttpResponse>("response");
         QTest::addColumn<bool>("keepsRows");
