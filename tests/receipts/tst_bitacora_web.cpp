@@ -2,6 +2,7 @@
 // each from its own `linea`, and what a failed or unreadable page leaves in the log.
 #include "core/ProcessState.h"
 #include "fakes/HttpDouble.h"
+#include "platform/Clerk.h"
 #include "receipts/bitacora/BitacoraWeb.h"
 
 #include <QSignalSpy>
@@ -279,7 +280,35 @@ class TestBitacoraWeb : public QObject {
         // The clerk's "Actualizar" shows the same failure.
         actualizar(true);
         QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_.at(0).text, estatus_.last());
+        QCOMPARE(clerk::oneLine(messages_.at(0).text), estatus_.last());
+        QVERIFY2(!estatus_.last().contains('|'), qPrintable(estatus_.last()));
+    }
+
+    // A page over the cap: the status line reads as one sentence after the other, the box keeps its lines.
+    void statusOfAPageOverTheCap() {
+        http_.route("/detallemd.php", HttpResponse::oversize(BitacoraWeb::BufferPagina));
+        actualizar(true);
+        QCOMPARE(estatus_.last(),
+                 QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas). No se pudo leer."));
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_.at(0).text,
+                 QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas).|No se pudo leer."));
+    }
+
+    void failureTextsReadAsOneLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no bar") << "El servidor envio una pagina vacia." << "El servidor envio una pagina vacia.";
+        QTest::newRow("after a full stop") << "Demasiado grande.|No se pudo leer." << "Demasiado grande. No se pudo leer.";
+        QTest::newRow("a new sentence")
+            << "No se pudo conectar al servidor|Verifique que tenga conexion|a Internet"
+            << "No se pudo conectar al servidor. Verifique que tenga conexion a Internet";
+        QTest::newRow("empty lines and blanks") << "Uno.| |  Dos|" << "Uno. Dos";
+    }
+    void failureTextsReadAsOneLine() {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(clerk::oneLine(text), line);
     }
 
     void aReplyWithoutLineasEmptiesTheLog() {
