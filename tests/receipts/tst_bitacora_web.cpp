@@ -207,8 +207,8 @@ class TestBitacoraWeb : public QObject {
     // other field of every row is its own record's, never the next record's.
     void aRecordMissingOneElement() {
         QFETCH(QString, missing);
-        const QStringList names{"fecha", "pinvouchernumber", "typepin", "serialnumber", "salesperson",
-                                "facevalue", "reversed"};
+        const QStringList names{"fecha",       "pinvouchernumber", "typepin", "serialnumber",
+                                "salesperson", "facevalue",        "reversed"};
         const QList<QStringList> records{
             {"05/03/2015 08:00:00", "101", "ICETA", "88880001-1", "ana", "1000", "0"},
             {"05/03/2015 09:00:00", "102", "MOV", "88880002-2", "pedro", "2000", "1"},
@@ -219,7 +219,8 @@ class TestBitacoraWeb : public QObject {
             lineas += "<linea>";
             for (int f = 0; f < names.size(); ++f)
                 if (!(r == 1 && names[f] == missing))
-                    lineas += "<" + names[f].toLatin1() + ">" + records[r][f].toLatin1() + "</" + names[f].toLatin1() + ">";
+                    lineas += "<" + names[f].toLatin1() + ">" + records[r][f].toLatin1() + "</" +
+                              names[f].toLatin1() + ">";
             lineas += "</linea>\r\n";
         }
         http_.route("/detallemd.php", HttpResponse::ok(pagina(lineas)));
@@ -236,9 +237,12 @@ class TestBitacoraWeb : public QObject {
                                   : QString();
             }
             const bitacora::RegistroBitacoraWeb& got = filas.at(r);
-            const QString rev = got.reversed == "SI" ? QString("1") : got.reversed == "NO" ? QString("0") : got.reversed;
-            const QStringList read{got.fecha,       QString::number(got.pinvouchernumber), got.typepin, got.serialnumber,
-                                   got.salesperson, QString::number(got.facevalue),        rev};
+            const QString rev = got.reversed == "SI"   ? QString("1")
+                                : got.reversed == "NO" ? QString("0")
+                                                       : got.reversed;
+            const QStringList read{
+                got.fecha,       QString::number(got.pinvouchernumber), got.typepin, got.serialnumber,
+                got.salesperson, QString::number(got.facevalue),        rev};
             QCOMPARE(read, expected);
         }
         QCOMPARE(estatus_.last(), QString("Proceso termino con exito "));
@@ -288,22 +292,27 @@ class TestBitacoraWeb : public QObject {
     void statusOfAPageOverTheCap() {
         http_.route("/detallemd.php", HttpResponse::oversize(BitacoraWeb::BufferPagina));
         actualizar(true);
-        QCOMPARE(estatus_.last(),
-                 QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas). No se pudo leer."));
+        QCOMPARE(
+            estatus_.last(),
+            QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas). No se pudo leer."));
         QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_.at(0).text,
-                 QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas).|No se pudo leer."));
+        QCOMPARE(
+            messages_.at(0).text,
+            QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas).|No se pudo leer."));
     }
 
     void failureTextsReadAsOneLine_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("line");
-        QTest::newRow("no bar") << "El servidor envio una pagina vacia." << "El servidor envio una pagina vacia.";
-        QTest::newRow("after a full stop") << "Demasiado grande.|No se pudo leer." << "Demasiado grande. No se pudo leer.";
+        QTest::newRow("no bar") << "El servidor envio una pagina vacia."
+                                << "El servidor envio una pagina vacia.";
+        QTest::newRow("after a full stop") << "Demasiado grande.|No se pudo leer."
+                                           << "Demasiado grande. No se pudo leer.";
         QTest::newRow("a new sentence")
             << "No se pudo conectar al servidor|Verifique que tenga conexion|a Internet"
             << "No se pudo conectar al servidor. Verifique que tenga conexion a Internet";
-        QTest::newRow("empty lines and blanks") << "Uno.| |  Dos|" << "Uno. Dos";
+        QTest::newRow("empty lines and blanks") << "Uno.| |  Dos|"
+                                                << "Uno. Dos";
     }
     void failureTextsReadAsOneLine() {
         QFETCH(QString, text);

@@ -437,7 +437,8 @@ class TestSanaaPago : public QObject {
         QFETCH(bool, marcado);
         storage::TypedTable<storage::SanaaAuditoria> t;
         QVERIFY(t.open());
-        auto fila = filaDePago(aviso(12345678), storage::clock::dayNumber(kAhora.date()), "cajero1", "Ana Mora");
+        auto fila =
+            filaDePago(aviso(12345678), storage::clock::dayNumber(kAhora.date()), "cajero1", "Ana Mora");
         QVERIFY(t.add(fila));
         d_->libro[0].pagado = true;
         d_->mensajeReverso = mensaje;

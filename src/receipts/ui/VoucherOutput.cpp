@@ -107,7 +107,8 @@ class OpeningPosition : public QObject {
         applying_ = true;
         int room = view_->viewport()->width();
         if (!view_->verticalScrollBar()->isVisible()) // leave room for the bar a tall page brings
-            room -= view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar());
+            room -=
+                view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar());
         const qreal fullWidth = pages.width() * preview_->logicalDpiY() / qreal(printerDpi_);
         const qreal zoom = room > 0 ? qMin<qreal>(1.0, room / fullWidth) : 1.0;
         preview_->setZoomFactor(zoom);
@@ -177,7 +178,8 @@ VoucherResult PrinterVoucherOutput::preview(const QString& printerName, const Vo
     return runPreview(printer, document, parent_, readable ? &placement : nullptr);
 }
 
-VoucherResult PrinterVoucherOutput::previewWithoutPrinter(const QString& whyNot, const VoucherDocument& document) {
+VoucherResult PrinterVoucherOutput::previewWithoutPrinter(const QString& whyNot,
+                                                          const VoucherDocument& document) {
     // The pages are laid out on a file printer that is never printed to.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -290,7 +292,8 @@ VoucherResult printReport(VoucherOutput& output, const VoucherDocument& document
     const QString printer = printerName.trimmed();
     QString whyNot;
     if (printer.isEmpty())
-        whyNot = notPrinted(document.layout.name, QStringLiteral("la terminal no tiene una impresora escogida."));
+        whyNot =
+            notPrinted(document.layout.name, QStringLiteral("la terminal no tiene una impresora escogida."));
     else if (!output.printerExists(printer))
         whyNot = notPrinted(document.layout.name,
                             QStringLiteral("no se encontró la impresora \"%1\".").arg(printer));
@@ -319,7 +322,8 @@ VoucherResult PdfVoucherOutput::preview(const QString& printerName, const Vouche
     return write(Mode::Preview, printerName, document);
 }
 
-VoucherResult PdfVoucherOutput::previewWithoutPrinter(const QString& whyNot, const VoucherDocument& document) {
+VoucherResult PdfVoucherOutput::previewWithoutPrinter(const QString& whyNot,
+                                                      const VoucherDocument& document) {
     const VoucherResult shown = write(Mode::Preview, QString(), document);
     if (shown.status == VoucherResult::Status::Closed ||
         (shown.status == VoucherResult::Status::Failed && !failPrinting)) // closed, or the page not written

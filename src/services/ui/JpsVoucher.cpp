@@ -84,7 +84,9 @@ void ImprimirVoucherJPS(const QString& recibo, const QStringList& lineas, const 
     clerk::MessageSink& mensajes = e.mensajes ? *e.mensajes : clerk::defaultSink();
     const storage::Configuracion con = configuracionActual();
     // "Cancel" on the report's progress window ends it: nothing is printed.
-    const auto progreso = [&e] { return e.progreso ? e.progreso() : receipts::VoucherProgress::run(e.padre); };
+    const auto progreso = [&e] {
+        return e.progreso ? e.progreso() : receipts::VoucherProgress::run(e.padre);
+    };
     if (con.TipoImpresora == 0) {
         if (!progreso())
             return;

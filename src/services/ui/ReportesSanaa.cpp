@@ -167,7 +167,8 @@ ListReportDocument documentoCierre(const QVector<storage::SanaaAuditoria>& filas
     return d;
 }
 
-VoucherResult rptCierre(const ProcessState& glo, VoucherOutput& salida, const std::function<bool()>& progreso) {
+VoucherResult rptCierre(const ProcessState& glo, VoucherOutput& salida,
+                        const std::function<bool()>& progreso) {
     QString error;
     const QVector<storage::SanaaAuditoria> filas = pagosPorCajero(glo.MODFecha, &error);
     if (!error.isEmpty())

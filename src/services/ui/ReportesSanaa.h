@@ -20,8 +20,8 @@ QString impresoraActual(const ProcessState& glo);
 
 receipts::VoucherLayout layoutReciboSanaa();
 receipts::VoucherValues valoresReciboSanaa(const GrupoSanaa& mod);
-// Prints the receipt of GLO's MOD after its progress window (`progreso`; "Cancel" prints nothing); the preview
-// is skipped when VistaPreliminarPin is 1.
+// Prints the receipt of GLO's MOD after its progress window (`progreso`; "Cancel" prints nothing); the
+// preview is skipped when VistaPreliminarPin is 1.
 receipts::VoucherResult PrintReciboSanaa(const ProcessState& glo, receipts::VoucherOutput& salida,
                                          const std::function<bool()>& progreso = {});
 

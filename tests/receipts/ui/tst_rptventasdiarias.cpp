@@ -360,8 +360,10 @@ class TestRptVentasDiarias : public QObject {
         QCOMPARE(salida_->calls[0].mode, receipts::PdfVoucherOutput::Mode::Preview);
         QCOMPARE(salida_->calls[0].printer, QString());
         QCOMPARE(mensajes_.shown.size(), 1);
-        QCOMPARE(mensajes_.shown[0].text,
-                 QString::fromUtf8("No se imprimió rptVentasDiarias: no se encontró la impresora \"Impresora Inexistente\"."));
+        QCOMPARE(
+            mensajes_.shown[0].text,
+            QString::fromUtf8(
+                "No se imprimió rptVentasDiarias: no se encontró la impresora \"Impresora Inexistente\"."));
     }
 
     // The address of the request goes on the clipboard, with the host's setting named in place of the host.

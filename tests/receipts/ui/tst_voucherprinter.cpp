@@ -13,13 +13,13 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
-#include <QProgressBar>
-#include <QScreen>
-#include <QScrollBar>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -276,14 +276,22 @@ class TstVoucherPrinter : public QObject {
             QTRY_VERIFY(dialog->isVisible() && dialog->width() >= screen.width() * 9 / 10);
             // What the clerk sees; empty when it is the opening asked for.
             const auto wrong = [&]() -> QString {
-                const QRect page = graphics->mapFromScene(graphics->scene()->itemsBoundingRect()).boundingRect();
+                const QRect page =
+                    graphics->mapFromScene(graphics->scene()->itemsBoundingRect()).boundingRect();
                 const QRect view = graphics->viewport()->rect();
                 const qreal zoom = preview->zoomFactor();
                 QScrollBar* bar = graphics->verticalScrollBar();
                 seen = QString("page %1,%2 %3x%4 in a view %5x%6 at zoom %7, scrolled %8 of %9..%10")
-                           .arg(page.left()).arg(page.top()).arg(page.width()).arg(page.height())
-                           .arg(view.width()).arg(view.height()).arg(zoom)
-                           .arg(bar->value()).arg(bar->minimum()).arg(bar->maximum());
+                           .arg(page.left())
+                           .arg(page.top())
+                           .arg(page.width())
+                           .arg(page.height())
+                           .arg(view.width())
+                           .arg(view.height())
+                           .arg(zoom)
+                           .arg(bar->value())
+                           .arg(bar->minimum())
+                           .arg(bar->maximum());
                 if (bar->value() != bar->minimum() || page.top() < -1)
                     return "not at the top of the first page";
                 if (page.height() > view.height() && page.top() > 1)
@@ -292,7 +300,8 @@ class TstVoucherPrinter : public QObject {
                     return "the page's width is not all in view";
                 if (zoom <= 0 || zoom > 1.0 || (fullSize && !qFuzzyCompare(zoom, 1.0)))
                     return "not at 100 %";
-                if (zoom < 1.0 && page.width() < view.width() * 9 / 10) // less than 100 % only to fit the width
+                if (zoom < 1.0 &&
+                    page.width() < view.width() * 9 / 10) // less than 100 % only to fit the width
                     return "smaller than the view's width asks";
                 return {};
             };
@@ -314,18 +323,22 @@ class TstVoucherPrinter : public QObject {
     void reportOnTheCurrentPrinter_data() {
         QTest::addColumn<QString>("printer");
         QTest::addColumn<bool>("preview");
-        QTest::addColumn<bool>("shown");   // the pages reach the clerk (preview or printer)
+        QTest::addColumn<bool>("shown");    // the pages reach the clerk (preview or printer)
         QTest::addColumn<QString>("error"); // empty: printed
         QTest::newRow("printer, preview") << Printer << true << true << "";
         QTest::newRow("printer, straight") << Printer << false << true << "";
         QTest::newRow("unknown printer, preview")
-            << "Borrada" << true << true << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
+            << "Borrada" << true << true
+            << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
         QTest::newRow("no printer, preview")
-            << "  " << true << true << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
+            << "  " << true << true
+            << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
         QTest::newRow("unknown printer, straight")
-            << "Borrada" << false << false << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
+            << "Borrada" << false << false
+            << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
         QTest::newRow("no printer, straight")
-            << "" << false << false << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
+            << "" << false << false
+            << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
     }
 
     // A report on the program's current printer: its progress window first, then the preview or the printer.
@@ -354,7 +367,8 @@ class TstVoucherPrinter : public QObject {
         if (!shown)
             return;
         QCOMPARE(outputsWhenProgress, 0);
-        QCOMPARE(output.calls[0].mode, preview ? PdfVoucherOutput::Mode::Preview : PdfVoucherOutput::Mode::Print);
+        QCOMPARE(output.calls[0].mode,
+                 preview ? PdfVoucherOutput::Mode::Preview : PdfVoucherOutput::Mode::Print);
         QCOMPARE(output.calls[0].printer, error.isEmpty() ? Printer : QString());
         QCOMPARE(output.calls[0].member, QString("rptPrueba"));
     }
@@ -365,8 +379,10 @@ class TstVoucherPrinter : public QObject {
         PdfVoucherOutput output(dir_.filePath("cancelled-report.pdf"), {Printer});
         const VoucherMember m = VoucherMember::PrintColWindows;
         const VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
-        QCOMPARE(printReport(output, doc, Printer, true, [] { return false; }).status, VoucherResult::Status::Closed);
-        QCOMPARE(printReport(output, doc, QString(), true, [] { return false; }).status, VoucherResult::Status::Closed);
+        QCOMPARE(printReport(output, doc, Printer, true, [] { return false; }).status,
+                 VoucherResult::Status::Closed);
+        QCOMPARE(printReport(output, doc, QString(), true, [] { return false; }).status,
+                 VoucherResult::Status::Closed);
         QVERIFY(output.calls.isEmpty());
         output.closePreview = true;
         QCOMPARE(printReport(output, doc, QString(), true).status, VoucherResult::Status::Closed);

@@ -178,8 +178,8 @@ void TestJpsVoucher::ventanaDeProgresoAntesDelRecibo_data() {
     QTest::newRow("text receipt, cancelled") << qint64(0) << true;
 }
 
-// The report's "Progress..." window opens before the receipt goes out, on either kind of printer; left alone it
-// goes on by itself, and "Cancel" prints nothing.
+// The report's "Progress..." window opens before the receipt goes out, on either kind of printer; left alone
+// it goes on by itself, and "Cancel" prints nothing.
 void TestJpsVoucher::ventanaDeProgresoAntesDelRecibo() {
     QFETCH(qint64, tipoImpresora);
     QFETCH(bool, cancelar);

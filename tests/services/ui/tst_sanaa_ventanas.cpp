@@ -22,8 +22,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -565,9 +565,10 @@ class TestSanaaVentanas : public QObject {
         QTest::addColumn<QString>("usuario");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<bool>("enElEnvio"); // the server took the login and refused the file
-        QTest::newRow("the server refuses the file")
-            << QString(fakes::FtpFixture::ReadOnlyUser) << QString(fakes::FtpFixture::ReadOnlyPassword) << true;
-        QTest::newRow("the server refuses the login") << QString(fakes::FtpFixture::User) << "otra-clave" << false;
+        QTest::newRow("the server refuses the file") << QString(fakes::FtpFixture::ReadOnlyUser)
+                                                     << QString(fakes::FtpFixture::ReadOnlyPassword) << true;
+        QTest::newRow("the server refuses the login")
+            << QString(fakes::FtpFixture::User) << "otra-clave" << false;
     }
 
     // A failed upload: the file stays on disk, a refused file is named ("error subiendo archivo ... al FTP"),
@@ -589,7 +590,8 @@ class TestSanaaVentanas : public QObject {
             c.FTPUSUARIO = usuario;
             c.FTPCLAVE = clave;
         });
-        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()), "7000045678");
+        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()),
+                    "7000045678");
         auto w = abrirCierre();
         QVERIFY(w);
         QSignalSpy fin(w.get(), &winCierre::subidaTerminada);
@@ -653,7 +655,9 @@ class TestSanaaVentanas : public QObject {
             return n;
         };
         const auto rojo = [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
-        const auto amarillo = [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 60; };
+        const auto amarillo = [](const QColor& c) {
+            return c.red() > 200 && c.green() > 200 && c.blue() < 60;
+        };
         QVERIFY(cuenta(pintar(1, false), rojo) > 20);
         QCOMPARE(cuenta(pintar(1, false), amarillo), 0);
         QVERIFY(cuenta(pintar(1, true), amarillo) > 20);
@@ -732,7 +736,8 @@ class TestSanaaVentanas : public QObject {
 
     // The closing report's progress window opens before the preview; "Cancel" shows nothing.
     void closingReportProgressWindow() {
-        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()), "7000045678");
+        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()),
+                    "7000045678");
         auto w = abrirCierre();
         QVERIFY(w);
         for (bool cancelar : {true, false}) {
@@ -761,8 +766,11 @@ class TestSanaaVentanas : public QObject {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("predeterminada");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("no printer at all") << "" << "" << "la terminal no tiene una impresora escogida";
-        QTest::newRow("a printer that is gone") << "" << "Impresora Borrada"
+        QTest::newRow("no printer at all") << ""
+                                           << ""
+                                           << "la terminal no tiene una impresora escogida";
+        QTest::newRow("a printer that is gone") << ""
+                                                << "Impresora Borrada"
                                                 << "no se encontró la impresora \"Impresora Borrada\"";
     }
     void closingReportWithoutPrinterIsPreviewed() {
@@ -771,7 +779,8 @@ class TestSanaaVentanas : public QObject {
         QFETCH(QString, motivo);
         glo_.ImpresoraActual = actual;
         glo_.ImpresoraPredeterminada = predeterminada;
-        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()), "7000045678");
+        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()),
+                    "7000045678");
         auto w = abrirCierre();
         QVERIFY(w);
         click(w.get(), "PRINT");
