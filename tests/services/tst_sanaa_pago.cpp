@@ -86,6 +86,22 @@ class TestSanaaPago : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!c.ocupado(), 5000);
     }
 
+    // The reversal as the supervisor "jefe" at kAhora.
+    EntornoReversionSanaa entornoReversion() {
+        EntornoReversionSanaa e;
+        e.mensajes = &m_;
+        e.loginSupervisor = [] { return QStringLiteral("jefe"); };
+        e.reloj = [] { return kAhora; };
+        return e;
+    }
+
+    // Reverses the payment of the notice and waits until the reply (or failure) is handled.
+    static void reversar(ReversionSanaaController& r, const QString& aviso) {
+        r.setNumeroDeAviso(aviso);
+        r.reversar();
+        QTRY_VERIFY(!r.ocupado());
+    }
+
     QVector<storage::SanaaAuditoria> filas() { return storage::TypedTable<storage::SanaaAuditoria>().all(); }
     qint64 correlativo() { return fakes::configRecord1OrEmpty().CORELATIVOSANAA; }
 
@@ -394,16 +410,10 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(tercera));
         d_->libro[0].pagado = true;
 
-        EntornoReversionSanaa e;
-        e.mensajes = &m_;
-        e.loginSupervisor = [] { return QStringLiteral("jefe"); };
-        e.reloj = [] { return kAhora; };
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
-        r.setNumeroDeAviso("12345678");
-        r.reversar();
-        QTRY_VERIFY(!r.ocupado());
+        reversar(r, "12345678");
         QCOMPARE(d_->solicitudes.value(0), QByteArray("21" "000000012345678" "CAJA" "20150520" "0905" "0041" "3"));
         QCOMPARE(m_.texts(), QStringList{"REVERSO EXITOSO"});
         QCOMPARE(m_.shown[0].title, QString());
@@ -442,16 +452,10 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(fila));
         d_->libro[0].pagado = true;
         d_->mensajeReverso = mensaje;
-        EntornoReversionSanaa e;
-        e.mensajes = &m_;
-        e.loginSupervisor = [] { return QStringLiteral("jefe"); };
-        e.reloj = [] { return kAhora; };
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
-        r.setNumeroDeAviso("12345678");
-        r.reversar();
-        QTRY_VERIFY(!r.ocupado());
+        reversar(r, "12345678");
         QCOMPARE(d_->solicitudes.size(), 1);
         QCOMPARE(m_.texts(), QStringList{QString(mensaje).remove(QRegularExpression(" +$"))});
         QCOMPARE(cerrar.size(), 1);

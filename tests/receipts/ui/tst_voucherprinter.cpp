@@ -214,7 +214,7 @@ class TstVoucherPrinter : public QObject {
     }
 
     // The real preview: maximised, at a zoom of its own; closing it prints nothing.
-    void previewDialogMaximisedAtFullSize() {
+    void previewDialogMaximisedAtItsOpeningZoom() {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir_.filePath("preview.pdf"));

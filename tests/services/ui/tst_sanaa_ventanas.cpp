@@ -172,6 +172,28 @@ class TestSanaaVentanas : public QObject {
         QTRY_VERIFY(control<QAction>(w, "CIERRECIERRE")->isEnabled());
     }
 
+    // The closing offers its file to the FTP double (passive mode) with that login; the server's "host:port".
+    QString subirAl(const fakes::FtpFixture& ftp, const QString& usuario, const QString& clave) {
+        const QString servidor = QStringLiteral("127.0.0.1:%1").arg(ftp.port());
+        config([&](storage::Configuracion& c) {
+            c.USEFTP = 1;
+            c.USEMODOPASIVO = 1;
+            c.FTPSERVER = servidor;
+            c.FTPUSUARIO = usuario;
+            c.FTPCLAVE = clave;
+        });
+        return servidor;
+    }
+
+    // "&Print" of the closing window: the closing report, always previewed; the text of its pages.
+    QString imprimirCierre(winCierre* w) {
+        click(w, "PRINT");
+        if (pdf_->calls.size() != 1 || pdf_->calls[0].member != "rptCierre" ||
+            pdf_->calls[0].mode != receipts::PdfVoucherOutput::Mode::Preview)
+            return QStringLiteral("(no preview of rptCierre)");
+        return pdfText(t_->filePath("recibo.pdf"));
+    }
+
     // One payment row of the audit table.
     static void agregarPago(qint64 aviso, qint64 monto, bool reversado, const QString& cajero, qint64 fecha,
                             const QString& confirmacion) {
@@ -477,14 +499,7 @@ class TestSanaaVentanas : public QObject {
         QTemporaryDir raiz;
         fakes::FtpFixture ftp(raiz.path());
         QVERIFY2(ftp.start(), qPrintable(ftp.errorText()));
-        const QString servidor = QStringLiteral("127.0.0.1:%1").arg(ftp.port());
-        config([&](storage::Configuracion& c) {
-            c.USEFTP = 1;
-            c.USEMODOPASIVO = 1;
-            c.FTPSERVER = servidor;
-            c.FTPUSUARIO = fakes::FtpFixture::User;
-            c.FTPCLAVE = fakes::FtpFixture::Password;
-        });
+        const QString servidor = subirAl(ftp, fakes::FtpFixture::User, fakes::FtpFixture::Password);
         const qint64 hoy = storage::clock::dayNumber(kAhora.date());
         storage::TypedTable<storage::SanaaAuditoria> t;
         QVERIFY(t.open());
@@ -545,11 +560,7 @@ class TestSanaaVentanas : public QObject {
         QVERIFY(control<QPushButton>(w.get(), "CLOSE")->isEnabled());
 
         // The closing report: two cashiers, each with its total, then the report's total.
-        click(w.get(), "PRINT");
-        QCOMPARE(pdf_->calls.size(), 1);
-        QCOMPARE(pdf_->calls[0].member, QString("rptCierre"));
-        QCOMPARE(int(pdf_->calls[0].mode), int(receipts::PdfVoucherOutput::Mode::Preview));
-        const QString reporte = pdfText(t_->filePath("recibo.pdf"));
+        const QString reporte = imprimirCierre(w.get());
         QVERIFY2(reporte.contains("Pagos Procesados en Linea SANAA"), qPrintable(reporte));
         QCOMPARE(reporte.count("Total de:"), 2);
         QVERIFY(reporte.contains("000012345678"));
@@ -582,14 +593,7 @@ class TestSanaaVentanas : public QObject {
         QTemporaryDir raiz;
         fakes::FtpFixture ftp(raiz.path());
         QVERIFY2(ftp.start(), qPrintable(ftp.errorText()));
-        const QString servidor = QStringLiteral("127.0.0.1:%1").arg(ftp.port());
-        config([&](storage::Configuracion& c) {
-            c.USEFTP = 1;
-            c.USEMODOPASIVO = 1;
-            c.FTPSERVER = servidor;
-            c.FTPUSUARIO = usuario;
-            c.FTPCLAVE = clave;
-        });
+        subirAl(ftp, usuario, clave);
         agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()),
                     "7000045678");
         auto w = abrirCierre();
@@ -719,11 +723,7 @@ class TestSanaaVentanas : public QObject {
         auto w = abrirCierre();
         QVERIFY(w);
         QCOMPARE(texto(w.get(), "LOC:RECUENTO"), QString("0"));
-        click(w.get(), "PRINT");
-        QCOMPARE(pdf_->calls.size(), 1);
-        QCOMPARE(pdf_->calls[0].member, QString("rptCierre"));
-        QCOMPARE(int(pdf_->calls[0].mode), int(receipts::PdfVoucherOutput::Mode::Preview));
-        const QString reporte = pdfText(t_->filePath("recibo.pdf"));
+        const QString reporte = imprimirCierre(w.get());
         QVERIFY2(reporte.contains("Pagos Procesados en Linea SANAA"), qPrintable(reporte));
         QVERIFY(reporte.contains("20/05/2015"));
         QVERIFY(reporte.contains(QRegularExpression("Total:\\s+0\\.00\\s")));
