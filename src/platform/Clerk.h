@@ -27,6 +27,10 @@ class MessageSink {
     void show(const Message& m) { show(m.text, m.title, m.icon); }
 };
 
+// A message as one line (a status bar): each "|" ends a sentence ("servidor|Verifique" reads "servidor.
+// Verifique") or becomes a blank where the text goes on ("conexion|a Internet", "leer.|No").
+QString oneLine(const QString& text);
+
 // The sink of messages that no window routes itself: the application installs its message boxes here at
 // start; until then (and in tests that install nothing) messages go to the warning log.
 void setDefaultSink(MessageSink* sink);

@@ -117,7 +117,8 @@ QByteArray SanaaDouble::respuestaDe(const Factura* f, const QString& mensaje, co
         r += texto(f->periodo, 7) + ceros(f->categoria, 2) + ceros(f->subCategoria, 2);
         r += ceros(f->agua, 13) + ceros(f->alcantarillado, 13) + QByteArray(5, ' ') + ceros(f->mora, 13) +
              ceros(f->total, 13);
-        r += texto(f->cuenta, 12) + texto(f->nombre, 40) + ceros(f->descuento, 6) + (f->pagado ? "1" : "0") +
+        const QByteArray marca = f->pagado ? f->marcaPagado.left(1).leftJustified(1, ' ') : QByteArray("0");
+        r += texto(f->cuenta, 12) + texto(f->nombre, 40) + ceros(f->descuento, 6) + marca +
              ceros(f->saldo, 13);
         r += texto(f->direccion1, 40) + texto(f->direccion2, 40);
         r += texto(banco, 1) + texto(f->bcid, 20) + QByteArray(3, ' ');
@@ -163,7 +164,7 @@ QByteArray SanaaDouble::responder(const QByteArray& q) {
         if (!f || !f->pagado)
             return respuestaDe(f, QStringLiteral("AVISO NO TIENE PAGO"), {}, banco);
         f->pagado = false;
-        return respuestaDe(f, QStringLiteral("REVERSO EXITOSO"), {}, banco);
+        return respuestaDe(f, mensajeReverso, {}, banco);
     }
     return respuestaDe(nullptr, QStringLiteral("TIPO DE MENSAJE INVALIDO"), {}, banco);
 }

@@ -31,6 +31,7 @@ class SanaaDouble : public QObject {
         qint64 descuento = 0, saldo = 0;     // cents
         QString direccion1, direccion2;
         bool pagado = false;
+        QByteArray marcaPagado = "1"; // the paid flag (position 152) of a bill already paid
         QString bcid; // the transaction code handed out with the bill
     };
 
@@ -61,6 +62,7 @@ class SanaaDouble : public QObject {
     // Bytes written over every consult reply, each at its 1-based position (a reply that breaks the layout).
     QList<QPair<int, QByteArray>> parchesConsulta;
     qint64 siguienteConfirmacion = 7000000001;
+    QString mensajeReverso = QStringLiteral("REVERSO EXITOSO"); // the message of a reversal made
 
     QList<QByteArray> solicitudes; // raw 38-byte requests, in order
     int conexiones = 0;

@@ -2,6 +2,7 @@
 // each from its own `linea`, and what a failed or unreadable page leaves in the log.
 #include "core/ProcessState.h"
 #include "fakes/HttpDouble.h"
+#include "platform/Clerk.h"
 #include "receipts/bitacora/BitacoraWeb.h"
 
 #include <QSignalSpy>
@@ -195,6 +196,58 @@ class TestBitacoraWeb : public QObject {
         QCOMPARE(f.at(1).reversed, QString("SI"));
     }
 
+    void aRecordMissingOneElement_data() {
+        QTest::addColumn<QString>("missing");
+        for (const char* name :
+             {"fecha", "pinvouchernumber", "typepin", "serialnumber", "salesperson", "facevalue", "reversed"})
+            QTest::newRow(name) << QString(name);
+    }
+
+    // The middle one of three records lacks one element: that field of that row is empty (0, "NO"), and every
+    // other field of every row is its own record's, never the next record's.
+    void aRecordMissingOneElement() {
+        QFETCH(QString, missing);
+        const QStringList names{"fecha",       "pinvouchernumber", "typepin", "serialnumber",
+                                "salesperson", "facevalue",        "reversed"};
+        const QList<QStringList> records{
+            {"05/03/2015 08:00:00", "101", "ICETA", "88880001-1", "ana", "1000", "0"},
+            {"05/03/2015 09:00:00", "102", "MOV", "88880002-2", "pedro", "2000", "1"},
+            {"05/03/2015 10:00:00", "103", "FMOVIL", "88880003-3", "luis", "3000", "1"},
+        };
+        QByteArray lineas;
+        for (int r = 0; r < records.size(); ++r) {
+            lineas += "<linea>";
+            for (int f = 0; f < names.size(); ++f)
+                if (!(r == 1 && names[f] == missing))
+                    lineas += "<" + names[f].toLatin1() + ">" + records[r][f].toLatin1() + "</" +
+                              names[f].toLatin1() + ">";
+            lineas += "</linea>\r\n";
+        }
+        http_.route("/detallemd.php", HttpResponse::ok(pagina(lineas)));
+        actualizar();
+        const auto& filas = web_->filas();
+        QCOMPARE(filas.size(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QStringList expected = records[r];
+            if (r == 1) {
+                const qsizetype f = names.indexOf(missing);
+                // an empty text, a number 0, "NO"
+                expected[f] = missing == "pinvouchernumber" || missing == "facevalue" || missing == "reversed"
+                                  ? QString("0")
+                                  : QString();
+            }
+            const bitacora::RegistroBitacoraWeb& got = filas.at(r);
+            const QString rev = got.reversed == "SI"   ? QString("1")
+                                : got.reversed == "NO" ? QString("0")
+                                                       : got.reversed;
+            const QStringList read{
+                got.fecha,       QString::number(got.pinvouchernumber), got.typepin, got.serialnumber,
+                got.salesperson, QString::number(got.facevalue),        rev};
+            QCOMPARE(read, expected);
+        }
+        QCOMPARE(estatus_.last(), QString("Proceso termino con exito "));
+    }
+
     void failures_data() {
         QTest::addColumn<HttpResponse>("response");
         QTest::addColumn<bool>("keepsRows");
@@ -231,7 +284,40 @@ class TestBitacoraWeb : public QObject {
         // The clerk's "Actualizar" shows the same failure.
         actualizar(true);
         QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_.at(0).text, estatus_.last());
+        QCOMPARE(clerk::oneLine(messages_.at(0).text), estatus_.last());
+        QVERIFY2(!estatus_.last().contains('|'), qPrintable(estatus_.last()));
+    }
+
+    // A page over the cap: the status line reads as one sentence after the other, the box keeps its lines.
+    void statusOfAPageOverTheCap() {
+        http_.route("/detallemd.php", HttpResponse::oversize(BitacoraWeb::BufferPagina));
+        actualizar(true);
+        QCOMPARE(
+            estatus_.last(),
+            QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas). No se pudo leer."));
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(
+            messages_.at(0).text,
+            QString("La respuesta del servidor es demasiado grande (2000000 bytes o mas).|No se pudo leer."));
+    }
+
+    void failureTextsReadAsOneLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no bar") << "El servidor envio una pagina vacia."
+                                << "El servidor envio una pagina vacia.";
+        QTest::newRow("after a full stop") << "Demasiado grande.|No se pudo leer."
+                                           << "Demasiado grande. No se pudo leer.";
+        QTest::newRow("a new sentence")
+            << "No se pudo conectar al servidor|Verifique que tenga conexion|a Internet"
+            << "No se pudo conectar al servidor. Verifique que tenga conexion a Internet";
+        QTest::newRow("empty lines and blanks") << "Uno.| |  Dos|"
+                                                << "Uno. Dos";
+    }
+    void failureTextsReadAsOneLine() {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(clerk::oneLine(text), line);
     }
 
     void aReplyWithoutLineasEmptiesTheLog() {

@@ -86,6 +86,22 @@ class TestSanaaPago : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!c.ocupado(), 5000);
     }
 
+    // The reversal as the supervisor "jefe" at kAhora.
+    EntornoReversionSanaa entornoReversion() {
+        EntornoReversionSanaa e;
+        e.mensajes = &m_;
+        e.loginSupervisor = [] { return QStringLiteral("jefe"); };
+        e.reloj = [] { return kAhora; };
+        return e;
+    }
+
+    // Reverses the payment of the notice and waits until the reply (or failure) is handled.
+    static void reversar(ReversionSanaaController& r, const QString& aviso) {
+        r.setNumeroDeAviso(aviso);
+        r.reversar();
+        QTRY_VERIFY(!r.ocupado());
+    }
+
     QVector<storage::SanaaAuditoria> filas() { return storage::TypedTable<storage::SanaaAuditoria>().all(); }
     qint64 correlativo() { return fakes::configRecord1OrEmpty().CORELATIVOSANAA; }
 
@@ -144,6 +160,37 @@ class TestSanaaPago : public QObject {
         QCOMPARE(m_.shown[0].text, QString::fromUtf8("Pago procesado exitodamente|Confirmacion: 7000000001|Aviso: "
                                                      "12345678|Nombre: JOSE PEÑA SOLANO|Total a Pagar: 15"));
         QCOMPARE(cerrar.size(), 1);
+    }
+
+    void consultOfABillAlreadyPaid_data() {
+        QTest::addColumn<QByteArray>("marca");
+        QTest::newRow("1") << QByteArray("1");
+        QTest::newRow("2") << QByteArray("2");
+        QTest::newRow("S") << QByteArray("S");
+    }
+
+    // Any paid flag but "0": the bill shows as paid and the button stays "Consultar", so the next press
+    // consults again and never pays.
+    void consultOfABillAlreadyPaid() {
+        QFETCH(QByteArray, marca);
+        d_->libro[0].pagado = true;
+        d_->libro[0].marcaPagado = marca;
+        auto c = pago();
+        c->setValorConsulta("0012345678");
+        pulsar(*c);
+        QCOMPARE(d_->solicitudes.size(), 1);
+        QCOMPARE(c->dta().Pagado, QString::fromLatin1(marca));
+        QCOMPARE(c->pagado(), QString("SI"));
+        QCOMPARE(c->textoBoton(), QString("Consultar"));
+        QCOMPARE(c->dta().TotalPagar, qint64(1500)); // the bill itself is shown
+        c->setValorConsulta("0012345678");
+        pulsar(*c);
+        QCOMPARE(d_->solicitudes.size(), 2);
+        QCOMPARE(d_->solicitudes[1].left(2), QByteArray("00"));
+        QVERIFY(q_.asked.isEmpty());
+        QVERIFY(filas().isEmpty());
+        QCOMPARE(recibos_, 0);
+        QCOMPARE(c->textoBoton(), QString("Consultar"));
     }
 
     void answeringNoSendsNothing() {
@@ -423,16 +470,10 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(tercera));
         d_->libro[0].pagado = true;
 
-        EntornoReversionSanaa e;
-        e.mensajes = &m_;
-        e.loginSupervisor = [] { return QStringLiteral("jefe"); };
-        e.reloj = [] { return kAhora; };
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
-        r.setNumeroDeAviso("12345678");
-        r.reversar();
-        QTRY_VERIFY(!r.ocupado());
+        reversar(r, "12345678");
         QCOMPARE(d_->solicitudes.value(0), QByteArray("21" "000000012345678" "CAJA" "20150520" "0905" "0041" "3"));
         QCOMPARE(m_.texts(), QStringList{"REVERSO EXITOSO"});
         QCOMPARE(m_.shown[0].title, QString());
@@ -444,6 +485,44 @@ class TestSanaaPago : public QObject {
         QCOMPARE(rows[1].HORAREVERSION, storage::clock::timeNumber(QTime(9, 5)));
         QCOMPARE(rows[2].Reversado, qint64(0));
         QCOMPARE(correlativo(), qint64(41)); // a reversal does not advance the counter
+    }
+
+    void reversalSucceedsOnlyOnItsExactWords_data() {
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<bool>("marcado");
+        QTest::newRow("the words, then blanks to the end of the field") << "REVERSO EXITOSO" << true;
+        QTest::newRow("the words, then more blanks") << "REVERSO EXITOSO     " << true;
+        QTest::newRow("lower case") << "reverso exitoso" << false;
+        QTest::newRow("mixed case") << "Reverso Exitoso" << false;
+        QTest::newRow("a leading blank") << " REVERSO EXITOSO" << false;
+        QTest::newRow("two blanks between the words") << "REVERSO  EXITOSO" << false;
+        QTest::newRow("more after the words") << "REVERSO EXITOSO." << false;
+        QTest::newRow("the first word alone") << "REVERSO" << false;
+    }
+
+    // Only the service's exact words, blanks after them allowed, mark the payment reversed; whatever the
+    // message, it is shown (without its trailing blanks) and the window closes.
+    void reversalSucceedsOnlyOnItsExactWords() {
+        QFETCH(QString, mensaje);
+        QFETCH(bool, marcado);
+        storage::TypedTable<storage::SanaaAuditoria> t;
+        QVERIFY(t.open());
+        auto fila =
+            filaDePago(aviso(12345678), storage::clock::dayNumber(kAhora.date()), "cajero1", "Ana Mora");
+        QVERIFY(t.add(fila));
+        d_->libro[0].pagado = true;
+        d_->mensajeReverso = mensaje;
+        ReversionSanaaController r(entornoReversion());
+        QVERIFY(r.abrir());
+        QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
+        reversar(r, "12345678");
+        QCOMPARE(d_->solicitudes.size(), 1);
+        QCOMPARE(m_.texts(), QStringList{QString(mensaje).remove(QRegularExpression(" +$"))});
+        QCOMPARE(cerrar.size(), 1);
+        const auto rows = filas();
+        QCOMPARE(rows[0].Reversado, qint64(marcado ? 1 : 0));
+        QCOMPARE(rows[0].CODIGOSUPERVISOR, marcado ? QString("jefe") : QString());
+        QCOMPARE(rows[0].HORAREVERSION, marcado ? storage::clock::timeNumber(QTime(9, 5)) : qint64(0));
     }
 
     void otherReversalRepliesChangeNothing() {

@@ -1,5 +1,6 @@
 #include "receipts/bitacora/BitacoraWeb.h"
 
+#include "platform/Clerk.h"
 #include "platform/TextForms.h"
 
 #include <QUrlQuery>
@@ -121,7 +122,7 @@ void BitacoraWeb::alFallar(link::WebLink::Failure failure, const QString& text) 
         filas_.clear();
         emit filasCambiadas();
     }
-    escribir(text);
+    escribir(clerk::oneLine(text)); // the status is one line
 }
 
 void BitacoraWeb::escribir(const QString& texto) {

@@ -4,7 +4,12 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/WindowPlacement.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -12,6 +17,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <memory>
 
@@ -33,6 +40,105 @@ bool paintOn(QPrinter& printer, const VoucherDocument& document) {
         return false;
     paintVoucherDocument(painter, printer, document);
     return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+// Opens a preview at the top of its first page with the page's whole width in view: at 100 % when the
+// page fits the view's width, else at the zoom that fits it. The window's own changes of size while it
+// opens (maximised once shown) keep that opening, until the clerk scrolls or zooms.
+class OpeningPosition : public QObject {
+  public:
+    OpeningPosition(QPrintPreviewWidget* preview, const QPrinter& printer)
+        : QObject(preview), preview_(preview), view_(preview->findChild<QGraphicsView*>()),
+          printerDpi_(printer.logicalDpiY()) {
+        if (!view_)
+            return;
+        QObject::connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] {
+            if (!applying_ && !clerkMoved())
+                apply();
+        });
+        for (QObject* o : {static_cast<QObject*>(view_), static_cast<QObject*>(view_->viewport()),
+                           static_cast<QObject*>(view_->verticalScrollBar()),
+                           static_cast<QObject*>(view_->horizontalScrollBar())})
+            o->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            touched_ = true; // the clerk moves the page himself
+            break;
+        case QEvent::Resize:
+        case QEvent::Show:
+            // The view lays itself out after the event: the opening follows once it has.
+            if (watched == view_ && !pending_) {
+                pending_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        pending_ = false;
+                        if (!clerkMoved())
+                            apply();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    // The clerk scrolled, or zoomed from the toolbar, since the opening.
+    bool clerkMoved() const {
+        return touched_ || (zoom_ > 0 && (preview_->zoomMode() != QPrintPreviewWidget::CustomZoom ||
+                                          !qFuzzyCompare(preview_->zoomFactor(), zoom_)));
+    }
+
+    void apply() {
+        if (!view_->scene() || printerDpi_ <= 0)
+            return;
+        const QRectF pages = view_->scene()->itemsBoundingRect(); // the pages with their shadow border
+        if (pages.isEmpty())
+            return;
+        applying_ = true;
+        int room = view_->viewport()->width();
+        if (!view_->verticalScrollBar()->isVisible()) // leave room for the bar a tall page brings
+            room -=
+                view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar());
+        const qreal fullWidth = pages.width() * preview_->logicalDpiY() / qreal(printerDpi_);
+        const qreal zoom = room > 0 ? qMin<qreal>(1.0, room / fullWidth) : 1.0;
+        preview_->setZoomFactor(zoom);
+        view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->minimum());
+        view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->minimum());
+        zoom_ = preview_->zoomFactor();
+        emit preview_->previewChanged(); // the dialog's zoom box shows the new zoom
+        applying_ = false;
+    }
+
+    QPrintPreviewWidget* preview_;
+    QGraphicsView* view_;
+    int printerDpi_;
+    qreal zoom_ = 0;
+    bool applying_ = false;
+    bool pending_ = false;
+    bool touched_ = false;
+};
+
+// The preview dialog's own "Print" action.
+QAction* printAction(QPrintPreviewDialog& dialog) {
+    const QString caption = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* a : dialog.findChildren<QAction*>())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+QString notPrinted(const QString& name, const QString& why) {
+    return QStringLiteral("No se imprimió %1: %2").arg(name, why);
 }
 
 } // namespace
@@ -72,10 +178,32 @@ VoucherResult PrinterVoucherOutput::preview(const QString& printerName, const Vo
     return runPreview(printer, document, parent_, readable ? &placement : nullptr);
 }
 
+VoucherResult PrinterVoucherOutput::previewWithoutPrinter(const QString& whyNot,
+                                                          const VoucherDocument& document) {
+    // The pages are laid out on a file printer that is never printed to.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    setUp(printer, QString(), document.layout);
+    IniFile placement(placement::vexaIniPath());
+    const bool readable = keepPlacement_ && placement.load();
+    return runPreview(printer, document, parent_, readable ? &placement : nullptr, whyNot);
+}
+
 VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherDocument& document,
-                                               QWidget* parent, IniFile* placement) {
+                                               QWidget* parent, IniFile* placement, const QString& whyNot) {
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Vista preliminar - %1").arg(document.layout.name));
+    bool noPrinter = false;
+    if (!whyNot.isEmpty()) {
+        QAction* print = printAction(dialog);
+        if (!print)
+            return {VoucherResult::Status::Failed, whyNot}; // never a preview that could print to a file
+        QObject::disconnect(print, &QAction::triggered, &dialog, nullptr);
+        QObject::connect(print, &QAction::triggered, &dialog, [&dialog, &noPrinter] {
+            noPrinter = true;
+            dialog.reject();
+        });
+    }
     bool refused = false;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         QPainter painter;
@@ -87,17 +215,8 @@ VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherD
         if (!painter.end())
             refused = true;
     });
-    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
-        // 100 % once the page is laid out; the clerk may change it afterwards
-        auto applied = std::make_shared<bool>(false);
-        QObject::connect(view, &QPrintPreviewWidget::previewChanged, view, [view, applied] {
-            if (*applied)
-                return;
-            *applied = true;
-            view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-            view->setZoomFactor(1.0);
-        });
-    }
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>())
+        new OpeningPosition(view, printer);
     const QString section = QStringLiteral("VistaPreliminar ") + document.layout.name;
     if (placement)
         placement::restore(dialog, *placement, section);
@@ -111,7 +230,9 @@ VoucherResult PrinterVoucherOutput::runPreview(QPrinter& printer, const VoucherD
                      qPrintable(placement->errorString()));
     });
     const int answer = dialog.exec();
-    if (answer != QDialog::Accepted)
+    if (noPrinter)
+        return {VoucherResult::Status::Failed, whyNot};
+    if (answer != QDialog::Accepted || !whyNot.isEmpty())
         return {VoucherResult::Status::Closed, {}};
     if (refused || printer.printerState() == QPrinter::Error)
         return {VoucherResult::Status::Failed, printFailure(printer.printerName())};
@@ -167,16 +288,22 @@ bool writeVoucherDocumentPdf(const QString& path, const VoucherDocument& documen
 }
 
 VoucherResult printReport(VoucherOutput& output, const VoucherDocument& document, const QString& printerName,
-                          bool preview) {
+                          bool preview, const std::function<bool()>& progress) {
     const QString printer = printerName.trimmed();
+    QString whyNot;
     if (printer.isEmpty())
-        return {VoucherResult::Status::Failed,
-                QStringLiteral("No se imprimió %1: la terminal no tiene una impresora escogida.")
-                    .arg(document.layout.name)};
-    if (!output.printerExists(printer))
-        return {VoucherResult::Status::Failed,
-                QStringLiteral("No se imprimió %1: no se encontró la impresora \"%2\".")
-                    .arg(document.layout.name, printer)};
+        whyNot =
+            notPrinted(document.layout.name, QStringLiteral("la terminal no tiene una impresora escogida."));
+    else if (!output.printerExists(printer))
+        whyNot = notPrinted(document.layout.name,
+                            QStringLiteral("no se encontró la impresora \"%1\".").arg(printer));
+    if (!whyNot.isEmpty() && !preview)
+        return {VoucherResult::Status::Failed, whyNot};
+    // Cancel on the progress window ends the report: nothing printed.
+    if (progress && !progress())
+        return {VoucherResult::Status::Closed, {}};
+    if (!whyNot.isEmpty())
+        return output.previewWithoutPrinter(whyNot, document);
     return preview ? output.preview(printer, document) : output.print(printer, document);
 }
 
@@ -193,6 +320,15 @@ VoucherResult PdfVoucherOutput::print(const QString& printerName, const VoucherD
 
 VoucherResult PdfVoucherOutput::preview(const QString& printerName, const VoucherDocument& document) {
     return write(Mode::Preview, printerName, document);
+}
+
+VoucherResult PdfVoucherOutput::previewWithoutPrinter(const QString& whyNot,
+                                                      const VoucherDocument& document) {
+    const VoucherResult shown = write(Mode::Preview, QString(), document);
+    if (shown.status == VoucherResult::Status::Closed ||
+        (shown.status == VoucherResult::Status::Failed && !failPrinting)) // closed, or the page not written
+        return shown;
+    return {VoucherResult::Status::Failed, whyNot}; // the clerk pressed "Print"
 }
 
 VoucherResult PdfVoucherOutput::write(Mode mode, const QString& printerName,

@@ -52,6 +52,9 @@ class VoucherOutput {
     virtual bool printerExists(const QString& printerName) const = 0;
     virtual VoucherResult print(const QString& printerName, const VoucherDocument& document) = 0;
     virtual VoucherResult preview(const QString& printerName, const VoucherDocument& document) = 0;
+    // The preview of a report the terminal has no printer for: the clerk sees the pages; printing from it
+    // prints nothing and ends the preview as a failure with `whyNot` (closing it is no failure).
+    virtual VoucherResult previewWithoutPrinter(const QString& whyNot, const VoucherDocument& document) = 0;
 };
 
 // The terminal's printers (CUPS through Qt PrintSupport). A printer name that the system does not know is an
@@ -64,24 +67,32 @@ class PrinterVoucherOutput final : public VoucherOutput {
     bool printerExists(const QString& printerName) const override;
     VoucherResult print(const QString& printerName, const VoucherDocument& document) override;
     VoucherResult preview(const QString& printerName, const VoucherDocument& document) override;
+    VoucherResult previewWithoutPrinter(const QString& whyNot, const VoucherDocument& document) override;
 
     // The page, the margins and the printer of a voucher.
     static void setUp(QPrinter& printer, const QString& printerName, const VoucherLayout& layout);
-    // The preview over a printer already set up: maximised, at 100 %, modal until printed or closed. With a
-    // placement file, the window's last position and size (section: the voucher's name) are put back on
-    // the visible desktop, and saved again (the file written) when it closes.
+    // The preview over a printer already set up: maximised, modal until printed or closed; it opens at the
+    // top of the first page with the page's whole width in view (at 100 % when the page fits, else at the
+    // zoom that fits its width). With a placement file, the window's last position and size (section: the
+    // voucher's name) are put back on the visible desktop, and saved again (the file written) when it
+    // closes. With `whyNot` set there is no printer: its "Print" ends the preview as a failure with that
+    // text, and nothing is printed.
     static VoucherResult runPreview(QPrinter& printer, const VoucherDocument& document,
-                                    QWidget* parent = nullptr, IniFile* placement = nullptr);
+                                    QWidget* parent = nullptr, IniFile* placement = nullptr,
+                                    const QString& whyNot = {});
 
   private:
     QWidget* parent_;
     bool keepPlacement_ = false;
 };
 
-// A report on a printer the caller names (no drawer): a blank or unknown printer is a failure with its
-// message and nothing is printed (never a PDF); `preview` shows the preview first, else it prints at once.
+// A report on a printer the caller names (no drawer). `preview` shows the preview first, else it prints at
+// once. `progress` is the report's "Progress..." window, shown after the printer check and before the
+// preview or the printer; when it answers false (the clerk pressed "Cancel") nothing is printed. A blank or
+// unknown printer is never a PDF: printing at once fails with its message; a preview still shows the pages,
+// and printing from it fails with that message.
 VoucherResult printReport(VoucherOutput& output, const VoucherDocument& document, const QString& printerName,
-                          bool preview);
+                          bool preview, const std::function<bool()>& progress = {});
 
 // Writes each voucher to one PDF file and remembers how it was asked for (tests, demo, print-to-file).
 class PdfVoucherOutput final : public VoucherOutput {
@@ -98,6 +109,8 @@ class PdfVoucherOutput final : public VoucherOutput {
     bool printerExists(const QString& printerName) const override;
     VoucherResult print(const QString& printerName, const VoucherDocument& document) override;
     VoucherResult preview(const QString& printerName, const VoucherDocument& document) override;
+    // Written like a preview (printer name empty); unless the clerk closes it, it ends as the failure.
+    VoucherResult previewWithoutPrinter(const QString& whyNot, const VoucherDocument& document) override;
 
     QVector<Call> calls;
     VoucherTrace lastTrace;

@@ -11,10 +11,12 @@
 #include "receipts/ui/VoucherOutput.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -356,6 +358,7 @@ void rptVentasDiarias::imprimir() {
         return;
     }
     const QUrl url = reporte::direccion(glo_.ServidorDetalle, glo_.PuertoDetalle, config_.NUMERODETALLISTA, p);
+    QGuiApplication::clipboard()->setText(reporte::direccionCopiada(url));
     progreso(0, QStringLiteral("Conectandose al servidor..."));
     if (!descarga_->descargar(url, filtrar_->isChecked(), vendedor_->text())) {
         mensajes().show(QStringLiteral("La direccion del servidor de detalle no es valida."),

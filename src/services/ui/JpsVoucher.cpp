@@ -10,6 +10,7 @@
 #include "receipts/ReceiptFormat.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/ui/VoucherOutput.h"
+#include "receipts/ui/VoucherProgress.h"
 #include "services/jps/ReciboJps.h"
 
 #include <memory>
@@ -82,7 +83,13 @@ void ImprimirVoucherJPS(const QString& recibo, const QStringList& lineas, const 
     Q_UNUSED(recibo);
     clerk::MessageSink& mensajes = e.mensajes ? *e.mensajes : clerk::defaultSink();
     const storage::Configuracion con = configuracionActual();
+    // "Cancel" on the report's progress window ends it: nothing is printed.
+    const auto progreso = [&e] {
+        return e.progreso ? e.progreso() : receipts::VoucherProgress::run(e.padre);
+    };
     if (con.TipoImpresora == 0) {
+        if (!progreso())
+            return;
         std::unique_ptr<CupsPrinterDriver> propia;
         PrinterDriver* driver = e.impresora;
         if (!driver) {
@@ -117,6 +124,8 @@ void ImprimirVoucherJPS(const QString& recibo, const QStringList& lineas, const 
                       QStringLiteral("Comprobante"), clerk::Icon::Exclamation);
         return;
     }
+    if (!progreso())
+        return;
     const receipts::VoucherResult r = salida->preview(impresora, {JPS_VoucherLayout(), valoresVoucherJps(lineas)});
     if (r.status == receipts::VoucherResult::Status::Failed)
         mensajes.show(r.error, QStringLiteral("Comprobante"), clerk::Icon::Exclamation);

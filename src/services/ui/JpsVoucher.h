@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace vexa {
@@ -39,6 +41,9 @@ struct EntornoVoucherJps {
     clerk::MessageSink* mensajes = nullptr;     // the application's message boxes
     QString vendedor;                           // the clerk's full name; empty: the one signed in now
     QWidget* padre = nullptr;                   // the preview's parent
+    // The report's "Progress..." window before the receipt goes out (false: "Cancel", nothing is printed);
+    // empty: the window itself, over `padre`.
+    std::function<bool()> progreso;
 };
 
 // Prints the receipt from the lines given (a receipt whose rows could not be stored).

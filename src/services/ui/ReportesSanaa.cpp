@@ -79,9 +79,10 @@ VoucherValues valoresReciboSanaa(const GrupoSanaa& m) {
     return v;
 }
 
-VoucherResult PrintReciboSanaa(const ProcessState& glo, VoucherOutput& salida) {
+VoucherResult PrintReciboSanaa(const ProcessState& glo, VoucherOutput& salida,
+                               const std::function<bool()>& progreso) {
     const VoucherDocument doc{layoutReciboSanaa(), valoresReciboSanaa(glo.MOD), nullptr};
-    return printReport(salida, doc, impresoraActual(glo), glo.VistaPreliminarPin != 1);
+    return printReport(salida, doc, impresoraActual(glo), glo.VistaPreliminarPin != 1, progreso);
 }
 
 // ---- The closing report ----
@@ -166,7 +167,8 @@ ListReportDocument documentoCierre(const QVector<storage::SanaaAuditoria>& filas
     return d;
 }
 
-VoucherResult rptCierre(const ProcessState& glo, VoucherOutput& salida) {
+VoucherResult rptCierre(const ProcessState& glo, VoucherOutput& salida,
+                        const std::function<bool()>& progreso) {
     QString error;
     const QVector<storage::SanaaAuditoria> filas = pagosPorCajero(glo.MODFecha, &error);
     if (!error.isEmpty())
@@ -174,7 +176,7 @@ VoucherResult rptCierre(const ProcessState& glo, VoucherOutput& salida) {
     VoucherDocument doc;
     doc.layout.name = QStringLiteral("rptCierre");
     doc.list = std::make_shared<ListReportDocument>(documentoCierre(filas, glo.MODFecha));
-    return printReport(salida, doc, impresoraActual(glo), true);
+    return printReport(salida, doc, impresoraActual(glo), true, progreso);
 }
 
 } // namespace vexa::sanaa

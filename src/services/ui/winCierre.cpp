@@ -7,6 +7,7 @@
 #include "platform/ui/ClerkDialogs.h"
 #include "receipts/Pictures.h"
 #include "receipts/ui/VoucherOutput.h"
+#include "receipts/ui/VoucherProgress.h"
 #include "services/sanaa/ArchivoReconciliacion.h"
 #include "services/sanaa/CamposFijos.h"
 #include "services/ui/ReportesSanaa.h"
@@ -76,6 +77,8 @@ winCierre::winCierre(ProcessState& glo, const DeploymentSettings& deployment, sa
         salidaPropia_ = std::make_unique<receipts::PrinterVoucherOutput>(this);
         entorno_.salida = salidaPropia_.get();
     }
+    if (!entorno_.progreso)
+        entorno_.progreso = [this] { return receipts::VoucherProgress::run(this); };
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
     ftp_ = new net::FtpClient(this);
@@ -144,7 +147,7 @@ void winCierre::construir() {
     connect(archivoBtn_, &QPushButton::clicked, this, &winCierre::CrearArchivoReconciliacion);
     imprimir_ = boton(QStringLiteral("PRINT"), QStringLiteral("&Print"), this);
     connect(imprimir_, &QPushButton::clicked, this, [this] {
-        const receipts::VoucherResult r = sanaa::rptCierre(glo_, *entorno_.salida);
+        const receipts::VoucherResult r = sanaa::rptCierre(glo_, *entorno_.salida, entorno_.progreso);
         if (r.status == receipts::VoucherResult::Status::Failed)
             mostrar(r.error, QStringLiteral("Reporte de cierre"));
     });

@@ -5,6 +5,7 @@
 #include "platform/ui/WindowPlacement.h"
 #include "receipts/Pictures.h"
 #include "receipts/ui/VoucherOutput.h"
+#include "receipts/ui/VoucherProgress.h"
 #include "services/sanaa/CamposFijos.h"
 #include "services/ui/ReportesSanaa.h"
 #include "services/ui/ReversarPagoSANAA.h"
@@ -56,6 +57,8 @@ wnPagoSANAA::wnPagoSANAA(ProcessState& glo, const DeploymentSettings& deployment
         salidaPropia_ = std::make_unique<receipts::PrinterVoucherOutput>(this);
         entorno_.salida = salidaPropia_.get();
     }
+    if (!entorno_.progreso)
+        entorno_.progreso = [this] { return receipts::VoucherProgress::run(this); };
     sanaa::EntornoPagoSanaa e;
     e.mensajes = entorno_.mensajes;
     e.pregunta = entorno_.pregunta;
@@ -268,7 +271,7 @@ void wnPagoSANAA::abrirModal(QWidget* w) {
 }
 
 void wnPagoSANAA::imprimirRecibo() {
-    const receipts::VoucherResult r = sanaa::PrintReciboSanaa(glo_, *entorno_.salida);
+    const receipts::VoucherResult r = sanaa::PrintReciboSanaa(glo_, *entorno_.salida, entorno_.progreso);
     if (r.status == receipts::VoucherResult::Status::Failed)
         mensajes().show(r.error + QStringLiteral("|El pago si quedo procesado."), QStringLiteral("Recibo SANAA"),
                         clerk::Icon::Exclamation);

@@ -8,7 +8,9 @@
 #include "receipts/ui/rptVentasDiarias.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -347,15 +349,31 @@ class TestRptVentasDiarias : public QObject {
         QVERIFY(driver_.printed().contains(" Cuenta:   0 Total:           0.00\n"));
     }
 
-    void unknownPrinterIsAnErrorNotAFile() {
+    // A printer that is gone: the report is still previewed, never on a printer; printing from the preview
+    // says why.
+    void unknownPrinterIsPreviewedButNotPrinted() {
         glo_.ImpresoraActual.clear();
         glo_.ImpresoraPredeterminada = QStringLiteral("Impresora Inexistente");
         abrir();
         imprimir();
-        QVERIFY(salida_->calls.isEmpty());
-        QVERIFY(!QFile::exists(pdf()));
+        QCOMPARE(salida_->calls.size(), 1);
+        QCOMPARE(salida_->calls[0].mode, receipts::PdfVoucherOutput::Mode::Preview);
+        QCOMPARE(salida_->calls[0].printer, QString());
         QCOMPARE(mensajes_.shown.size(), 1);
-        QVERIFY(mensajes_.shown[0].text.contains("Impresora Inexistente"));
+        QCOMPARE(
+            mensajes_.shown[0].text,
+            QString::fromUtf8(
+                "No se imprimió rptVentasDiarias: no se encontró la impresora \"Impresora Inexistente\"."));
+    }
+
+    // The address of the request goes on the clipboard, with the host's setting named in place of the host.
+    void addressOnTheClipboardWithoutTheHost() {
+        QGuiApplication::clipboard()->setText("antes");
+        abrir();
+        imprimir();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString("http://ServidorDetalle/detallemd.php?id=1234567&fecha1=05/03/2024"));
+        QCOMPARE(http_.requests().at(0).target, QByteArray("/detallemd.php?id=1234567&fecha1=05/03/2024"));
     }
 
     // A long report: the count and total stand at the foot of every page.

@@ -10,18 +10,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
-#include <QProgressBar>
-#include <QScreen>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 using namespace voucherfixture;
 
 Q_DECLARE_METATYPE(vexa::receipts::VoucherMember)
+Q_DECLARE_METATYPE(vexa::receipts::VoucherLayout)
 
 namespace {
 const QString Printer = QStringLiteral("Termica del mostrador");
@@ -208,8 +213,8 @@ class TstVoucherPrinter : public QObject {
         QVERIFY(!system.printerExists(QString()));
     }
 
-    // The real preview: maximised, at 100 %; closing it prints nothing.
-    void previewDialogMaximisedAtFullSize() {
+    // The real preview: maximised, at a zoom of its own; closing it prints nothing.
+    void previewDialogMaximisedAtItsOpeningZoom() {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir_.filePath("preview.pdf"));
@@ -233,8 +238,188 @@ class TstVoucherPrinter : public QObject {
         QCOMPARE(r.status, VoucherResult::Status::Closed);
         QVERIFY(maximised);
         QCOMPARE(zoomMode, QPrintPreviewWidget::CustomZoom);
-        QCOMPARE(zoom, 1.0);
+        QVERIFY(zoom > 0 && zoom <= 1.0); // 100 %, or less where that fits the page's width
         QVERIFY(!QFile::exists(dir_.filePath("preview.pdf")));
+    }
+
+    void previewOpensAtTheTopOfTheFirstPage_data() {
+        QTest::addColumn<VoucherLayout>("layout");
+        QTest::addColumn<bool>("fullSize"); // narrow enough for 100 % on any screen
+        VoucherLayout narrow = voucherLayout(VoucherMember::PrintColWindows);
+        narrow.paper = QSizeF(3.5, 11.0);
+        QTest::newRow("narrow tall page") << narrow << true;
+        QTest::newRow("Letter page") << voucherLayout(VoucherMember::PrintColWindows) << false;
+        QTest::newRow("wide short page") << voucherLayout(VoucherMember::PrintTigoWindowsLS) << false;
+    }
+
+    // The real preview, read from its widgets once the maximised window has laid itself out: the top of the
+    // first page at the top of the view, the page's whole width in view, at 100 % unless that is too wide.
+    void previewOpensAtTheTopOfTheFirstPage() {
+        QFETCH(VoucherLayout, layout);
+        QFETCH(bool, fullSize);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_.filePath("top.pdf"));
+        PrinterVoucherOutput::setUp(printer, QString(), layout);
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        const VoucherDocument doc{layout, values(m, sale(m))};
+        QString seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); }); // also when a check fails
+            auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+            auto* graphics = preview->findChild<QGraphicsView*>();
+            QVERIFY(graphics);
+            // The window is maximised once shown.
+            const QRect screen = dialog->screen()->availableGeometry();
+            QTRY_VERIFY(dialog->isVisible() && dialog->width() >= screen.width() * 9 / 10);
+            // What the clerk sees; empty when it is the opening asked for.
+            const auto wrong = [&]() -> QString {
+                const QRect page =
+                    graphics->mapFromScene(graphics->scene()->itemsBoundingRect()).boundingRect();
+                const QRect view = graphics->viewport()->rect();
+                const qreal zoom = preview->zoomFactor();
+                QScrollBar* bar = graphics->verticalScrollBar();
+                seen = QString("page %1,%2 %3x%4 in a view %5x%6 at zoom %7, scrolled %8 of %9..%10")
+                           .arg(page.left())
+                           .arg(page.top())
+                           .arg(page.width())
+                           .arg(page.height())
+                           .arg(view.width())
+                           .arg(view.height())
+                           .arg(zoom)
+                           .arg(bar->value())
+                           .arg(bar->minimum())
+                           .arg(bar->maximum());
+                if (bar->value() != bar->minimum() || page.top() < -1)
+                    return "not at the top of the first page";
+                if (page.height() > view.height() && page.top() > 1)
+                    return "the page's top is not at the view's top";
+                if (page.left() < -1 || page.right() > view.right() + 1)
+                    return "the page's width is not all in view";
+                if (zoom <= 0 || zoom > 1.0 || (fullSize && !qFuzzyCompare(zoom, 1.0)))
+                    return "not at 100 %";
+                if (zoom < 1.0 &&
+                    page.width() < view.width() * 9 / 10) // less than 100 % only to fit the width
+                    return "smaller than the view's width asks";
+                return {};
+            };
+            QTRY_VERIFY2(wrong().isEmpty(), qPrintable(wrong() + ": " + seen));
+            // The clerk's own zoom stays when the window then changes its size.
+            preview->zoomIn();
+            const qreal chosen = preview->zoomFactor();
+            const int before = graphics->viewport()->width();
+            dialog->showNormal();
+            dialog->resize(before / 2, 400);
+            QTRY_VERIFY(graphics->viewport()->width() < before);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(preview->zoomFactor(), chosen);
+        });
+        QCOMPARE(PrinterVoucherOutput::runPreview(printer, doc).status, VoucherResult::Status::Closed);
+        QVERIFY(!seen.isEmpty());
+    }
+
+    void reportOnTheCurrentPrinter_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<bool>("shown");    // the pages reach the clerk (preview or printer)
+        QTest::addColumn<QString>("error"); // empty: printed
+        QTest::newRow("printer, preview") << Printer << true << true << "";
+        QTest::newRow("printer, straight") << Printer << false << true << "";
+        QTest::newRow("unknown printer, preview")
+            << "Borrada" << true << true
+            << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
+        QTest::newRow("no printer, preview")
+            << "  " << true << true
+            << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
+        QTest::newRow("unknown printer, straight")
+            << "Borrada" << false << false
+            << "No se imprimió rptPrueba: no se encontró la impresora \"Borrada\".";
+        QTest::newRow("no printer, straight")
+            << "" << false << false
+            << "No se imprimió rptPrueba: la terminal no tiene una impresora escogida.";
+    }
+
+    // A report on the program's current printer: its progress window first, then the preview or the printer.
+    // Without a printer the preview still shows the pages and "Print" in it fails with the reason; printing
+    // straight away fails at once, before the progress window.
+    void reportOnTheCurrentPrinter() {
+        QFETCH(QString, printer);
+        QFETCH(bool, preview);
+        QFETCH(bool, shown);
+        QFETCH(QString, error);
+        PdfVoucherOutput output(dir_.filePath("report.pdf"), {Printer});
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        doc.layout.name = "rptPrueba";
+        int progressShown = 0;
+        int outputsWhenProgress = -1;
+        const VoucherResult r = printReport(output, doc, printer, preview, [&] {
+            ++progressShown;
+            outputsWhenProgress = int(output.calls.size());
+            return true;
+        });
+        QCOMPARE(r.status, error.isEmpty() ? VoucherResult::Status::Printed : VoucherResult::Status::Failed);
+        QCOMPARE(r.error, error);
+        QCOMPARE(progressShown, shown ? 1 : 0);
+        QCOMPARE(output.calls.size(), shown ? 1 : 0);
+        if (!shown)
+            return;
+        QCOMPARE(outputsWhenProgress, 0);
+        QCOMPARE(output.calls[0].mode,
+                 preview ? PdfVoucherOutput::Mode::Preview : PdfVoucherOutput::Mode::Print);
+        QCOMPARE(output.calls[0].printer, error.isEmpty() ? Printer : QString());
+        QCOMPARE(output.calls[0].member, QString("rptPrueba"));
+    }
+
+    // "Cancel" on the report's progress window: nothing printed, no failure; closing a preview without a
+    // printer is no failure either.
+    void reportCancelledOrClosed() {
+        PdfVoucherOutput output(dir_.filePath("cancelled-report.pdf"), {Printer});
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        const VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        QCOMPARE(printReport(output, doc, Printer, true, [] { return false; }).status,
+                 VoucherResult::Status::Closed);
+        QCOMPARE(printReport(output, doc, QString(), true, [] { return false; }).status,
+                 VoucherResult::Status::Closed);
+        QVERIFY(output.calls.isEmpty());
+        output.closePreview = true;
+        QCOMPARE(printReport(output, doc, QString(), true).status, VoucherResult::Status::Closed);
+        QCOMPARE(output.calls.size(), 1);
+    }
+
+    // No printer: the preview still shows the page; its "Print" prints nothing and ends it with the reason.
+    void previewWithoutPrinterReportsItWhenPrinted() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_.filePath("noprinter.pdf"));
+        const VoucherMember m = VoucherMember::PrintColWindows;
+        PrinterVoucherOutput::setUp(printer, QString(), voucherLayout(m));
+        const VoucherDocument doc{voucherLayout(m), values(m, sale(m))};
+        int pages = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            pages = dialog->findChild<QPrintPreviewWidget*>()->pageCount();
+            QAction* print = nullptr;
+            for (QAction* a : dialog->findChildren<QAction*>())
+                if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    print = a;
+            QVERIFY(print);
+            QVERIFY(print->isEnabled());
+            print->trigger();
+        });
+        const QString why = QStringLiteral("No se imprimió PrintColWindows: no hay impresora.");
+        const VoucherResult r = PrinterVoucherOutput::runPreview(printer, doc, nullptr, nullptr, why);
+        QCOMPARE(r.status, VoucherResult::Status::Failed);
+        QCOMPARE(r.error, why);
+        QCOMPARE(pages, 1);
+        QVERIFY(!QFile::exists(dir_.filePath("noprinter.pdf")));
+        // Closed without printing: no failure.
+        QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
+        QCOMPARE(PrinterVoucherOutput::runPreview(printer, doc, nullptr, nullptr, why).status,
+                 VoucherResult::Status::Closed);
     }
 
     // The report's "Progress..." window: Cancel ends the report with nothing printed, after the drawer opened.

@@ -4,12 +4,15 @@
 #include "fakes/TestTerminal.h"
 #include "platform/Clerk.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/print/PrinterDriver.h"
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 #include "receipts/ui/VoucherOutput.h"
 #include "services/jps/ReciboJps.h"
 #include "services/ui/JpsVoucher.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -60,10 +63,11 @@ struct Oficina {
             qFatal("rows");
     }
 
-    void imprimir(const QString& recibo) {
+    void imprimir(const QString& recibo, PrinterDriver* driver = nullptr) {
         EntornoVoucherJps e(glo, deployment);
         e.salida = salida.get();
         e.mensajes = &mensajes;
+        e.impresora = driver;
         JPS_Voucher(recibo, e);
     }
 };
@@ -77,6 +81,8 @@ class TestJpsVoucher : public QObject {
     void siempreVistaPreliminarYSinGaveta();
     void impresoraActualOPredeterminada_data();
     void impresoraActualOPredeterminada();
+    void ventanaDeProgresoAntesDelRecibo_data();
+    void ventanaDeProgresoAntesDelRecibo();
 };
 
 void TestJpsVoucher::veinticincoLineas() {
@@ -161,6 +167,52 @@ void TestJpsVoucher::impresoraActualOPredeterminada() {
     QCOMPARE(o.salida->calls.size(), 1);
     QCOMPARE(o.salida->calls[0].printer, usada);
     QVERIFY(o.mensajes.shown.isEmpty());
+}
+
+void TestJpsVoucher::ventanaDeProgresoAntesDelRecibo_data() {
+    QTest::addColumn<qint64>("tipoImpresora");
+    QTest::addColumn<bool>("cancelar");
+    QTest::newRow("voucher page") << qint64(2) << false;
+    QTest::newRow("voucher page, cancelled") << qint64(2) << true;
+    QTest::newRow("text receipt") << qint64(0) << false;
+    QTest::newRow("text receipt, cancelled") << qint64(0) << true;
+}
+
+// The report's "Progress..." window opens before the receipt goes out, on either kind of printer; left alone
+// it goes on by itself, and "Cancel" prints nothing.
+void TestJpsVoucher::ventanaDeProgresoAntesDelRecibo() {
+    QFETCH(qint64, tipoImpresora);
+    QFETCH(bool, cancelar);
+    Oficina o;
+    storage::TypedTable<storage::Configuracion> t;
+    QVERIFY(t.open());
+    std::optional<storage::Configuracion> con = t.get(QStringLiteral("CON:XCONCODIGO"), {1});
+    QVERIFY(con);
+    con->TipoImpresora = tipoImpresora;
+    con->RS232 = 0;
+    QVERIFY(t.put(*con));
+    RecordingPrinterDriver driver;
+    QString titulo;
+    int salidasAlAbrir = -1;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* ventana = QApplication::activeModalWidget();
+        QVERIFY(ventana);
+        QCOMPARE(ventana->objectName(), QString("Progress"));
+        titulo = ventana->windowTitle();
+        salidasAlAbrir = int(o.salida->calls.size() + driver.jobs.size());
+        if (cancelar)
+            ventana->findChild<QAbstractButton*>("Progress:Cancel")->click();
+    });
+    o.imprimir("4567", &driver);
+    QCOMPARE(titulo, QString("Progress..."));
+    QCOMPARE(salidasAlAbrir, 0);
+    const int paginas = int(o.salida->calls.size());
+    const int textos = int(driver.jobs.size());
+    QCOMPARE(paginas, !cancelar && tipoImpresora != 0 ? 1 : 0);
+    QCOMPARE(textos, !cancelar && tipoImpresora == 0 ? 1 : 0);
+    if (textos)
+        QVERIFY(driver.printed().contains("Linea 25 del recibo"));
+    QVERIFY2(o.mensajes.shown.isEmpty(), qPrintable(o.mensajes.texts().join("; ")));
 }
 
 QTEST_MAIN(TestJpsVoucher)

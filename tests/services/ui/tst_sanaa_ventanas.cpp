@@ -15,14 +15,18 @@
 #include "services/ui/wnPagoSANAA.h"
 #include "services/ui/winCierre.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -68,6 +72,29 @@ QString pdfText(const QString& pdf) {
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// Calls `alAbrirse` once the window of that object name has been shown (from the event loop, after the show).
+class VentanaAlAbrirse : public QObject {
+  public:
+    VentanaAlAbrirse(const QString& nombre, std::function<void(QWidget*)> alAbrirse)
+        : nombre_(nombre), alAbrirse_(std::move(alAbrirse)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && o->objectName() == nombre_) {
+            QPointer<QWidget> w(static_cast<QWidget*>(o));
+            QTimer::singleShot(0, this, [this, w] {
+                if (w)
+                    alAbrirse_(w);
+            });
+        }
+        return false;
+    }
+
+  private:
+    QString nombre_;
+    std::function<void(QWidget*)> alAbrirse_;
+};
 
 } // namespace
 
@@ -143,6 +170,55 @@ class TestSanaaVentanas : public QObject {
         click(r, "BUTTON1");
         QTRY_VERIFY(!w->findChild<ReversarPagoSANAA*>());
         QTRY_VERIFY(control<QAction>(w, "CIERRECIERRE")->isEnabled());
+    }
+
+    // The closing offers its file to the FTP double (passive mode) with that login; the server's "host:port".
+    QString subirAl(const fakes::FtpFixture& ftp, const QString& usuario, const QString& clave) {
+        const QString servidor = QStringLiteral("127.0.0.1:%1").arg(ftp.port());
+        config([&](storage::Configuracion& c) {
+            c.USEFTP = 1;
+            c.USEMODOPASIVO = 1;
+            c.FTPSERVER = servidor;
+            c.FTPUSUARIO = usuario;
+            c.FTPCLAVE = clave;
+        });
+        return servidor;
+    }
+
+    // "&Print" of the closing window: the closing report, always previewed; the text of its pages.
+    QString imprimirCierre(winCierre* w) {
+        click(w, "PRINT");
+        if (pdf_->calls.size() != 1 || pdf_->calls[0].member != "rptCierre" ||
+            pdf_->calls[0].mode != receipts::PdfVoucherOutput::Mode::Preview)
+            return QStringLiteral("(no preview of rptCierre)");
+        return pdfText(t_->filePath("recibo.pdf"));
+    }
+
+    // One payment row of the audit table.
+    static void agregarPago(qint64 aviso, qint64 monto, bool reversado, const QString& cajero, qint64 fecha,
+                            const QString& confirmacion) {
+        storage::SanaaAuditoria f;
+        f.NUMERODEAVISO = aviso;
+        f.BCID = "BC" + QString::number(aviso);
+        f.CONFIRMACION = confirmacion;
+        f.Fecha = fecha;
+        f.MONTO = monto;
+        f.Reversado = reversado;
+        f.CODIGOCAJERO = cajero;
+        f.NOMBRECAJERO = cajero == "beto" ? "Beto Vargas" : "Ana Mora";
+        storage::TypedTable<storage::SanaaAuditoria> t;
+        QVERIFY(t.open());
+        QVERIFY(t.add(f));
+    }
+
+    // The closing window of the supervisor's cashier (every right of the closing).
+    std::unique_ptr<winCierre> abrirCierre() {
+        ui_->signInAs("beto", kPassword);
+        auto w = std::make_unique<winCierre>(glo_, deployment_, entorno());
+        if (!w->abrir())
+            return nullptr;
+        w->show();
+        return w;
     }
 
   private slots:
@@ -279,6 +355,40 @@ class TestSanaaVentanas : public QObject {
         pagar(w.get(), "0012345678");
         QCOMPARE(pdf_->calls.size(), 1);
         QCOMPARE(int(pdf_->calls[0].mode), int(receipts::PdfVoucherOutput::Mode::Preview));
+    }
+
+    // The receipt's progress window opens before the receipt goes out; "Cancel" prints nothing, and the
+    // payment stands.
+    void receiptProgressWindow_data() {
+        QTest::addColumn<bool>("cancelar");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void receiptProgressWindow() {
+        QFETCH(bool, cancelar);
+        auto w = abrirPago();
+        QVERIFY(w);
+        QString ventana;
+        int salidas = -1, filasAlAbrir = -1;
+        QTest::keyClicks(control<QLineEdit>(w.get(), "LOC:VALORCONSULTA"), "0012345678");
+        click(w.get(), "BTNCONSULTAR");
+        QTRY_COMPARE(control<QPushButton>(w.get(), "BTNCONSULTAR")->text(), QString("Pagar"));
+        VentanaAlAbrirse progreso("Progress", [&](QWidget* modal) {
+            ventana = modal->windowTitle();
+            salidas = int(pdf_->calls.size());
+            filasAlAbrir = int(filas().size());
+            if (cancelar)
+                modal->findChild<QAbstractButton*>("Progress:Cancel")->click();
+        });
+        click(w.get(), "BTNCONSULTAR");
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(ventana, QString("Progress..."));
+        QCOMPARE(salidas, 0);
+        QCOMPARE(filasAlAbrir, 1); // the payment is recorded before its receipt
+        QCOMPARE(pdf_->calls.size(), cancelar ? 0 : 1);
+        QCOMPARE(filas().size(), 1);
+        QCOMPARE(m_.shown.size(), 1);
+        QCOMPARE(m_.shown[0].title, QString("Pago Procesado"));
     }
 
     void missingPrinterIsReportedAndThePaymentStands() {
@@ -420,14 +530,7 @@ class TestSanaaVentanas : public QObject {
         QTemporaryDir raiz;
         fakes::FtpFixture ftp(raiz.path());
         QVERIFY2(ftp.start(), qPrintable(ftp.errorText()));
-        const QString servidor = QStringLiteral("127.0.0.1:%1").arg(ftp.port());
-        config([&](storage::Configuracion& c) {
-            c.USEFTP = 1;
-            c.USEMODOPASIVO = 1;
-            c.FTPSERVER = servidor;
-            c.FTPUSUARIO = fakes::FtpFixture::User;
-            c.FTPCLAVE = fakes::FtpFixture::Password;
-        });
+        const QString servidor = subirAl(ftp, fakes::FtpFixture::User, fakes::FtpFixture::Password);
         const qint64 hoy = storage::clock::dayNumber(kAhora.date());
         storage::TypedTable<storage::SanaaAuditoria> t;
         QVERIFY(t.open());
@@ -488,11 +591,7 @@ class TestSanaaVentanas : public QObject {
         QVERIFY(control<QPushButton>(w.get(), "CLOSE")->isEnabled());
 
         // The closing report: two cashiers, each with its total, then the report's total.
-        click(w.get(), "PRINT");
-        QCOMPARE(pdf_->calls.size(), 1);
-        QCOMPARE(pdf_->calls[0].member, QString("rptCierre"));
-        QCOMPARE(int(pdf_->calls[0].mode), int(receipts::PdfVoucherOutput::Mode::Preview));
-        const QString reporte = pdfText(t_->filePath("recibo.pdf"));
+        const QString reporte = imprimirCierre(w.get());
         QVERIFY2(reporte.contains("Pagos Procesados en Linea SANAA"), qPrintable(reporte));
         QCOMPARE(reporte.count("Total de:"), 2);
         QVERIFY(reporte.contains("000012345678"));
@@ -501,6 +600,233 @@ class TestSanaaVentanas : public QObject {
         QVERIFY(reporte.indexOf("beto") < reporte.indexOf("cajero1"));
         QVERIFY(reporte.contains("151.75"));
         QVERIFY(reporte.contains("20/05/2015"));
+        w->close();
+    }
+
+    void closingUploadFailure_data() {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<bool>("enElEnvio"); // the server took the login and refused the file
+        QTest::newRow("the server refuses the file") << QString(fakes::FtpFixture::ReadOnlyUser)
+                                                     << QString(fakes::FtpFixture::ReadOnlyPassword) << true;
+        QTest::newRow("the server refuses the login")
+            << QString(fakes::FtpFixture::User) << "otra-clave" << false;
+    }
+
+    // A failed upload: the file stays on disk, a refused file is named ("error subiendo archivo ... al FTP"),
+    // and the window's buttons and its closing come back.
+    void closingUploadFailure() {
+        QFETCH(QString, usuario);
+        QFETCH(QString, clave);
+        QFETCH(bool, enElEnvio);
+        if (!fakes::FtpFixture::available())
+            QSKIP("python3-pyftpdlib is not installed");
+        QTemporaryDir raiz;
+        fakes::FtpFixture ftp(raiz.path());
+        QVERIFY2(ftp.start(), qPrintable(ftp.errorText()));
+        subirAl(ftp, usuario, clave);
+        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()),
+                    "7000045678");
+        auto w = abrirCierre();
+        QVERIFY(w);
+        QSignalSpy fin(w.get(), &winCierre::subidaTerminada);
+        click(w.get(), "BUTTON1");
+        QVERIFY(!control<QPushButton>(w.get(), "CLOSE")->isEnabled());
+        QVERIFY(fin.wait(20000));
+        QCOMPARE(fin.value(0).value(0).toBool(), false);
+        QStringList avisos;
+        for (const clerk::ShownMessage& m : m_.shown)
+            if (m.text.startsWith("error subiendo archivo"))
+                avisos << m.text;
+        if (enElEnvio) {
+            QCOMPARE(avisos, QStringList{"error subiendo archivo 32015052007.txt al FTP"});
+            QCOMPARE(m_.shown.last().title, QString("FTP"));
+            QCOMPARE(m_.shown.last().icon, clerk::Icon::Information);
+        } else {
+            QVERIFY(avisos.isEmpty());
+            QVERIFY(!m_.shown.isEmpty());
+        }
+        QVERIFY(!QFile::exists(QDir(raiz.path()).filePath("32015052007.txt")));
+        QVERIFY(QFile::exists(t_->filePath("32015052007.txt")));
+        for (const char* boton : {"CLOSE", "PRINT", "BUTTON1", "CALENDAR"})
+            QVERIFY2(control<QPushButton>(w.get(), boton)->isEnabled(), boton);
+        QVERIFY(!w->subiendo());
+        QVERIFY(w->close());
+    }
+
+    // Reversed rows are drawn in red, in yellow when selected; the others in the list's own colours. Read
+    // from what the list's delegate paints, on an image.
+    void closingListColoursReversedRows() {
+        const qint64 hoy = storage::clock::dayNumber(kAhora.date());
+        agregarPago(111, 1000, false, "cajero1", hoy, "7000000111");
+        agregarPago(222, 1500, true, "beto", hoy, "7000000222");
+        auto w = abrirCierre();
+        QVERIFY(w);
+        auto* lista = control<QTreeWidget>(w.get(), "LIST");
+        QCOMPARE(lista->topLevelItemCount(), 2);
+        QCOMPARE(lista->topLevelItem(1)->text(4), QString("SI"));
+        // Pixels of the text as the delegate paints the cell (column 0: the notice number).
+        const auto pintar = [&](int fila, bool seleccionada) {
+            QStyleOptionViewItem opcion;
+            opcion.initFrom(lista);
+            opcion.rect = QRect(0, 0, 240, 60);
+            opcion.font.setPointSize(28);
+            opcion.font.setBold(true);
+            opcion.state = QStyle::State_Enabled | QStyle::State_Active;
+            if (seleccionada)
+                opcion.state |= QStyle::State_Selected;
+            QImage imagen(opcion.rect.size(), QImage::Format_ARGB32);
+            imagen.fill(Qt::white);
+            QPainter pintor(&imagen);
+            lista->itemDelegate()->paint(&pintor, opcion, lista->model()->index(fila, 0));
+            pintor.end();
+            return imagen;
+        };
+        const auto cuenta = [](const QImage& imagen, const std::function<bool(const QColor&)>& es) {
+            int n = 0;
+            for (int y = 0; y < imagen.height(); ++y)
+                for (int x = 0; x < imagen.width(); ++x)
+                    n += es(imagen.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto rojo = [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+        const auto amarillo = [](const QColor& c) {
+            return c.red() > 200 && c.green() > 200 && c.blue() < 60;
+        };
+        QVERIFY(cuenta(pintar(1, false), rojo) > 20);
+        QCOMPARE(cuenta(pintar(1, false), amarillo), 0);
+        QVERIFY(cuenta(pintar(1, true), amarillo) > 20);
+        QCOMPARE(cuenta(pintar(1, true), rojo), 0);
+        for (bool seleccionada : {false, true}) {
+            const QImage normal = pintar(0, seleccionada);
+            QCOMPARE(cuenta(normal, rojo), 0);
+            QCOMPARE(cuenta(normal, amarillo), 0);
+            const QColor texto =
+                lista->palette().color(seleccionada ? QPalette::HighlightedText : QPalette::Text);
+            QVERIFY(cuenta(normal, [&](const QColor& c) {
+                        return qAbs(c.red() - texto.red()) < 20 && qAbs(c.green() - texto.green()) < 20 &&
+                               qAbs(c.blue() - texto.blue()) < 20;
+                    }) > 20);
+        }
+        w->close();
+    }
+
+    // Each tab orders the list by its key; typing in its locator selects the first row at or after the value.
+    void closingListLocators() {
+        const qint64 hoy = storage::clock::dayNumber(kAhora.date());
+        agregarPago(333, 100, false, "beto", hoy, "7000000001");
+        agregarPago(111, 100, false, "beto", hoy, "7000000003");
+        agregarPago(222, 100, true, "beto", hoy, "7000000002");
+        agregarPago(444, 100, false, "beto", hoy + 1, "7000000000"); // another date: never listed
+        auto w = abrirCierre();
+        QVERIFY(w);
+        auto* lista = control<QTreeWidget>(w.get(), "LIST");
+        const auto columna = [&](int c) {
+            QStringList out;
+            for (int i = 0; i < lista->topLevelItemCount(); ++i)
+                out << lista->topLevelItem(i)->text(c);
+            return out;
+        };
+        const auto actual = [&] { return lista->currentItem() ? lista->currentItem()->text(0) : QString(); };
+        QCOMPARE(columna(0), QStringList({"111", "222", "333"}));
+        QTest::keyClicks(control<QLineEdit>(w.get(), "SAN:NUMERODEAVISO"), "200");
+        QCOMPARE(actual(), QString("222"));
+        control<QLineEdit>(w.get(), "SAN:NUMERODEAVISO")->clear();
+        QTest::keyClicks(control<QLineEdit>(w.get(), "SAN:NUMERODEAVISO"), "223");
+        QCOMPARE(actual(), QString("333")); // the next notice
+        control<QTabWidget>(w.get(), "SHEET1")->setCurrentIndex(1);
+        QCOMPARE(columna(2), QStringList({"7000000001", "7000000002", "7000000003"}));
+        QCOMPARE(columna(0), QStringList({"333", "222", "111"}));
+        QTest::keyClicks(control<QLineEdit>(w.get(), "SAN:CONFIRMACION"), "7000000002");
+        QCOMPARE(actual(), QString("222"));
+        control<QLineEdit>(w.get(), "SAN:CONFIRMACION")->clear();
+        QTest::keyClicks(control<QLineEdit>(w.get(), "SAN:CONFIRMACION"), "70000000025");
+        QCOMPARE(actual(), QString("111"));
+        w->close();
+    }
+
+    // A date without payments (one reversed, others on other dates): the header and a total of zero.
+    void closingReportOfADateWithoutPayments() {
+        const qint64 hoy = storage::clock::dayNumber(kAhora.date());
+        agregarPago(222, 1500, true, "beto", hoy, "7000000222");
+        agregarPago(333, 2500, false, "cajero1", hoy - 1, "7000000333");
+        agregarPago(444, 3500, false, "beto", hoy + 1, "7000000444");
+        auto w = abrirCierre();
+        QVERIFY(w);
+        QCOMPARE(texto(w.get(), "LOC:RECUENTO"), QString("0"));
+        const QString reporte = imprimirCierre(w.get());
+        QVERIFY2(reporte.contains("Pagos Procesados en Linea SANAA"), qPrintable(reporte));
+        QVERIFY(reporte.contains("20/05/2015"));
+        QVERIFY(reporte.contains(QRegularExpression("Total:\\s+0\\.00\\s")));
+        for (const char* ausente : {"Cajero:", "Total de:", "Numero Aviso", "000000000222", "000000000333",
+                                    "000000000444", "15.00", "25.00", "35.00"})
+            QVERIFY2(!reporte.contains(ausente), ausente);
+        QVERIFY(m_.shown.isEmpty());
+        w->close();
+    }
+
+    // The closing report's progress window opens before the preview; "Cancel" shows nothing.
+    void closingReportProgressWindow() {
+        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()),
+                    "7000045678");
+        auto w = abrirCierre();
+        QVERIFY(w);
+        for (bool cancelar : {true, false}) {
+            QString ventana;
+            int salidas = -1;
+            QTimer::singleShot(0, this, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                QVERIFY(modal);
+                ventana = modal->windowTitle();
+                salidas = int(pdf_->calls.size());
+                if (cancelar)
+                    modal->findChild<QAbstractButton*>("Progress:Cancel")->click();
+            });
+            click(w.get(), "PRINT");
+            QCOMPARE(ventana, QString("Progress..."));
+            QCOMPARE(salidas, 0);
+            QCOMPARE(pdf_->calls.size(), cancelar ? 0 : 1);
+        }
+        QVERIFY(m_.shown.isEmpty());
+        w->close();
+    }
+
+    // No printer on the terminal: the closing report is still previewed; printing from it says why nothing
+    // was printed.
+    void closingReportWithoutPrinterIsPreviewed_data() {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("predeterminada");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("no printer at all") << ""
+                                           << ""
+                                           << "la terminal no tiene una impresora escogida";
+        QTest::newRow("a printer that is gone") << ""
+                                                << "Impresora Borrada"
+                                                << "no se encontró la impresora \"Impresora Borrada\"";
+    }
+    void closingReportWithoutPrinterIsPreviewed() {
+        QFETCH(QString, actual);
+        QFETCH(QString, predeterminada);
+        QFETCH(QString, motivo);
+        glo_.ImpresoraActual = actual;
+        glo_.ImpresoraPredeterminada = predeterminada;
+        agregarPago(12345678, 15075, false, "cajero1", storage::clock::dayNumber(kAhora.date()),
+                    "7000045678");
+        auto w = abrirCierre();
+        QVERIFY(w);
+        click(w.get(), "PRINT");
+        QCOMPARE(pdf_->calls.size(), 1);
+        QCOMPARE(int(pdf_->calls[0].mode), int(receipts::PdfVoucherOutput::Mode::Preview));
+        QCOMPARE(pdf_->calls[0].printer, QString());
+        QVERIFY(pdfText(t_->filePath("recibo.pdf")).contains("000012345678"));
+        QCOMPARE(m_.shown.size(), 1);
+        QCOMPARE(m_.shown[0].text, "No se imprimió rptCierre: " + motivo + ".");
+        QCOMPARE(m_.shown[0].title, QString("Reporte de cierre"));
+        // Closed without printing: nothing to say.
+        pdf_->closePreview = true;
+        click(w.get(), "PRINT");
+        QCOMPARE(pdf_->calls.size(), 2);
+        QCOMPARE(m_.shown.size(), 1);
         w->close();
     }
 
