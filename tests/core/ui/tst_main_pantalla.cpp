@@ -15,6 +15,7 @@
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 #include "platform/ui/WindowPlacement.h"
+#include "sales/link/Hosts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -98,6 +99,7 @@ class TestMainPantalla : public QObject {
         e.alTerminar = [] {};
         e.quorest = dir_.filePath("quorest.ini");
         e.bandeja = false;
+        link::CargarServidores(glo_, deployment_); // the hosts and pools, as the start-up loads them
         window_ = std::make_unique<ui::MainWindow>(glo_, deployment_, e);
         if (windows)
             app::registerWindows(*window_, glo_, deployment_);
