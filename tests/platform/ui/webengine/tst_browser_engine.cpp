@@ -6,6 +6,7 @@
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "platform/WorkFolder.h"
+#include "platform/ui/BrowserModule.h"
 #include "platform/ui/webengine/WebEngineBrowserPane.h"
 
 #include <QApplication>
@@ -144,13 +145,22 @@ class TestBrowserEngine : public QObject {
     }
     void cleanup() { pane_.reset(); }
 
-    void theFactoryGivesTheEnginePaneOnceInstalled() {
-        std::unique_ptr<ui::BrowserPane> engine(ui::makeBrowserPane());
-        QVERIFY(qobject_cast<WebEngineBrowserPane*>(engine.get()));
-        ui::setBrowserPaneMaker({});
+    void theWindowsGetTheEnginePaneThroughTheModule() {
+        std::unique_ptr<ui::BrowserPane> pane(ui::makeBrowserPane());
+        auto* wrapper = qobject_cast<ui::ModuleBrowserPane*>(pane.get());
+        QVERIFY(wrapper);
+        QSignalSpy finished(pane.get(), &ui::BrowserPane::loadFinished);
+        QVERIFY(pane->navigate(QUrl(web_.url("/uno"))));
+        QVERIFY(ui::browsermodule::loaded());
+        QVERIFY(qobject_cast<WebEngineBrowserPane*>(wrapper->pane()));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.last().at(0).toBool());
+        QVERIFY(pane->pageText().contains("Primera pagina"));
+
+        ui::browsermodule::uninstall();
         std::unique_ptr<ui::BrowserPane> light(ui::makeBrowserPane());
         QVERIFY(qobject_cast<ui::LightBrowserPane*>(light.get()));
-        WebEngineBrowserPane::install();
+        ui::browsermodule::install(ENGINE_MODULE);
     }
 
     void scriptsAndStyleRunAndTheHistoryMoves() {
@@ -420,7 +430,8 @@ int main(int argc, char** argv) {
     // A home folder of its own, to see that the engine leaves nothing there.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
-    WebEngineBrowserPane::install();
+    // The module as the program loads it (this test links it as well, to reach the engine pane's own members).
+    ui::browsermodule::install(ENGINE_MODULE);
     // No host name is ever looked up: only 127.0.0.1 is reached (named pages come through the proxy double).
     std::vector<char*> appArgs{argv[0], const_cast<char*>("--webEngineArgs"),
                                const_cast<char*>("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1")};
