@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -33,6 +35,16 @@ const QByteArray StyledPage = "<html><head><title>Inicial</title><link rel=\"sty
                               "</head><body><h1>Primera pagina</h1>"
                               "<script>document.title = 'Script ' + (2 + 3);</script></body></html>";
 const QByteArray SecondPage = "<html><body><p>Segunda pagina con texto</p></body></html>";
+
+qint64 residentKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
 
 HttpResponse html(const QByteArray& body) {
     return HttpResponse::ok(body, "text/html; charset=utf-8");
@@ -108,6 +120,10 @@ class TestBrowserEngine : public QObject {
         web_.route("/uno", html(StyledPage));
         web_.route("/estilo.css", HttpResponse::ok("body { background-color: rgb(0, 128, 0); }", "text/css"));
         web_.route("/dos", html(SecondPage));
+        QByteArray longPage = "<html><body>";
+        for (int i = 1; i <= 150; ++i)
+            longPage += "<p>Linea " + QByteArray::number(i) + " de una pagina larga</p>";
+        web_.route("/larga", html(longPage + "</body></html>"));
         web_.route("/mudo", HttpResponse::silent());
         web_.route("/emergente", html("<html><body><p>Con ventana</p>"
                                       "<script>window.open('/dos', '_blank');</script></body></html>"));
@@ -379,6 +395,43 @@ class TestBrowserEngine : public QObject {
         QVERIFY(info.waitForFinished(10000));
         QVERIFY(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\b")));
         QCOMPARE(told_.size(), 1);
+    }
+
+    // The preview of a page draws it at the screen's resolution (at a printer's, a page took more than half a
+    // gigabyte) and gives the memory back once it closes.
+    void thePreviewTakesLittleMemoryAndGivesItBack() {
+        QVERIFY(load(QUrl(web_.url("/larga"))));
+        const qint64 before = residentKiB();
+        qint64 during = -1;
+        int pages = 0;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* preview = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+            if (!preview || preview->pageCount() == 0)
+                return; // not drawn yet
+            pages = preview->pageCount();
+            during = residentKiB();
+            poll.stop();
+            dialog->reject();
+        });
+        poll.start();
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        giveUp.start(60000);
+        pane_->printPreview(); // returns once the preview is closed
+        const qint64 after = residentKiB();
+        QVERIFY2(pages > 0, "the preview showed no page");
+        qInfo("memoria residente: %lld KiB antes de la vista previa, %lld KiB con ella (%d paginas), %lld KiB al cerrarla",
+              before, during, pages, after);
+        QVERIFY2(during - before < 150 * 1024, qPrintable(QString("la vista previa tomo %1 KiB").arg(during - before)));
+        QVERIFY2(after - before < 60 * 1024, qPrintable(QString("al cerrar quedan %1 KiB").arg(after - before)));
+        QVERIFY(told_.isEmpty());
     }
 
     void selectionAndFind() {
