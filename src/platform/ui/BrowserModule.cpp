@@ -1,5 +1,8 @@
 #include "platform/ui/BrowserModule.h"
 
+#include "platform/Clerk.h"
+#include "platform/WorkFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +11,12 @@
 #include <QPluginLoader>
 #include <QVBoxLayout>
 
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+// Qt's own registration of the context every OpenGL context shares (exported by Qt GUI, in no public header).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 Q_LOGGING_CATEGORY(lcNavegador, "vexa.navegador")
 
 namespace vexa::ui {
@@ -15,6 +24,14 @@ namespace vexa::ui {
 namespace browsermodule {
 
 namespace {
+// What the program lends the module (webengine/exports.list; the pane's interface comes with BrowserPane.cpp):
+// named here, so every program that can load the module holds them.
+[[gnu::used]] const void* const lentToTheModule[] = {
+    reinterpret_cast<const void*>(&clerk::defaultSink),
+    reinterpret_cast<const void*>(&workfolder::get),
+    reinterpret_cast<const void*>(&net::HttpClient::errorText), // with the proxy settings' own code
+};
+
 struct State {
     QString path; // given to install(); empty: looked for
     bool tried = false;
@@ -36,6 +53,35 @@ QString findModule() {
     return {};
 }
 
+// The engine draws its pages in drawing (OpenGL) contexts shared with the windows'. Qt makes the context they
+// all share as the application starts when asked to (Qt::AA_ShareOpenGLContexts), but that brings the whole
+// OpenGL stack into every start, pages or not (on a machine drawing in software, some 60 MB and 25 more
+// libraries before the sign-in window). The same context is made here instead, just before the engine is
+// loaded, which then finds it as if it had been made at the start.
+void shareDrawingContexts() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    // Every context made from now on shares it. Qt warns that the attribute belongs before the application
+    // object: here it comes late on purpose, together with the context it stands for, and that warning alone
+    // is left out of the log.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& where, const QString& text) {
+        if (!text.contains(QLatin1String("AA_ShareOpenGLContexts")))
+            previous(type, where, text);
+    });
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        // No OpenGL here: the engine draws in software.
+        qCInfo(lcNavegador) << "Sin OpenGL: el motor web dibuja las paginas sin aceleracion";
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+}
+
 // Loads the module at `path`; nullptr and `error` set when it cannot be used.
 BrowserPaneModule* load(const QString& path, QString* error) {
     if (path.isEmpty()) {
@@ -46,13 +92,19 @@ BrowserPaneModule* load(const QString& path, QString* error) {
     auto* loader = new QPluginLoader(path, QCoreApplication::instance());
     // Every symbol is resolved now: a module that does not fit this program fails here, not in mid-page.
     loader->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    // The file's description is read without loading it.
+    if (loader->metaData().isEmpty()) {
+        *error = QStringLiteral("%1 no es un modulo (%2)").arg(path, loader->errorString());
+        return nullptr;
+    }
     const QJsonObject meta = loader->metaData().value(QStringLiteral("MetaData")).toObject();
     const QString version = meta.value(QStringLiteral("version")).toString();
-    if (!loader->metaData().isEmpty() && version != QStringLiteral(VEXA_VERSION)) {
+    if (version != QStringLiteral(VEXA_VERSION)) {
         *error = QStringLiteral("%1 es de la version %2 y el programa de la %3")
                      .arg(path, version.isEmpty() ? QStringLiteral("(ninguna)") : version, QStringLiteral(VEXA_VERSION));
         return nullptr;
     }
+    shareDrawingContexts();
     QObject* root = loader->instance();
     if (!root) {
         *error = loader->errorString();
@@ -83,10 +135,6 @@ QStringList searchFolders() {
 }
 
 void install(const QString& path) {
-    // The engine draws its pages in contexts shared with the windows': that has to be said before the
-    // application object exists, and needs nothing of the engine itself.
-    if (!QCoreApplication::instance())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     State& s = state();
     s.path = path;
     if (!s.module) { // a module that could not be loaded is looked for again (a loaded one stays)

@@ -24,9 +24,9 @@ namespace browsermodule {
 QString fileName();
 QStringList searchFolders();
 
-// Called before the application object exists: sets what the engine needs set that early (shared drawing
-// contexts) without loading the module, and from now on the panes the windows get (makeBrowserPane) load
-// the module with their first page. `path` names the module's file; empty: it is looked for.
+// From now on the panes the windows get (makeBrowserPane) load the module with their first page; nothing of
+// the engine is loaded or prepared before (see shareDrawingContexts in the .cpp). `path` names the module's
+// file; empty: it is looked for.
 void install(const QString& path = QString());
 // Back to the light pane for every window (the module, once loaded, stays loaded).
 void uninstall();

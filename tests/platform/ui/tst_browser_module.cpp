@@ -6,6 +6,7 @@
 #include "platform/ui/BrowserModule.h"
 
 #include <QApplication>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -53,8 +54,12 @@ class TestBrowserModule : public QObject {
     }
     void cleanupTestCase() { ui::browsermodule::uninstall(); }
 
-    void theEnginesAttributeIsSetBeforeTheApplicationWithoutLoadingIt() {
-        QVERIFY(sharedContextsBeforeTheApplication);
+    // The contexts the engine shares with the windows are not made at the start (they bring the whole
+    // OpenGL stack): the module's loading makes them.
+    void nothingOfTheEngineIsPreparedAtTheStart() {
+        QVERIFY(!sharedContextsBeforeTheApplication);
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+        QVERIFY(!QOpenGLContext::globalShareContext());
         QVERIFY(!ui::browsermodule::loaded());
         QVERIFY(ui::browsermodule::lastError().isEmpty()); // not even looked for
     }
@@ -103,6 +108,7 @@ class TestBrowserModule : public QObject {
         QVERIFY(!pane->isLoading());
         QVERIFY(!wrapper->pane());
         QVERIFY(!ui::browsermodule::loaded());
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 
         QSignalSpy shown(pane.get(), &ui::BrowserPane::urlChanged);
         QSignalSpy finished(pane.get(), &ui::BrowserPane::loadFinished);
@@ -110,6 +116,7 @@ class TestBrowserModule : public QObject {
         QVERIFY(pane->navigate(address));
         QVERIFY(ui::browsermodule::loaded());
         QVERIFY(ui::browsermodule::lastError().isEmpty());
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)); // made just before the module
         QVERIFY(wrapper->pane());
         QCOMPARE(wrapper->pane()->metaObject()->className(), "TestModulePane");
         QCOMPARE(wrapper->pane()->parentWidget(), pane.get());
