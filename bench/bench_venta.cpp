@@ -11,6 +11,7 @@
 //   build/bench/bench_venta [sales]
 #include "receipts/KolbiRig.h"
 
+#include "platform/ProcessMemory.h"
 #include "platform/SecretBox.h"
 #include "sales/link/Requests.h"
 #include "sales/telemas/VentaPendiente.h"
@@ -45,15 +46,6 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-qint64 residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // The processor time this process has used, in milliseconds (what a sale costs besides waiting for the
 // disk and the peer).
@@ -188,7 +180,7 @@ int main(int argc, char** argv) {
         if (!rig.mensajesRecibo().shown.isEmpty())
             std::fprintf(stderr, "receipt messages: %s\n", qPrintable(rig.mensajesRecibo().texts().join('|')));
     }
-    const qint64 rss = residentKiB();
+    const qint64 rss = systemos::residentKiB();
     const int rows = int(storage::TypedTable<storage::Ventas>().all().size());
     const int pending = int(telemas::pendientes::todas().size());
 

@@ -32,27 +32,23 @@ bool writeReceiptFile(const QString& settingPath, const QByteArray& text, QStrin
     const QFileInfo target(setting.isSymLink() ? setting.symLinkTarget() : setting.absoluteFilePath());
 
     // A complete new file beside the receipt, readable and writable by the terminal's user only.
-    QByteArray made = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
+    QByteArray made =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
     const int fd = mkostemp(made.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(qt_error_string(errno));
-    qsizetype written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int why = errno;
-            ::close(fd);
-            ::unlink(made.constData());
-            return fail(qt_error_string(why));
-        }
-        written += n;
-    }
-    if (::close(fd) != 0) {
-        const int why = errno;
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         ::unlink(made.constData());
-        return fail(qt_error_string(why));
+        return fail(out.errorString());
+    }
+    const bool written = out.write(text) == text.size() && out.flush();
+    const QString writeError = out.errorString();
+    out.close();
+    if (!written) {
+        ::unlink(made.constData());
+        return fail(writeError);
     }
     const QByteArray receipt = QFile::encodeName(target.absoluteFilePath());
     // Renamed over an older receipt, the new file would be written out to the disk at once by ext4 (its guard
@@ -63,9 +59,9 @@ bool writeReceiptFile(const QString& settingPath, const QByteArray& text, QStrin
     if (renameat2(AT_FDCWD, made.constData(), AT_FDCWD, receipt.constData(), RENAME_EXCHANGE) == 0) {
         ::unlink(made.constData()); // the older receipt
     } else if (std::rename(made.constData(), receipt.constData()) != 0) {
-        const int why = errno;
+        const int renameError = errno;
         ::unlink(made.constData());
-        return fail(qt_error_string(why));
+        return fail(qt_error_string(renameError));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/StartProbe.h"
 
+#include "platform/ProcessMemory.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QEvent>
@@ -22,15 +24,6 @@ QByteArray& probedClass() {
     return name;
 }
 
-long long residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 int sharedLibraries() {
     QFile f(QStringLiteral("/proc/self/maps"));
@@ -48,8 +41,8 @@ int sharedLibraries() {
 void report() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::printf("%lld %lld %d\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKiB(),
-                sharedLibraries());
+    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    std::printf("%lld %lld %d\n", ns, static_cast<long long>(systemos::residentKiB()), sharedLibraries());
     std::fflush(stdout);
     ::_exit(0);
 }

@@ -5,6 +5,7 @@
 // Run on an X server of its own (Xvfb) with the engine's sandbox off.
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "platform/ProcessMemory.h"
 #include "platform/WorkFolder.h"
 #include "platform/ui/BrowserModule.h"
 #include "platform/ui/webengine/WebEngineBrowserPane.h"
@@ -36,15 +37,6 @@ const QByteArray StyledPage = "<html><head><title>Inicial</title><link rel=\"sty
                               "<script>document.title = 'Script ' + (2 + 3);</script></body></html>";
 const QByteArray SecondPage = "<html><body><p>Segunda pagina con texto</p></body></html>";
 
-qint64 residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 HttpResponse html(const QByteArray& body) {
     return HttpResponse::ok(body, "text/html; charset=utf-8");
@@ -401,7 +393,7 @@ class TestBrowserEngine : public QObject {
     // gigabyte) and gives the memory back once it closes.
     void thePreviewTakesLittleMemoryAndGivesItBack() {
         QVERIFY(load(QUrl(web_.url("/larga"))));
-        const qint64 before = residentKiB();
+        const qint64 before = systemos::residentKiB();
         qint64 during = -1;
         int pages = 0;
         QTimer poll;
@@ -412,7 +404,7 @@ class TestBrowserEngine : public QObject {
             if (!preview || preview->pageCount() == 0)
                 return; // not drawn yet
             pages = preview->pageCount();
-            during = residentKiB();
+            during = systemos::residentKiB();
             poll.stop();
             dialog->reject();
         });
@@ -425,7 +417,7 @@ class TestBrowserEngine : public QObject {
         });
         giveUp.start(60000);
         pane_->printPreview(); // returns once the preview is closed
-        const qint64 after = residentKiB();
+        const qint64 after = systemos::residentKiB();
         QVERIFY2(pages > 0, "the preview showed no page");
         qInfo("memoria residente: %lld KiB antes de la vista previa, %lld KiB con ella (%d paginas), %lld KiB al cerrarla",
               before, during, pages, after);
