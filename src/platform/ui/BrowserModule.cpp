@@ -8,11 +8,10 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QPluginLoader>
-#include <QVBoxLayout>
-
 #include <QOpenGLContext>
+#include <QPluginLoader>
 #include <QSurfaceFormat>
+#include <QVBoxLayout>
 
 // Qt's own registration of the context every OpenGL context shares (exported by Qt GUI, in no public header).
 void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -55,7 +54,7 @@ QString findModule() {
 
 // The engine draws its pages in drawing (OpenGL) contexts shared with the windows'. Qt makes the context they
 // all share as the application starts when asked to (Qt::AA_ShareOpenGLContexts), but that brings the whole
-// OpenGL stack into every start, pages or not (on a machine drawing in software, some 60 MB and 25 more
+// OpenGL stack into every start, pages or not (on a machine drawing in software, about 60 MB and 24 more
 // libraries before the sign-in window). The same context is made here instead, just before the engine is
 // loaded, which then finds it as if it had been made at the start.
 void shareDrawingContexts() {
