@@ -145,7 +145,8 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     QString pin;
     if (r.has(a_.elementoPin)) {
         const QString enviado = r.text(a_.elementoPin);
-        pin = link::clipped(!a_.cifrado || a_.cifrado(r) ? scrambler_.apply(enviado) : enviado);
+        // A PIN (or the word sent in its place) is a code: the blanks around it are no part of it.
+        pin = (!a_.cifrado || a_.cifrado(r) ? scrambler_.apply(enviado) : enviado).trimmed();
     }
     const bool saldoBajo = r.integer(QStringLiteral("saldobajo")) != 0;
     auto avisoSaldoBajo = [&](AvisoSaldoBajo cuando) {

@@ -74,7 +74,7 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
         return;
     }
     QPointer<ReconsultaPendientes> alive(this);
-    if (link::storedText(r, QStringLiteral("errorcode")) != QLatin1String("00")) {
+    if (link::codigo(r, QStringLiteral("errorcode")) != QLatin1String("00")) {
         pendientes::borrar(actual_.Documento); // the server did not sell it
         link::showMessage(entorno_.mostrar,
                           {QStringLiteral("Mensaje"),

@@ -2,6 +2,7 @@
 
 #include "platform/xml/ReplyDocument.h"
 #include "receipts/ReceiptFormat.h"
+#include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
 #include "sales/link/WebLink.h"
 #include "sales/telemas/Correlativo.h"
@@ -120,7 +121,7 @@ void RegistroUnico::Buscar() {
 void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     vista_.buscando = false;
     const QString codigo = texto(doc, "ErrorCodigo", 20);
-    if (receipts::clip(codigo) == QLatin1String("00")) {
+    if (codigo.trimmed() == QLatin1String("00")) {
         vista_.recibo = texto(doc, "Llave", 20);
         vista_.nombreServicio = texto(doc, "Categoria", 50);
         vista_.nombreEvento = texto(doc, "Evento", 50);
@@ -230,7 +231,7 @@ void RegistroUnico::fallo(link::ServerLink::Failure failure, const QString& text
 void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     vista_.pagando = false;
     emit cambio();
-    if (receipts::clip(texto(doc, "operacion", 20)) != QLatin1String("ru_pago"))
+    if (link::operacion(doc) != QLatin1String("ru_pago"))
         return;
     PagoRU pago;
     receipts::ResultadoVenta& v = pago.venta;
@@ -244,7 +245,7 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     v.valor = receipts::decimalFromText(texto(doc, "valor", 20), 2);
     const QString codigo = texto(doc, "errorcode", 20);
     // The refusal box and the print question begin with the code as the reply field holds it: 20 characters.
-    v.errorcode = receipts::clip(codigo) == QLatin1String("00") ? QStringLiteral("00")
+    v.errorcode = codigo.trimmed() == QLatin1String("00") ? QStringLiteral("00")
                                                                 : codigo.leftJustified(20, QLatin1Char(' '));
     v.errordes = texto(doc, "errordes", 100);
     v.estadorecarga = receipts::numberFromText(texto(doc, "estadorecarga", 20));

@@ -325,7 +325,7 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     else
         s.identity = texto(r, "identity", 20);
     s.valor = r.scaled(QStringLiteral("valor"), 2);
-    s.errorcode = texto(r, "errorcode", 2);
+    s.errorcode = link::codigo(r, QStringLiteral("errorcode")).left(2);
     s.errordes = texto(r, "errordes", 255);
     s.estadorecarga = r.integer(QStringLiteral("estadorecarga"));
     s.detallerecarga = texto(r, "detallerecarga", 30);
@@ -357,7 +357,7 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
 void TelePlusController::respuestaMonto(const xml::ReplyDocument& r) {
     espera_ = Espera::Nada;
     vista_.ocupado = false;
-    const QString errorcode = texto(r, "errorcode", 2);
+    const QString errorcode = link::codigo(r, QStringLiteral("errorcode")).left(2);
     if (errorcode != QLatin1String("00")) {
         vista_.activarHabilitado = false;
         emit cambio();
