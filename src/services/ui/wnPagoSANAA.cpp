@@ -2,6 +2,7 @@
 
 #include "platform/login/Login.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/TeclaBoton.h"
 #include "receipts/Pictures.h"
 #include "receipts/ui/VoucherOutput.h"
 #include "services/sanaa/CamposFijos.h"
@@ -312,7 +313,7 @@ void wnPagoSANAA::mostrarVista() {
     error_->setText(sanaa::recortado(d.ErrorMessage));
     if (valor_->text() != controller_->valorConsulta())
         valor_->setText(controller_->valorConsulta());
-    consultar_->setText(controller_->textoBoton());
+    ui::ponerTexto(consultar_, controller_->textoBoton());
     const bool libre = !controller_->ocupado();
     consultar_->setEnabled(libre);
     limpiar_->setEnabled(libre);

@@ -175,6 +175,33 @@ class TestWnVentasZun : public QObject {
         QVERIFY(t_->glo.colaAPPNUM.isEmpty());
     }
 
+    // The stock reply rewrites the dollar captions (with the price in colones, or plain at a rate of 1): every
+    // value button keeps its function key, read from the control itself.
+    void functionKeysAfterTheStockReply_data() {
+        QTest::addColumn<QString>("tasa");
+        QTest::addColumn<QString>("boton");
+        QTest::addColumn<QKeySequence>("tecla");
+        const QList<QPair<const char*, QKeySequence>> teclas = {
+            {"BTNCOLIBRI500", QKeySequence(Qt::Key_F2)},     {"BTNCOLIBRI1000", QKeySequence()},
+            {"BTNVIAJERA5", QKeySequence(Qt::Key_F3)},       {"BTNVIAJERA10", QKeySequence(Qt::Key_F4)},
+            {"BTNVIAJERA20", QKeySequence(Qt::Key_F5)},      {"BTNVIAJERA1000", QKeySequence(Qt::Key_F6)},
+            {"BTNVIAJERA2500", QKeySequence()},              {"BTNVIAJERA3000", QKeySequence(Qt::Key_F7)},
+            {"BTNVIAJERA5000", QKeySequence(Qt::Key_F8)},    {"BTNVIAJERA10000", QKeySequence(Qt::Key_F9)},
+            {"CLOSE", QKeySequence(Qt::Key_F10)}};
+        for (const char* tasa : {"540.1234", "1"})
+            for (const auto& [boton, tecla] : teclas)
+                QTest::addRow("rate %s, %s", tasa, boton) << QString(tasa) << QString(boton) << tecla;
+    }
+    void functionKeysAfterTheStockReply() {
+        QFETCH(QString, tasa);
+        QFETCH(QString, boton);
+        QFETCH(QKeySequence, tecla);
+        wnVentasZun* w = abrir(existencia(tasa));
+        QVERIFY(w);
+        QVERIFY(control<QAbstractButton>(w, "BTNVIAJERA5")->text().startsWith("F3 = $5"));
+        QCOMPARE(control<QAbstractButton>(w, boton)->shortcut(), tecla);
+    }
+
     void refusedOpenings() {
         ui_->cancelSignIn();
         wnVentasZun cancelled(t_->glo, t_->deployment, entorno());
