@@ -327,6 +327,42 @@ class TestWnVentasZun : public QObject {
                                            "5555-6666-7777|Transaccion: 900777"});
     }
 
+    // The server confirms the sale without its PIN: the row is added with an empty PIN and the receipt printed,
+    // never with the reader's marker for a missing element, and the clerk gets the transaction number to ask
+    // the operator for the PIN.
+    void aSaleWithoutPinIsRecordedAndTheClerkToldWhereToGetIt() {
+        t_->server.setReply("vender", ScriptedReply::whole(AuthServerDouble::replyXml(
+                                          {{"operacion", "respuesta"},
+                                           {"cia", "via"},
+                                           {"valor", "1000"},
+                                           {"correlativo", "900778"},
+                                           {"num_serie", "VS0099887766"},
+                                           {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
+                                           {"hora", QString::number(storage::clock::timeNumber(QTime(9, 30)))},
+                                           {"saldobajo", "0"}})));
+        wnVentasZun* w = abrir();
+        QVERIFY(w);
+        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, "BTNVIAJERA1000");
+        QTRY_VERIFY(!w->isVisible());
+        const auto rows = filas();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].NumeroTransaccion, qint64(900778));
+        QCOMPARE(rows[0].PinSecreto, QString());
+        QCOMPARE(rows[0].NumeroSerieTarjeta, QString("VS0099887766"));
+        QCOMPARE(driver_.jobs.size(), 1);
+        QByteArray impreso;
+        for (const auto& p : driver_.lastJob()->pieces)
+            impreso += p.text;
+        QVERIFY(impreso.contains("NUMERO PIN:"));
+        QVERIFY(impreso.contains("VS0099887766"));
+        QVERIFY(!impreso.contains("GetPropertyFailed"));
+        QCOMPARE(t_->textos(), QStringList{"El servidor confirmo la venta pero no envio el PIN.|Transaccion: 900778|"
+                                           "Pida el PIN al operador con el numero de transaccion."});
+    }
+
     void rateZeroRefusesF3() {
         wnVentasZun* w = abrir(existencia("0"));
         QVERIFY(w);
