@@ -45,6 +45,8 @@ void TestXmlReply::wellFormed_data() {
     QTest::newRow("reference before the root") << QByteArray("&#32;<raiz/>") << false;
     QTest::newRow("reference after the root") << decl + "<raiz>1</raiz>&#xA;" << false;
     QTest::newRow("reference after the root, then blanks") << QByteArray("<raiz/>&#x20;\r\n") << false;
+    QTest::newRow("a lone < after the root") << QByteArray("\t<raiz/>\t<") << false;
+    QTest::newRow("a lone < after the root's end") << QByteArray("<raiz>1</raiz><") << false;
     QTest::newRow("comment before the declaration") << "<!-- x -->" + decl + "<raiz/>" << false;
     QTest::newRow("second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<raiz/>") << false;
     QTest::newRow("byte-order mark then declaration") << "\xEF\xBB\xBF" + decl + "<raiz/>" << true;

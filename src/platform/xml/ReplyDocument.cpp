@@ -351,6 +351,17 @@ bool ReplyDocument::loadText(const QString& text) {
         error_ = QStringLiteral("Texto antes del documento (marca de orden de bytes)");
         return false;
     }
+    // Whatever may follow the root (a comment, a processing instruction) ends with ">": a text that ends, blanks
+    // aside, with anything else has something cut short after the root (the parser takes a last lone "<" for
+    // the end of the text).
+    qsizetype last = text.size() - 1;
+    while (last >= 0 && (text.at(last) == u' ' || text.at(last) == u'\t' || text.at(last) == u'\r' ||
+                         text.at(last) == u'\n'))
+        --last;
+    if (last >= 0 && text.at(last) != u'>') {
+        error_ = QStringLiteral("Texto fuera del elemento raíz");
+        return false;
+    }
     auto fresh = std::make_shared<Impl>();
     const QByteArray utf8 = text.toUtf8();
     // parse_fragment keeps text outside the root as nodes so it can be refused below; parse_doctype keeps a
