@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -47,6 +48,17 @@ inline void teclear(QWidget* w, const QString& texto) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, caracter);
         QApplication::sendEvent(w, &release);
     }
+}
+
+// The rows of a table of function keys: each exchange rate of a stock reply with each button and its key
+// (columns "tasa", "boton", "tecla").
+inline void filasDeTeclas(const QStringList& tasas, const QList<QPair<const char*, QKeySequence>>& teclas) {
+    QTest::addColumn<QString>("tasa");
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QKeySequence>("tecla");
+    for (const QString& tasa : tasas)
+        for (const auto& [boton, tecla] : teclas)
+            QTest::addRow("rate %s, %s", qPrintable(tasa), boton) << tasa << QString::fromLatin1(boton) << tecla;
 }
 
 // Acts on the next modal window of that object name as soon as it shows.

@@ -164,16 +164,11 @@ class TestWnMacrotel : public QObject {
     // The stock reply rewrites the Gamex captions (with the price in colones, or plain at a rate of 1): every
     // value button keeps its function key, read from the control itself.
     void functionKeysAfterTheStockReply_data() {
-        QTest::addColumn<QString>("tasa");
-        QTest::addColumn<QString>("boton");
-        QTest::addColumn<QKeySequence>("tecla");
         const QList<QPair<const char*, QKeySequence>> teclas = {
             {"BTNRACSA1800", QKeySequence(Qt::Key_F2)}, {"BTNRACSA3550", QKeySequence(Qt::Key_F3)},
             {"BTNRACSA5300", QKeySequence(Qt::Key_F4)}, {"BTNGAMEX795", QKeySequence(Qt::Key_F5)},
             {"BTNGAMEX1495", QKeySequence(Qt::Key_F6)}, {"CLOSE", QKeySequence(Qt::Key_F10)}};
-        for (const char* tasa : {"540.12", "1"})
-            for (const auto& [boton, tecla] : teclas)
-                QTest::addRow("rate %s, %s", tasa, boton) << QString(tasa) << QString(boton) << tecla;
+        fakes::filasDeTeclas({"540.12", "1"}, teclas);
     }
     void functionKeysAfterTheStockReply() {
         QFETCH(QString, tasa);

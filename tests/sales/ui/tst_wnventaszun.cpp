@@ -102,6 +102,15 @@ class TestWnVentasZun : public QObject {
 
     QVector<storage::Ventas> filas() { return storage::TypedTable<storage::Ventas>().all(); }
 
+    // Sells with the value button, accepts the confirmation, and waits for the window to close.
+    static void venderAceptando(wnVentasZun* w, const char* boton) {
+        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, boton);
+        QTRY_VERIFY(!w->isVisible());
+    }
+
   private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(vexa);
@@ -178,9 +187,6 @@ class TestWnVentasZun : public QObject {
     // The stock reply rewrites the dollar captions (with the price in colones, or plain at a rate of 1): every
     // value button keeps its function key, read from the control itself.
     void functionKeysAfterTheStockReply_data() {
-        QTest::addColumn<QString>("tasa");
-        QTest::addColumn<QString>("boton");
-        QTest::addColumn<QKeySequence>("tecla");
         const QList<QPair<const char*, QKeySequence>> teclas = {
             {"BTNCOLIBRI500", QKeySequence(Qt::Key_F2)},     {"BTNCOLIBRI1000", QKeySequence()},
             {"BTNVIAJERA5", QKeySequence(Qt::Key_F3)},       {"BTNVIAJERA10", QKeySequence(Qt::Key_F4)},
@@ -188,9 +194,7 @@ class TestWnVentasZun : public QObject {
             {"BTNVIAJERA2500", QKeySequence()},              {"BTNVIAJERA3000", QKeySequence(Qt::Key_F7)},
             {"BTNVIAJERA5000", QKeySequence(Qt::Key_F8)},    {"BTNVIAJERA10000", QKeySequence(Qt::Key_F9)},
             {"CLOSE", QKeySequence(Qt::Key_F10)}};
-        for (const char* tasa : {"540.1234", "1"})
-            for (const auto& [boton, tecla] : teclas)
-                QTest::addRow("rate %s, %s", tasa, boton) << QString(tasa) << QString(boton) << tecla;
+        fakes::filasDeTeclas({"540.1234", "1"}, teclas);
     }
     void functionKeysAfterTheStockReply() {
         QFETCH(QString, tasa);
@@ -313,11 +317,7 @@ class TestWnVentasZun : public QObject {
         t_->server.setReply("vender", ScriptedReply::whole(respuesta(t_->server, "TELX", "1000")));
         wnVentasZun* w = abrir();
         QVERIFY(w);
-        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
-            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
-        });
-        click(w, "BTNVIAJERA1000");
-        QTRY_VERIFY(!w->isVisible());
+        venderAceptando(w, "BTNVIAJERA1000");
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].CodigoCompania, QString("TELX"));
@@ -331,25 +331,16 @@ class TestWnVentasZun : public QObject {
     // never with the reader's marker for a missing element, and the clerk gets the transaction number to ask
     // the operator for the PIN.
     void aSaleWithoutPinIsRecordedAndTheClerkToldWhereToGetIt() {
-        t_->server.setReply("vender", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                          {{"operacion", "respuesta"},
-                                           {"cia", "via"},
-                                           {"valor", "1000"},
-                                           {"correlativo", "900778"},
-                                           {"num_serie", "VS0099887766"},
-                                           {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)))},
-                                           {"hora", QString::number(storage::clock::timeNumber(QTime(9, 30)))},
-                                           {"saldobajo", "0"}})));
+        QByteArray sinPin = respuesta(t_->server, "via", "1000");
+        sinPin.remove(sinPin.indexOf("<pin>"), sinPin.indexOf("</pin>") + 6 - sinPin.indexOf("<pin>"));
+        QVERIFY(!sinPin.contains("pin>"));
+        t_->server.setReply("vender", ScriptedReply::whole(sinPin));
         wnVentasZun* w = abrir();
         QVERIFY(w);
-        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
-            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
-        });
-        click(w, "BTNVIAJERA1000");
-        QTRY_VERIFY(!w->isVisible());
+        venderAceptando(w, "BTNVIAJERA1000");
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].NumeroTransaccion, qint64(900778));
+        QCOMPARE(rows[0].NumeroTransaccion, qint64(900777));
         QCOMPARE(rows[0].PinSecreto, QString());
         QCOMPARE(rows[0].NumeroSerieTarjeta, QString("VS0099887766"));
         QCOMPARE(driver_.jobs.size(), 1);
@@ -359,7 +350,7 @@ class TestWnVentasZun : public QObject {
         QVERIFY(impreso.contains("NUMERO PIN:"));
         QVERIFY(impreso.contains("VS0099887766"));
         QVERIFY(!impreso.contains("GetPropertyFailed"));
-        QCOMPARE(t_->textos(), QStringList{"El servidor confirmo la venta pero no envio el PIN.|Transaccion: 900778|"
+        QCOMPARE(t_->textos(), QStringList{"El servidor confirmo la venta pero no envio el PIN.|Transaccion: 900777|"
                                            "Pida el PIN al operador con el numero de transaccion."});
     }
 
