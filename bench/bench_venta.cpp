@@ -3,13 +3,15 @@
 // Sales: 1,000 top-ups through the real controller, server link, sale recording and receipt engine (text
 // receipt printed to a file), against the authorisation double in this process answering at once.
 // Floor, in the same run and folder: the same request and reply bytes over loopback plus the two commits a
-// sale needs (the counter before the send, the Ventas row after the reply), each with synchronous FULL.
-// Prints the median time per sale, the floor's median, their ratio (goal: at most 1.5) and the resident
-// memory after the sales.
+// sale needs (the counter before the send, the Ventas row after the reply), each with synchronous FULL. Each
+// sale is followed by one round of the floor, so a machine that other work slows down slows both alike.
+// Prints the median time per sale, the floor's median, their ratio (goal: at most 1.5), the processor time
+// of each and the resident memory after the sales.
 //
 //   build/bench/bench_venta [sales]
 #include "receipts/KolbiRig.h"
 
+#include "platform/ProcessMemory.h"
 #include "platform/SecretBox.h"
 #include "sales/link/Requests.h"
 #include "sales/telemas/VentaPendiente.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace vexa;
@@ -43,14 +46,13 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-qint64 residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+
+// The processor time this process has used, in milliseconds (what a sale costs besides waiting for the
+// disk and the peer).
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Turns the event loop until `done` holds (or 10 seconds pass).
@@ -104,33 +106,7 @@ int main(int argc, char** argv) {
         server.queueReply(r.operation, ScriptedReply::whole(lastReply));
     });
 
-    ProcessState glo;
-    DeploymentSettings deployment(dir.filePath(QStringLiteral("vexa-deployment.ini")));
-    testing::rigDeployment(deployment);
-    std::vector<double> perSale;
-    QByteArray request;
-    {
-        testing::KolbiRig rig(glo, deployment, port);
-        QObject::connect(&server, &AuthServerDouble::requestReceived,
-                         [&](const fakes::ReceivedRequest& r) { request = r.raw; });
-        for (int i = 0; i < sales; ++i) {
-            QElapsedTimer t;
-            t.start();
-            rig.vender(QStringLiteral("88887777"), 1000, true);
-            if (!waitFor([&] { return rig.terminadas() == i + 1; })) {
-                std::fprintf(stderr, "sale %d did not end: %s\n", i + 1, qPrintable(rig.mensajes.join('|')));
-                return 1;
-            }
-            perSale.push_back(t.nsecsElapsed() / 1e6);
-        }
-        if (!rig.mensajesRecibo().shown.isEmpty())
-            std::fprintf(stderr, "receipt messages: %s\n", qPrintable(rig.mensajesRecibo().texts().join('|')));
-    }
-    const qint64 rss = residentKiB();
-    const int rows = int(storage::TypedTable<storage::Ventas>().all().size());
-    const int pending = int(telemas::pendientes::todas().size());
-
-    // The floor: the same bytes over loopback and two commits with synchronous FULL, in the same folder.
+    // The floor's table: the same bytes over loopback and two commits with synchronous FULL, in the same folder.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
     db.setDatabaseName(dir.filePath(QStringLiteral("floor.db")));
     if (!db.open())
@@ -142,34 +118,71 @@ int main(int argc, char** argv) {
             !exec(q, QStringLiteral("CREATE TABLE v (t INTEGER PRIMARY KEY, pin TEXT, tel TEXT, valor INTEGER)")))
             return 1;
     }
-    server.setDefaultReply(ScriptedReply::whole(lastReply));
-    QObject::disconnect(&server, &AuthServerDouble::requestReceived, nullptr, nullptr);
-    std::vector<double> floor;
-    for (int i = 0; i < sales; ++i) {
-        QElapsedTimer t;
-        t.start();
+    // One round of the floor: the request the last sale sent, answered as the server answered it.
+    auto floorRound = [&](int i, const QByteArray& request) -> bool {
         QSqlQuery q(db);
         if (!exec(q, QStringLiteral("UPDATE c SET n = n + 1")))
-            return 1;
+            return false;
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         QByteArray got;
         QObject::connect(&socket, &QTcpSocket::readyRead, [&] { got += socket.readAll(); });
         if (!waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
-            return 1;
+            return false;
         socket.write(request);
-        if (!waitFor([&] { return got.size() >= lastReply.size(); }))
-            return 1;
+        if (!waitFor([&] { return !got.isEmpty() && got.size() >= lastReply.size(); }))
+            return false;
         socket.abort();
         q.prepare(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?)"));
         q.addBindValue(i + 1);
         q.addBindValue(QStringLiteral("PIN"));
         q.addBindValue(QStringLiteral("50688887777"));
         q.addBindValue(100000);
-        if (!q.exec())
-            return 1;
-        floor.push_back(t.nsecsElapsed() / 1e6);
+        return q.exec();
+    };
+
+    // Each sale is followed by its floor's round, so both see the same machine (a busy disk or processor
+    // slows both alike).
+    ProcessState glo;
+    DeploymentSettings deployment(dir.filePath(QStringLiteral("vexa-deployment.ini")));
+    testing::rigDeployment(deployment);
+    std::vector<double> perSale;
+    std::vector<double> floor;
+    std::vector<double> saleCpu;
+    std::vector<double> floorCpu;
+    {
+        QByteArray request;
+        testing::KolbiRig rig(glo, deployment, port);
+        QObject::connect(&server, &AuthServerDouble::requestReceived,
+                         [&](const fakes::ReceivedRequest& r) { request = r.raw; });
+        for (int i = 0; i < sales; ++i) {
+            QElapsedTimer t;
+            t.start();
+            double cpu = cpuMs();
+            rig.vender(QStringLiteral("88887777"), 1000, true);
+            if (!waitFor([&] { return rig.terminadas() == i + 1; })) {
+                std::fprintf(stderr, "sale %d did not end: %s\n", i + 1, qPrintable(rig.mensajes.join('|')));
+                return 1;
+            }
+            perSale.push_back(t.nsecsElapsed() / 1e6);
+            saleCpu.push_back(cpuMs() - cpu);
+
+            const QByteArray sent = request;
+            t.restart();
+            cpu = cpuMs();
+            if (!floorRound(i, sent)) {
+                std::fprintf(stderr, "floor round %d failed\n", i + 1);
+                return 1;
+            }
+            floor.push_back(t.nsecsElapsed() / 1e6);
+            floorCpu.push_back(cpuMs() - cpu);
+        }
+        if (!rig.mensajesRecibo().shown.isEmpty())
+            std::fprintf(stderr, "receipt messages: %s\n", qPrintable(rig.mensajesRecibo().texts().join('|')));
     }
+    const qint64 rss = systemos::residentKiB();
+    const int rows = int(storage::TypedTable<storage::Ventas>().all().size());
+    const int pending = int(telemas::pendientes::todas().size());
 
     const double sale = median(perSale);
     const double base = median(floor);
@@ -177,6 +190,8 @@ int main(int argc, char** argv) {
     std::printf("mediana por venta: %.3f ms\n", sale);
     std::printf("piso (bytes por loopback + 2 commits FULL): %.3f ms\n", base);
     std::printf("razon: %.2f (meta: <= 1.5)\n", base > 0 ? sale / base : 0.0);
+    std::printf("tiempo de procesador (mediana): %.3f ms por venta, %.3f ms el piso\n", median(saleCpu),
+                median(floorCpu));
     std::printf("memoria residente tras las ventas: %lld KiB\n", rss);
     storage::CerrarTablas();
     return rows == sales && pending == 0 ? 0 : 1;

@@ -8,6 +8,8 @@ PKGS=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libqt6sql6-sqlite lib
 # The web engine of the browser panes, and the X server its own test runs on.
 PKGS+=(qt6-webengine-dev xvfb xauth)
 if [ "${1:-}" = "--with-run" ]; then PKGS+=(xvfb xauth); fi
+# bench/start.sh types at the sign-in window with xdotool.
+if [ "${1:-}" = "--with-bench" ]; then PKGS+=(xdotool); fi
 # The print-server test starts a private CUPS daemon and makes its queue with lpadmin.
 PKGS+=(cups-daemon cups-client)
 # The fuzz harnesses (cmake --preset fuzz) build with clang and libFuzzer.

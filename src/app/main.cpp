@@ -1,12 +1,14 @@
 #include "app/App.h"
+#include "platform/ui/StartProbe.h"
 
 #ifdef VEXA_WEBENGINE
-#include "platform/ui/webengine/WebEngineBrowserPane.h"
+#include "platform/ui/BrowserModule.h"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef VEXA_WEBENGINE
-    vexa::ui::WebEngineBrowserPane::install(); // the windows show their pages on the web engine
+    vexa::ui::browsermodule::install(); // the panes show their pages on the web engine, loaded with the first page
 #endif
+    vexa::ui::installStartProbe();
     return vexa::app::run(argc, argv);
 }

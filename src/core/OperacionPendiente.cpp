@@ -72,6 +72,26 @@ bool ensureTable(storage::Error* error) {
     return migrarVentaPendiente(query, error);
 }
 
+// Runs `statement` on a fresh query of this thread's connection. The table is made (and the records of the older
+// table carried over) the first time a statement finds it missing, not checked before every statement: a sale
+// writes here twice.
+template <typename Statement> bool onTable(const QString& what, QSqlQuery& query, Statement statement,
+                                           storage::Error* error) {
+    if (!storage::Database::connection().isValid())
+        return ensureTable(error); // says why
+    query = QSqlQuery(storage::Database::connection());
+    if (statement(query))
+        return true;
+    if (query.lastError().text().contains(QLatin1String("no such table"))) {
+        if (!ensureTable(error))
+            return false;
+        query = QSqlQuery(storage::Database::connection());
+        if (statement(query))
+            return true;
+    }
+    return fail(query, what, error);
+}
+
 QString nombreClase(const QString& c) {
     static const QHash<QString, QString> nombres = {
         {clase::Recarga, QStringLiteral("Recarga")},
@@ -92,12 +112,12 @@ QString nombreClase(const QString& c) {
 } // namespace
 
 bool guardar(OperacionPendiente& op, storage::Error* error) {
-    if (!ensureTable(error))
-        return false;
-    QSqlQuery query(storage::Database::connection());
     // The number is the largest one plus one, inside the caller's transaction.
-    if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM OperacionPendiente")) || !query.next())
-        return fail(query, QStringLiteral("numerar"), error);
+    QSqlQuery query;
+    if (!onTable(QStringLiteral("numerar"), query, [](QSqlQuery& q) {
+            return q.exec(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM OperacionPendiente")) && q.next();
+        }, error))
+        return false;
     const qint64 id = query.value(0).toLongLong();
     query.finish();
     query.prepare(QStringLiteral(
@@ -124,28 +144,25 @@ bool guardar(OperacionPendiente& op, storage::Error* error) {
 }
 
 bool borrar(qint64 id, storage::Error* error) {
-    if (!ensureTable(error))
-        return false;
-    QSqlQuery query(storage::Database::connection());
-    query.prepare(QStringLiteral("DELETE FROM OperacionPendiente WHERE Id = ?"));
-    query.addBindValue(id);
-    if (!query.exec())
-        return fail(query, QStringLiteral("borrar"), error);
-    return true;
+    QSqlQuery query;
+    return onTable(QStringLiteral("borrar"), query, [id](QSqlQuery& q) {
+        if (!q.prepare(QStringLiteral("DELETE FROM OperacionPendiente WHERE Id = ?")))
+            return false;
+        q.addBindValue(id);
+        return q.exec();
+    }, error);
 }
 
 QVector<OperacionPendiente> todas(storage::Error* error) {
     QVector<OperacionPendiente> out;
-    if (!ensureTable(error))
+    QSqlQuery query;
+    if (!onTable(QStringLiteral("leer"), query, [](QSqlQuery& q) {
+            return q.exec(QStringLiteral(
+                "SELECT Id, Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, Recibo, Identidad, "
+                "Producto, Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, Hora, Datos "
+                "FROM OperacionPendiente ORDER BY Hora, Id"));
+        }, error))
         return out;
-    QSqlQuery query(storage::Database::connection());
-    if (!query.exec(QStringLiteral(
-            "SELECT Id, Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, Recibo, Identidad, Producto, "
-            "Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, Hora, Datos "
-            "FROM OperacionPendiente ORDER BY Hora, Id"))) {
-        fail(query, QStringLiteral("leer"), error);
-        return out;
-    }
     while (query.next()) {
         OperacionPendiente op;
         int i = 0;

@@ -24,11 +24,12 @@ bool IniFile::load() {
     const QString text = text1252::decode(f.readAll());
     const QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
+        // Nothing after the last line feed is no line; a last line holding only a carriage return is one.
+        if (i == lines.size() - 1 && lines[i].isEmpty())
+            break;
         QString line = lines[i];
         if (line.endsWith('\r'))
             line.chop(1);
-        if (i == lines.size() - 1 && line.isEmpty())
-            break;
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith('[') && trimmed.contains(']')) {
             sections_.push_back(Section{trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed(), line, {}});

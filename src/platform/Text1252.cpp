@@ -10,24 +10,36 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 } // namespace
 
+namespace {
+// The byte of a character in the code page; false when the code page has none.
+bool byteOf(char16_t u, char* b) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        *b = char(u);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u) {
+            *b = char(0x80 + i);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
 QByteArray encode(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
         char b = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kHigh[i] == u) {
-                b = char(0x80 + i);
-                break;
-            }
+        byteOf(c.unicode(), &b);
         out.append(b);
     }
     return out;
+}
+
+bool carries(QChar c) {
+    char b = 0;
+    return byteOf(c.unicode(), &b);
 }
 
 QString decode(const QByteArray& bytes) {

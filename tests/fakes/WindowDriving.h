@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -32,6 +34,31 @@ inline void click(QWidget* w, const QString& name) {
     QVERIFY2(b, qPrintable(name));
     QVERIFY2(b->isEnabled() && b->isVisibleTo(w), qPrintable(name + " is not pressable"));
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Types the text into the control key by key, as a keyboard that has every character does (QTest::keyClicks
+// takes ASCII only): one key press and release per character, a character beyond 16 bits in one press.
+inline void teclear(QWidget* w, const QString& texto) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QString caracter = texto.mid(i, n);
+        i += n - 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, caracter);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, caracter);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// The rows of a table of function keys: each exchange rate of a stock reply with each button and its key
+// (columns "tasa", "boton", "tecla").
+inline void filasDeTeclas(const QStringList& tasas, const QList<QPair<const char*, QKeySequence>>& teclas) {
+    QTest::addColumn<QString>("tasa");
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QKeySequence>("tecla");
+    for (const QString& tasa : tasas)
+        for (const auto& [boton, tecla] : teclas)
+            QTest::addRow("rate %s, %s", qPrintable(tasa), boton) << tasa << QString::fromLatin1(boton) << tecla;
 }
 
 // Acts on the next modal window of that object name as soon as it shows.

@@ -111,6 +111,33 @@ private slots:
         QCOMPARE(again.intValue("tm", "lf", 5), 3LL);
     }
 
+    // How the file ends: nothing after the last line feed is no line, but a last line holding only a carriage
+    // return (or anything else) is one, and a save writes it back as an empty line.
+    void theLastLineIsKeptWhateverItHolds_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("CR LF at the end") << QByteArray("[a]\r\nk=1\r\n") << QByteArray("[a]\r\nk=1\r\n");
+        QTest::newRow("no line end at the end") << QByteArray("[a]\r\nk=1") << QByteArray("[a]\r\nk=1\r\n");
+        QTest::newRow("a lone CR after the last line")
+            << QByteArray("[a]\r\nk=1\r\n\r") << QByteArray("[a]\r\nk=1\r\n\r\n");
+        QTest::newRow("a lone CR after an LF") << QByteArray("[a]\nk=1\n\r") << QByteArray("[a]\r\nk=1\r\n\r\n");
+        QTest::newRow("only a CR") << QByteArray("\r") << QByteArray("\r\n");
+        QTest::newRow("an empty line at the end") << QByteArray("k=1\r\n\r\n") << QByteArray("k=1\r\n\r\n");
+    }
+    void theLastLineIsKeptWhateverItHolds() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString p = write(before);
+        IniFile ini(p);
+        QVERIFY(ini.load());
+        QVERIFY(ini.save());
+        QCOMPARE(read(p), after);
+        IniFile again(p);
+        QVERIFY(again.load());
+        QVERIFY(again.save());
+        QCOMPARE(read(p), after); // saving again changes nothing
+    }
+
     // A key the program changes is written as key=value; setting the value it already has leaves the line
     // as it was read.
     void changedKeysAreRewrittenUnchangedOnesAreNot() {

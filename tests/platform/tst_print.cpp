@@ -16,7 +16,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+// Every sync this program asks of the disk is counted (and done): Qt's and the system's calls land here
+// first, then go on to the system's own.
+namespace {
+std::atomic<int> syncs{0};
+int counted(const char* name, int fd) {
+    ++syncs;
+    const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, name));
+    return real ? real(fd) : 0;
+}
+} // namespace
+extern "C" int fsync(int fd) {
+    return counted("fsync", fd);
+}
+extern "C" int fdatasync(int fd) {
+    return counted("fdatasync", fd);
+}
 
 using namespace vexa;
 using escpos::Term;
@@ -58,6 +80,7 @@ class TestPrint : public QObject {
     void serialRejectsBadSettings();
 
     void fileIsPrivateAndReplaced();
+    void fileIsReplacedAtOnceWithoutWaitingForTheDisk();
     void fileFailureIsReported();
 
   private:
@@ -454,6 +477,38 @@ void TestPrint::fileIsPrivateAndReplaced() {
     QVERIFY(writeReceiptFile(fresh, "x", &error));
     QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
+}
+
+void TestPrint::fileIsReplacedAtOnceWithoutWaitingForTheDisk() {
+    const QString path = tmp_.filePath("recibos/recibo.txt");
+    QVERIFY(QDir().mkpath(tmp_.filePath("recibos")));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("RECIBO ANTERIOR\n");
+    }
+    // A reader that has the old receipt open keeps reading the old receipt whole: the new one is a new file.
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    syncs = 0;
+    QString error;
+    QVERIFY2(writeReceiptFile(path, "RECIBO NUEVO, MAS LARGO QUE EL ANTERIOR\n", &error), qPrintable(error));
+    QCOMPARE(syncs.load(), 0); // a print: the disk is not waited for
+    QCOMPARE(reader.readAll(), QByteArray("RECIBO ANTERIOR\n"));
+    QFile now(path);
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    QCOMPARE(now.readAll(), QByteArray("RECIBO NUEVO, MAS LARGO QUE EL ANTERIOR\n"));
+    // Nothing else is left in the folder.
+    QCOMPARE(QDir(tmp_.filePath("recibos")).entryList(QDir::Files | QDir::Hidden), QStringList{"recibo.txt"});
+
+    // Through a link, the file the link names is replaced and the link stays.
+    const QString link = tmp_.filePath("enlace.txt");
+    QVERIFY(QFile::link(path, link));
+    QVERIFY(writeReceiptFile(link, "POR EL ENLACE\n", &error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile linked(path);
+    QVERIFY(linked.open(QIODevice::ReadOnly));
+    QCOMPARE(linked.readAll(), QByteArray("POR EL ENLACE\n"));
 }
 
 void TestPrint::fileFailureIsReported() {

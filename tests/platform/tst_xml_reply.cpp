@@ -35,8 +35,23 @@ void TestXmlReply::wellFormed_data() {
     const QByteArray decl = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
     QTest::newRow("plain reply") << decl + "<raiz>\r\n  <operacion>saldo</operacion>\r\n</raiz>" << true;
     QTest::newRow("no declaration") << QByteArray("<raiz><operacion>saldo</operacion></raiz>") << true;
-    QTest::newRow("blanks and line breaks around") << "\r\n" + decl.trimmed() + "\r\n  <raiz/>\r\n\r\n"
-                                                   << true;
+    QTest::newRow("blanks and line breaks around the root") << decl.trimmed() + "\r\n  <raiz/>\r\n\r\n"
+                                                            << true;
+    QTest::newRow("blanks before the root, no declaration") << QByteArray("\r\n  <raiz/>") << true;
+    // The declaration opens the document; references are text, never blanks, outside the root.
+    QTest::newRow("line break before the declaration") << "\r\n" + decl + "<raiz/>" << false;
+    QTest::newRow("blank before the declaration") << " " + decl + "<raiz/>" << false;
+    QTest::newRow("reference before the declaration") << "&#xA;" + decl + "<raiz/>" << false;
+    QTest::newRow("reference before the root") << QByteArray("&#32;<raiz/>") << false;
+    QTest::newRow("reference after the root") << decl + "<raiz>1</raiz>&#xA;" << false;
+    QTest::newRow("reference after the root, then blanks") << QByteArray("<raiz/>&#x20;\r\n") << false;
+    QTest::newRow("a lone < after the root") << QByteArray("\t<raiz/>\t<") << false;
+    QTest::newRow("a lone < after the root's end") << QByteArray("<raiz>1</raiz><") << false;
+    QTest::newRow("comment before the declaration") << "<!-- x -->" + decl + "<raiz/>" << false;
+    QTest::newRow("second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<raiz/>") << false;
+    QTest::newRow("byte-order mark then declaration") << "\xEF\xBB\xBF" + decl + "<raiz/>" << true;
+    QTest::newRow("declaration in capitals after a blank") << QByteArray(" <?XML version=\"1.0\"?><raiz/>")
+                                                           << false;
     QTest::newRow("comment after the root") << QByteArray("<raiz/><!-- fin -->") << true;
     QTest::newRow("two sibling roots") << QByteArray("<raiz><a>1</a></raiz><raiz><a>2</a></raiz>") << false;
     QTest::newRow("two different roots") << QByteArray("<a>1</a><b>2</b>") << false;
@@ -259,10 +274,10 @@ void TestXmlReply::readsFirstElementAnywhere() {
                      "  <Pin>4444</Pin>\r\n"
                      "</raiz>"));
     QCOMPARE(doc.rootTag(), QStringLiteral("raiz"));
-    QCOMPARE(doc.text("pin"), QStringLiteral("1111")); // first in document order, deepest first; ends trimmed
+    QCOMPARE(doc.text("pin"), QStringLiteral("  1111  ")); // first in document order, deepest first; as sent
     QCOMPARE(doc.text("Pin"), QStringLiteral("4444")); // names keep their case
-    QCOMPARE(doc.text("mensaje"), QStringLiteral("Hola mundo <y>"));
-    QCOMPARE(doc.text("raiz").left(4), QStringLiteral("1111"));
+    QCOMPARE(doc.text("mensaje"), QStringLiteral("Hola mundo <y> "));
+    QCOMPARE(doc.text("raiz").left(11), QStringLiteral("\n    1111  ")); // CR LF reads as LF
     QVERIFY(doc.has("datos"));
     QVERIFY(!doc.has("PIN"));
 }
@@ -361,6 +376,18 @@ void TestXmlReply::replyEndWaitsForTheRootsClosingTag_data() {
     QTest::newRow("text before the root never parses")
         << QByteArray("Servicio no disponible <raiz></raiz>") << QList<int>{};
     QTest::newRow("DOCTYPE never parses") << QByteArray("<!DOCTYPE raiz><raiz></raiz>") << QList<int>{};
+    // What the reader refuses before the root, the watcher never lets be parsed either.
+    QTest::newRow("line break before the declaration never parses")
+        << QByteArray("\r\n<?xml version=\"1.0\"?><raiz/>") << QList<int>{};
+    QTest::newRow("declaration after a comment never parses")
+        << QByteArray("<!-- x --><?XML version=\"1.0\"?><raiz/>") << QList<int>{};
+    QTest::newRow("reference before the root never parses") << QByteArray("&#xA;<raiz/>") << QList<int>{};
+    QTest::newRow("second byte-order mark never parses")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<raiz/>") << QList<int>{};
+    QTest::newRow("byte-order mark, declaration") << QByteArray("\xEF\xBB\xBF<?xml version='1.0'?><r/>")
+                                                   << QList<int>{28};
+    QTest::newRow("a processing instruction named like it after a blank")
+        << QByteArray(" <?xml-stylesheet href='a'?><r/>") << QList<int>{32};
 }
 
 void TestXmlReply::replyEndWaitsForTheRootsClosingTag() {

@@ -169,7 +169,8 @@ class TestRecibosTarjetas : public QObject {
             for (int i = 0; i < parts.size(); ++i)
                 QVERIFY2(sameText(r.serialTexts[i], parts[i], &why), qPrintable(QString("part %1: ").arg(i + 1) + why));
         }
-        // On the port.
+        // On the port, one write per part: each part has wholly left the port, and arrived, before the next
+        // is written.
         {
             Terminal t;
             conGavetaYTm950(t);
@@ -177,11 +178,26 @@ class TestRecibosTarjetas : public QObject {
             QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
             t.config.RS232 = 1;
             t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
+            QVector<QByteArray> llegadas;
+            QList<int> salidas;
+            const auto leerParte = QObject::connect(&SerialSpool::process(), &SerialSpool::textWritten, [&](int i) {
+                salidas << i;
+                llegadas << pty.read(int(parts.value(llegadas.size()).size()), 3000);
+                QTest::qWait(20); // a next part written early would be here now
+                llegadas.last() += pty.readAvailable();
+            });
             QVERIFY(imprimir(esColibri, esColibri ? colibri(ingles) : viajera(ingles), t));
             QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(" / ")));
+            QTRY_VERIFY(SerialSpool::process().idle());
+            QObject::disconnect(leerParte);
+            QCOMPARE(llegadas.size(), parts.size());
+            QCOMPARE(salidas.size(), parts.size());
             QString why;
-            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
-            QVERIFY(pty.readAvailable().isEmpty());
+            for (int i = 0; i < parts.size(); ++i) {
+                QCOMPARE(salidas[i], i);
+                QVERIFY2(sameText(llegadas[i], parts[i], &why), qPrintable(QString("write %1: ").arg(i + 1) + why));
+            }
+            QVERIFY(pty.read(1, 100).isEmpty());
             QVERIFY(t.driver.initialiseCalls.isEmpty());
         }
         // To the print file: every part, in order.

@@ -272,7 +272,8 @@ class TestMacrotelController : public QObject {
         QVERIFY(m.recibos.llamadas.isEmpty());
     }
 
-    // A reply without a login (missing or blank) is an error: nothing recorded, nothing printed.
+    // A reply without a login (missing or blank) is a sale without it: recorded with an empty login, and the
+    // clerk gets it from the operator with the transaction number.
     void aReplyWithoutLogin_data() {
         QTest::addColumn<bool>("falta");
         QTest::newRow("blank") << false;
@@ -293,10 +294,13 @@ class TestMacrotelController : public QObject {
         m.abrir();
         m.c->vender(indice("BTNRACSA1800"));
         QTRY_COMPARE(m.cerrar->count(), 1);
-        QVERIFY(m.recibos.llamadas.isEmpty());
+        QCOMPARE(m.recibos.llamadas.size(), 1);
+        QCOMPARE(m.recibos.llamadas[0].recibo, QString("RACSA"));
+        QCOMPARE(m.recibos.llamadas[0].login, QString());
         QCOMPARE(m.t.mensajes.size(), 1);
-        QVERIFY(m.t.mensajes[0].text.startsWith("La respuesta del servidor no trae el PIN."));
-        QVERIFY(m.t.mensajes[0].text.contains("700321"));
+        QVERIFY(m.t.mensajes[0].text.startsWith("El servidor confirmo la venta pero no envio el PIN."));
+        if (falta)
+            QVERIFY(m.t.mensajes[0].text.contains("|Transaccion: 700321|"));
     }
 
     void silentServerHoldsTheWindowUntilTheTimeOut() {

@@ -700,7 +700,7 @@ class TestTeleMasController : public QObject {
         QVERIFY(t.recibos.llamadas.isEmpty());
     }
 
-    void pinReplyWithoutPinIsAnErrorNotASale() {
+    void pinReplyWithoutPinIsRecordedAndThePinAskedOfTheOperator() {
         Terminal t;
         t.glo.ExistenciaEnCache = 1;
         t.server.setReply("vender", ScriptedReply::whole(replyOf(
@@ -710,11 +710,10 @@ class TestTeleMasController : public QObject {
         c.abrir();
         c.venderPin(0);
         QTRY_COMPARE(cerrar.count(), 1);
-        QVERIFY(t.recibos.llamadas.isEmpty());
-        QCOMPARE(t.mensajes.size(), 1);
-        QVERIFY(
-            t.mensajes[0].text.startsWith("La respuesta del servidor no trae el PIN.|Transaccion: 900555"));
-        QVERIFY(!t.mensajes[0].text.contains("GetPropertyFailed"));
+        QCOMPARE(t.recibos.llamadas.size(), 1);
+        QCOMPARE(t.recibos.llamadas[0].pin, QString());
+        QCOMPARE(t.recibos.llamadas[0].correlativo, QString("900555"));
+        QCOMPARE(t.textos(), QStringList{"El servidor confirmo la venta pero no envio el PIN.|Transaccion: 900555|Pida el PIN al operador con el numero de transaccion."});
         QVERIFY(t.glo.MSG1.isEmpty()); // a missing footer line is blank, never the marker
     }
 

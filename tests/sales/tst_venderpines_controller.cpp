@@ -362,8 +362,9 @@ class TestVenderPinesController : public QObject {
         QCOMPARE(p.t.glo.MSG1, QString("2222-3333"));
     }
 
-    // A reply without its PIN, or with a blank one, is no sale.
-    void aMissingPinIsNoSale() {
+    // A reply without its PIN, or with a blank one, is a sale without its PIN: recorded, and the clerk gets
+    // the PIN from the operator.
+    void aMissingPinIsRecordedAndAskedOfTheOperator() {
         for (const QByteArray& r : {AuthServerDouble::replyXml({{"operacion", "respuesta"}, {"correlativo", "7001"}}),
                                     AuthServerDouble::replyXml({{"operacion", "respuesta"}, {"pin", "   "}})}) {
             Pines p;
@@ -372,9 +373,12 @@ class TestVenderPinesController : public QObject {
             QVERIFY(p.elegir("MUD"));
             p.c->vender();
             QTRY_COMPARE(p.cerrar->size(), 1);
-            QVERIFY(p.recibos.llamadas.isEmpty());
+            QCOMPARE(p.recibos.llamadas.size(), 1);
+            QCOMPARE(p.recibos.llamadas[0].recibo, QString("MUD"));
+            QCOMPARE(p.recibos.llamadas[0].pin, QString());
             QCOMPARE(p.t.mensajes.size(), 1);
-            QVERIFY(p.t.mensajes[0].text.startsWith("La respuesta del servidor no trae el PIN."));
+            QVERIFY(p.t.mensajes[0].text.startsWith("El servidor confirmo la venta pero no envio el PIN."));
+            QVERIFY(p.t.mensajes[0].text.endsWith("|Pida el PIN al operador con el numero de transaccion."));
         }
     }
 

@@ -343,16 +343,32 @@ class TestVentasZunController : public QObject {
         QVERIFY(z.recibos.llamadas.isEmpty());
     }
 
-    void aReplyWithoutPinIsNoSale() {
+    // The server confirmed the sale without its PIN (missing, empty or blank): the sale goes to its receipt
+    // with an empty PIN, and the clerk is told the transaction number to get the PIN from the operator.
+    void aReplyWithoutPinIsRecordedAndThePinAskedOfTheOperator_data() {
+        QTest::addColumn<QByteArray>("pin"); // the element as sent, empty: none
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("empty") << QByteArray("<pin></pin>");
+        QTest::newRow("blank") << QByteArray("<pin>   </pin>");
+    }
+    void aReplyWithoutPinIsRecordedAndThePinAskedOfTheOperator() {
+        QFETCH(QByteArray, pin);
         Zun z;
-        z.t.server.setReply("vender", ScriptedReply::whole(AuthServerDouble::replyXml(
-                                          {{"operacion", "respuesta"}, {"cia", "via"}, {"correlativo", "900777"}})));
+        z.t.server.setReply("vender",
+                            ScriptedReply::whole("<?xml version=\"1.0\"?><raiz><operacion>respuesta</operacion>"
+                                                 "<cia>via</cia>" + pin + "<correlativo>900777</correlativo>"
+                                                 "<saldobajo>1</saldobajo></raiz>"));
         z.abrir();
         z.c->vender(indice("BTNVIAJERA1000"));
         QTRY_COMPARE(z.cerrar->count(), 1);
-        QVERIFY(z.recibos.llamadas.isEmpty());
-        QCOMPARE(z.t.mensajes.size(), 1);
-        QVERIFY(z.t.mensajes[0].text.startsWith("La respuesta del servidor no trae el PIN.|Transaccion: 900777"));
+        QCOMPARE(z.recibos.llamadas.size(), 1);
+        QCOMPARE(z.recibos.llamadas[0].recibo, QString("Viajera"));
+        QCOMPARE(z.recibos.llamadas[0].pin, QString());
+        QCOMPARE(z.recibos.llamadas[0].correlativo, QString("900777"));
+        // The advice, then the low balance as after any sale.
+        QCOMPARE(z.t.textos().size(), 2);
+        QCOMPARE(z.t.textos()[0], QString("El servidor confirmo la venta pero no envio el PIN.|Transaccion: 900777|Pida el PIN al operador con el numero de transaccion."));
+        QVERIFY(z.t.textos()[1].startsWith("El Saldo de su cuenta esta BAJO"));
     }
 
     void aSilentServerEndsInTheUnknownOutcome() {

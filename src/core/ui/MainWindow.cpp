@@ -13,6 +13,7 @@
 #include "platform/login/Login.h"
 #include "platform/storage/Clock.h"
 #include "platform/ui/BrowserPane.h"
+#include "platform/ui/Entrada1252.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/WindowPlacement.h"
 #include "sales/link/Hosts.h"
@@ -129,6 +130,8 @@ MainWindow::MainWindow(ProcessState& glo, const DeploymentSettings& deployment, 
     construir();
     registrarPropias();
     aplicarDerechos();
+    // Its entries, and those of every window it opens, take only what the terminal can send.
+    ui::soloTexto1252(this);
 }
 
 MainWindow::~MainWindow() {

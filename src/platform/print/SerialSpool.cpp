@@ -42,15 +42,37 @@ bool SerialSpool::start(Job& job, QString* error) {
         return false;
     }
     channel_ = channel;
-    // Queued: the end of a receipt is handled after the code that handed it over has returned.
-    connect(channel, &SerialChannel::written, this, [this] { finish(QString()); }, Qt::QueuedConnection);
+    // Queued: the end of a text is handled after the code that handed the receipt over has returned.
+    connect(channel, &SerialChannel::written, this, [this] { textLeft(); }, Qt::QueuedConnection);
     connect(channel, &SerialChannel::failed, this, [this](const QString& why) { finish(why); },
             Qt::QueuedConnection);
-    for (const QByteArray& text : job.texts)
-        if (!channel->write(text))
-            return true; // failed() is on its way
-    channel->closeWhenWritten();
+    job.next = 0;
+    writeNext(job);
     return true;
+}
+
+void SerialSpool::writeNext(Job& job) {
+    while (job.next < job.texts.size() && job.texts.at(job.next).isEmpty())
+        ++job.next;
+    if (job.next >= job.texts.size()) {
+        job.closing = true;
+        channel_->closeWhenWritten();
+        return;
+    }
+    if (channel_->write(job.texts.at(job.next))) // on failure, failed() is on its way
+        ++job.next;
+}
+
+void SerialSpool::textLeft() {
+    if (!current_ || !channel_)
+        return;
+    if (current_->closing) {
+        finish(QString());
+        return;
+    }
+    emit textWritten(int(current_->next) - 1);
+    if (current_ && channel_)
+        writeNext(*current_);
 }
 
 void SerialSpool::finish(const QString& error) {

@@ -27,7 +27,9 @@ class SerialSpool : public QObject {
     // The terminal's one spool, made on first use and freed with the application.
     static SerialSpool& process();
 
-    // Hands over a receipt's texts, written in that order. When no receipt is ahead of it the port is opened
+    // Hands over a receipt's texts, written in that order, each in a write of its own: a text is handed to the
+    // port only once the one before it has left (a printer that is sent its receipt in parts gets them as
+    // parts, never merged into one write). When no receipt is ahead of it the port is opened
     // now, and a port that cannot open is answered at once (false, with `error`); otherwise it is opened in
     // its turn. Any later failure (open, write, a printer that takes nothing) goes to `onFailure`.
     bool submit(const DeploymentSettings& deployment, const SerialSettings& settings,
@@ -41,6 +43,8 @@ class SerialSpool : public QObject {
 
   signals:
     void drained(); // every receipt handed over has left its port or failed
+    // The receipt's text at `index` (in the list handed over) has left the port; the next is not written yet.
+    void textWritten(int index);
 
   private:
     struct Job {
@@ -48,8 +52,12 @@ class SerialSpool : public QObject {
         SerialSettings settings;
         QList<QByteArray> texts;
         Failure onFailure;
+        qsizetype next = 0;   // the text written next
+        bool closing = false; // every text has left: the port is being closed
     };
     bool start(Job& job, QString* error);
+    void writeNext(Job& job);
+    void textLeft();
     void finish(const QString& error);
 
     std::deque<std::unique_ptr<Job>> queue_;

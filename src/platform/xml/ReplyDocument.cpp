@@ -15,32 +15,25 @@ namespace vexa::xml {
 
 namespace {
 
-bool isXmlBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-bool isBlankText(const char* text) {
-    for (const char* p = text; *p; ++p)
-        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+// A text node outside the root, as it stands in the parsed bytes (up to the next "<"): blanks only. The
+// node's value has its references already replaced, so the bytes themselves are looked at.
+bool rawBlank(const QByteArray& utf8, pugi::xml_node node) {
+    const ptrdiff_t offset = node.offset_debug();
+    if (offset < 0 || offset > utf8.size())
+        return false; // where it stands cannot be told: refused
+    for (qsizetype i = qsizetype(offset); i < utf8.size() && utf8.at(i) != '<'; ++i) {
+        const char c = utf8.at(i);
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             return false;
+    }
     return true;
-}
-
-QString trimmedXml(const QString& text) {
-    int begin = 0;
-    int end = text.size();
-    while (begin < end && isXmlBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isXmlBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString fromUtf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The text of all descendants of an element, joined in document order, ends trimmed.
+// The text of all descendants of an element, joined in document order, exactly as sent.
 QString elementText(pugi::xml_node node) {
     QByteArray joined;
     pugi::xml_node current = node.first_child();
@@ -57,7 +50,7 @@ QString elementText(pugi::xml_node node) {
             break;
         current = current.next_sibling();
     }
-    return trimmedXml(QString::fromUtf8(joined));
+    return QString::fromUtf8(joined);
 }
 
 // Every element named `name` below `scope` (not `scope` itself), in document order; stops after `limit`.
@@ -87,8 +80,11 @@ pugi::xml_node firstDescendant(pugi::xml_node scope, const QString& name) {
 
 // The encoding the reply's bytes are read in (see the class comment).
 QString decodeReply(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // One mark is taken; a second one stays in the text (where the load refuses it).
+        QStringDecoder afterMark(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return afterMark.decode(bytes.mid(3));
+    }
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder decoder(QStringDecoder::Utf16);
         return decoder.decode(bytes);
@@ -349,12 +345,31 @@ bool ReplyDocument::loadText(const QString& text) {
         error_ = QStringLiteral("XML mal formado: %1").arg(why);
         return false;
     }
+    // A byte-order mark belongs to the bytes, before everything: one inside the text (a second mark) is text
+    // before the document.
+    if (text.startsWith(QChar(0xFEFF))) {
+        error_ = QStringLiteral("Texto antes del documento (marca de orden de bytes)");
+        return false;
+    }
+    // Whatever may follow the root (a comment, a processing instruction) ends with ">": a text that ends, blanks
+    // aside, with anything else has something cut short after the root (the parser takes a last lone "<" for
+    // the end of the text).
+    qsizetype last = text.size() - 1;
+    while (last >= 0 && (text.at(last) == u' ' || text.at(last) == u'\t' || text.at(last) == u'\r' ||
+                         text.at(last) == u'\n'))
+        --last;
+    if (last >= 0 && text.at(last) != u'>') {
+        error_ = QStringLiteral("Texto fuera del elemento raíz");
+        return false;
+    }
     auto fresh = std::make_shared<Impl>();
     const QByteArray utf8 = text.toUtf8();
     // parse_fragment keeps text outside the root as nodes so it can be refused below; parse_doctype keeps a
-    // DOCTYPE as a node so it can be refused (pugixml never reads a DTD nor expands entities of its own).
+    // DOCTYPE as a node so it can be refused (pugixml never reads a DTD nor expands entities of its own);
+    // parse_ws_pcdata keeps a text made of blanks only, so every element reads exactly as sent.
     constexpr unsigned options = pugi::parse_default | pugi::parse_fragment | pugi::parse_doctype |
-                                 pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
+                                 pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments |
+                                 pugi::parse_ws_pcdata;
     const pugi::xml_parse_result result =
         fresh->document.load_buffer(utf8.constData(), size_t(utf8.size()), options, pugi::encoding_utf8);
     if (!result) {
@@ -372,7 +387,9 @@ bool ReplyDocument::loadText(const QString& text) {
             break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
-            if (node.type() == pugi::node_cdata || !isBlankText(node.value())) {
+            // Outside the root only blanks may stand, as sent: a reference ("&#xA;") is text even when it
+            // stands for a blank.
+            if (node.type() == pugi::node_cdata || !rawBlank(utf8, node)) {
                 error_ = QStringLiteral("Texto fuera del elemento raíz");
                 return false;
             }
@@ -381,6 +398,7 @@ bool ReplyDocument::loadText(const QString& text) {
             error_ = QStringLiteral("DOCTYPE no admitido");
             return false;
         case pugi::node_declaration:
+            // The declaration opens the document: not even a blank may come before it.
             if (!first) {
                 error_ = QStringLiteral("Declaración XML fuera de lugar");
                 return false;
@@ -389,8 +407,7 @@ bool ReplyDocument::loadText(const QString& text) {
         default:
             break;
         }
-        if (node.type() != pugi::node_pcdata)
-            first = false;
+        first = false;
     }
     if (elements != 1) {
         error_ = elements == 0 ? QStringLiteral("Documento sin elemento raíz")
@@ -471,7 +488,7 @@ QString ReplyDocument::select(const QString& xpath) const {
         if (selected.node()) {
             if (selected.node().type() == pugi::node_element)
                 return elementText(selected.node());
-            return trimmedXml(fromUtf8(selected.node().value()));
+            return fromUtf8(selected.node().value());
         }
     } catch (const pugi::xpath_exception&) {
     }

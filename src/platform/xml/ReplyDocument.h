@@ -31,8 +31,10 @@ class RecordReader;
 // Loading takes the reply's bytes. Encoding: a byte-order mark or the declaration's encoding decides
 // ("UTF-8" -> UTF-8; "windows-1252", "ISO-8859-1" and any other -> Windows-1252); with neither, bytes that
 // are valid UTF-8 are read as UTF-8 and anything else as Windows-1252 (the server's own code page).
-// A load succeeds only when the text is well-formed XML with exactly one top-level element and no
-// non-blank text outside it (two sibling roots, junk after the root, a missing closing tag all fail), and
+// A load succeeds only when the text is well-formed XML with exactly one top-level element and nothing but
+// blanks, comments and processing instructions outside it (two sibling roots, junk or a character reference
+// after the root, a missing closing tag all fail), with the declaration, when there is one, before
+// everything else (not even a blank before it, nor a second byte-order mark), and
 // when it carries no DOCTYPE: a document with a DOCTYPE is refused, so no DTD is read and no entity of
 // its own is ever expanded (only the five XML entities and character references are). What XML 1.0 forbids
 // is refused as well: a control character other than tab, line feed and carriage return, a reference to a
@@ -40,8 +42,9 @@ class RecordReader;
 // attribute value, an attribute given twice on one element.
 // A successful load replaces the previous document; a failed one leaves it as it was.
 //
-// Reading: the text of an element is the text of all its descendants joined in document order, with the
-// blanks, tabs and line breaks at its two ends dropped. Every element read is the FIRST element of that
+// Reading: the text of an element is the text of all its descendants joined in document order, exactly as
+// sent: blanks at its two ends stay (a reader that wants a code or a number without them says so where it
+// reads). Line ends read as line feeds, as XML reads them. Every element read is the FIRST element of that
 // name anywhere in the document (document order); a name the reply lacks reads "GetPropertyFailed" (and 0 as
 // a number). Names are compared exactly (case matters).
 class ReplyDocument {

@@ -34,7 +34,8 @@ bool ReplyEnd::mayBeComplete(const QByteArray& gathered) {
             state_ = State::Always;
         } else {
             // Skip the byte-order mark, blanks, the declaration, comments and processing instructions.
-            qsizetype i = gathered.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            const qsizetype start = gathered.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            qsizetype i = start;
             while (true) {
                 while (i < n && isBlank(gathered.at(i)))
                     ++i;
@@ -47,6 +48,17 @@ bool ReplyEnd::mayBeComplete(const QByteArray& gathered) {
                 if (i + 1 >= n)
                     return false;
                 const char next = gathered.at(i + 1);
+                if (next == '?') {
+                    // "<?xml" and a blank or "?" (in any case) is the declaration: only the very first thing.
+                    if (n - i < 6)
+                        return false;
+                    const QByteArray target = gathered.mid(i + 2, 3).toLower();
+                    const char after = gathered.at(i + 5);
+                    if (target == "xml" && (isBlank(after) || after == '?') && i != start) {
+                        state_ = State::Never;
+                        break;
+                    }
+                }
                 const char* end = next == '?' ? "?>" : next == '!' ? "-->" : nullptr;
                 if (next == '!') {
                     if (n - i < 4)

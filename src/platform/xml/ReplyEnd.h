@@ -9,7 +9,8 @@ namespace vexa::xml {
 // A reply can be whole once the closing tag of its root element (or the end of an empty root, "<raiz/>")
 // has come and the gathered text ends, blanks aside, with a ">". A parse that fails then is simply tried again
 // when a later packet brings another such end. Bytes that cannot start a document (text before the first
-// element) never can be whole. A UTF-16 reply is tried after every packet.
+// element, a second byte-order mark, anything before the XML declaration, blanks included) never can be whole.
+// A UTF-16 reply is tried after every packet.
 class ReplyEnd {
   public:
     void reset();

@@ -6,6 +6,7 @@
 #include "platform/ui/CalendarDialog.h"
 #include "platform/TextForms.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/TeclaBoton.h"
 #include "receipts/ReceiptFormat.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/ui/VoucherOutput.h"
@@ -379,9 +380,9 @@ void rptVentasDiarias::pausa() {
     pausado_ = !pausado_;
     if (pausado_) {
         timer_->stop();
-        pausa_->setText(QStringLiteral("Reiniciar"));
+        ui::ponerTexto(pausa_, QStringLiteral("Reiniciar"));
     } else {
-        pausa_->setText(QStringLiteral("Pausa"));
+        ui::ponerTexto(pausa_, QStringLiteral("Pausa"));
         timer_->start();
     }
 }

@@ -24,4 +24,8 @@ QString storedText(const xml::ReplyDocument& reply, const QString& name) {
     return reply.has(name) ? reply.text(name) : QString();
 }
 
+QString codigo(const xml::ReplyDocument& reply, const QString& name) {
+    return storedText(reply, name).trimmed();
+}
+
 } // namespace vexa::link

@@ -22,9 +22,14 @@ QTime replyClock(const xml::ReplyDocument& reply,
 // "GetPropertyFailed".
 QString storedText(const xml::ReplyDocument& reply, const QString& name);
 
-// The server's operation name: the text of the first "operacion" element.
+// A code of the reply (an operation's name, an error code, a company): the element's text without the blanks
+// around it, which are no part of a code; an empty text when the reply lacks it. Texts for the clerk, the
+// tables and the receipts are read as sent (storedText).
+QString codigo(const xml::ReplyDocument& reply, const QString& name);
+
+// The server's operation name: the code in the first "operacion" element ("GetPropertyFailed" when none).
 inline QString operacion(const xml::ReplyDocument& reply) {
-    return reply.text(QStringLiteral("operacion"));
+    return reply.text(QStringLiteral("operacion")).trimmed();
 }
 
 } // namespace vexa::link

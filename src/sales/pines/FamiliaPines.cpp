@@ -147,7 +147,8 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     QString pin;
     if (r.has(a_.elementoPin)) {
         const QString enviado = r.text(a_.elementoPin);
-        pin = link::clipped(!a_.cifrado || a_.cifrado(r) ? scrambler_.apply(enviado) : enviado);
+        // A PIN (or the word sent in its place) is a code: the blanks around it are no part of it.
+        pin = (!a_.cifrado || a_.cifrado(r) ? scrambler_.apply(enviado) : enviado).trimmed();
     }
     const bool saldoBajo = r.integer(QStringLiteral("saldobajo")) != 0;
     auto avisoSaldoBajo = [&](AvisoSaldoBajo cuando) {
@@ -160,12 +161,17 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
         if (pin == p.palabra)
             palabra = &p;
     if (pin.isEmpty()) {
-        // A reply without its PIN is never printed as a sale: the clerk checks before selling again.
-        const QString correlativo = link::clipped(link::storedText(r, QStringLiteral("correlativo")));
-        mostrar(QStringLiteral("La respuesta del servidor no trae el PIN.%1|No se imprimio nada: revise la "
-                               "bitacora o consulte al CALL CENTER antes de vender otro.")
-                    .arg(correlativo.isEmpty() ? QString() : QStringLiteral("|Transaccion: ") + correlativo),
-                QStringLiteral("Error"));
+        // The server confirmed the sale without its PIN (a missing PIN reads empty): the sale is recorded as
+        // any other, and the clerk gets the PIN from the operator with the transaction number.
+        if (a_.recibo)
+            a_.recibo(r, QString());
+        const QString correlativo = link::codigo(r, QStringLiteral("correlativo"));
+        if (alive)
+            mostrar(QStringLiteral("El servidor confirmo la venta pero no envio el PIN.%1|Pida el PIN al operador "
+                                   "con el numero de transaccion.")
+                        .arg(correlativo.isEmpty() ? QString() : QStringLiteral("|Transaccion: ") + correlativo),
+                    QStringLiteral("Mensaje"));
+        avisoSaldoBajo(AvisoSaldoBajo::TrasVenta);
     } else if (palabra) {
         mostrar((palabra->texto ? palabra->texto() : QString()) + a_.colaPalabras, a_.tituloPalabras,
                 a_.iconoPalabras);

@@ -218,7 +218,8 @@ void VenderPinesController::respuestaPinDis(const xml::ReplyDocument& r) {
     const bool completa = n == r.count(nombre);
     if (completa) {
         for (int i = 0; i < n; ++i)
-            vista_.empresas.push_back({textoLista(r.item(nombre, i), 25), textoLista(r.item(codigo, i), 10)});
+            vista_.empresas.push_back(
+                {textoLista(r.item(nombre, i), 25), textoLista(r.item(codigo, i).trimmed(), 10)}); // a code
         std::stable_sort(vista_.empresas.begin(), vista_.empresas.end(),
                          [](const EmpresaPin& a, const EmpresaPin& b) { return a.nombre < b.nombre; });
     }
@@ -247,7 +248,7 @@ void VenderPinesController::respuestaTipoPin(const xml::ReplyDocument& r) {
     vista_.vender = false;
     for (const xml::RecordReader& t : r.records(QStringLiteral("tipo"))) {
         TipoPinVenta tipo;
-        tipo.codigo = textoLista(t.ownText(), 10);
+        tipo.codigo = textoLista(t.ownText().trimmed(), 10); // a code: the blanks around it are no part of it
         tipo.nombre = textoLista(t.attribute(QStringLiteral("nombre")), 25);
         tipo.valor = xml::toInteger(t.attribute(QStringLiteral("valor")));
         vista_.tipos.push_back(tipo);

@@ -231,7 +231,7 @@ void VentasZunController::respuestaExistencia(const xml::ReplyDocument& r) {
 void VentasZunController::recibo(const xml::ReplyDocument& r, const QString& pinClaro) {
     if (!entorno_.recibos)
         return;
-    const QString cia = link::clipped(link::storedText(r, QStringLiteral("cia")));
+    const QString cia = link::codigo(r, QStringLiteral("cia"));
     DatosTarjeta d;
     d.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
     if (cia.toLower() == QLatin1String("via")) {

@@ -1,6 +1,7 @@
 #include "sales/principal/MainRequests.h"
 
 #include "platform/TextForms.h"
+#include "sales/link/Replies.h"
 
 #include "core/main/MainFormat.h"
 #include "platform/storage/Clock.h"
@@ -255,7 +256,7 @@ void MainRequests::alResponder(const xml::ReplyDocument& reply) {
 }
 
 void MainRequests::ProcesarRespuestaMain(const xml::ReplyDocument& reply, const Solicitud* s) {
-    const QString operacion = reply.text(QStringLiteral("operacion"));
+    const QString operacion = link::operacion(reply);
     if (operacion == QLatin1String("socket_abajo")) {
         QPointer<MainRequests> alive(this);
         mostrar(QString(), QStringLiteral("Servicio de venta de PINES esta caido"));

@@ -75,7 +75,7 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
         sinRespuesta(); // not an answer about this sale (the service is down, another operation)
         return;
     }
-    if (link::storedText(r, QStringLiteral("errorcode")) != QLatin1String("00")) {
+    if (link::codigo(r, QStringLiteral("errorcode")) != QLatin1String("00")) {
         motivo_ = link::storedText(r, QStringLiteral("errordes")).trimmed();
         terminar(Resultado::Rechazada);
         return;

@@ -468,7 +468,7 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     if (vista_.espera == 0)
         return; // no top-up waits: a late or repeated reply is not taken
     // A reply that refuses the sale ends its pending record; a confirmed one ends it with the sale's row.
-    if (link::storedText(r, QStringLiteral("errorcode")) != QLatin1String("00"))
+    if (link::codigo(r, QStringLiteral("errorcode")) != QLatin1String("00"))
         pendientes::borrar(link::documento(clipped(config_.NUMERODETALLISTA), correlativo_));
     terminarEspera();
     web_->abort();

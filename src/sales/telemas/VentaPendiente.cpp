@@ -34,56 +34,73 @@ bool ensureTable(storage::Error* error) {
         return fail(query, QStringLiteral("preparar la tabla de"), error);
     return true;
 }
+
+// Runs `statement` (which prepares and executes `query`) on the table; false with the reason in `error`.
+// The table is made the first time it is found missing, not checked before every statement: a sale writes
+// it twice.
+template <typename Statement>
+bool onTable(const QString& what, QSqlQuery& query, Statement statement, storage::Error* error) {
+    if (!storage::Database::connection().isValid())
+        return ensureTable(error); // says why
+    query = QSqlQuery(storage::Database::connection());
+    if (statement(query))
+        return true;
+    if (query.lastError().text().contains(QLatin1String("no such table"))) {
+        if (!ensureTable(error))
+            return false;
+        query = QSqlQuery(storage::Database::connection());
+        if (statement(query))
+            return true;
+    }
+    return fail(query, what, error);
+}
 } // namespace
 
 bool guardar(const VentaPendiente& v, storage::Error* error) {
-    if (!ensureTable(error))
-        return false;
-    QSqlQuery query(storage::Database::connection());
-    query.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO VentaPendiente (Documento, Operacion, Cia, Telefono, Monto, Correlativo, "
-        "Vendedor, NombreVendedor, NombreFavorito, ImprimirEnIngles, RecargarDeNuevo, Hora) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    auto text = [](const QString& t) { return t.isNull() ? QString(QLatin1String("")) : t; };
-    query.addBindValue(text(v.Documento));
-    query.addBindValue(text(v.Operacion));
-    query.addBindValue(text(v.Cia));
-    query.addBindValue(text(v.Telefono));
-    query.addBindValue(v.Monto);
-    query.addBindValue(v.Correlativo);
-    query.addBindValue(text(v.Vendedor));
-    query.addBindValue(text(v.NombreVendedor));
-    query.addBindValue(text(v.NombreFavorito));
-    query.addBindValue(v.ImprimirEnIngles);
-    query.addBindValue(v.RecargarDeNuevo);
-    query.addBindValue(v.Hora.toUTC().toString(Qt::ISODateWithMs));
-    if (!query.exec())
-        return fail(query, QStringLiteral("guardar"), error);
-    return true;
+    QSqlQuery query;
+    return onTable(QStringLiteral("guardar"), query, [&v](QSqlQuery& q) {
+        if (!q.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO VentaPendiente (Documento, Operacion, Cia, Telefono, Monto, Correlativo, "
+            "Vendedor, NombreVendedor, NombreFavorito, ImprimirEnIngles, RecargarDeNuevo, Hora) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+            return false;
+        auto text = [](const QString& t) { return t.isNull() ? QString(QLatin1String("")) : t; };
+        q.addBindValue(text(v.Documento));
+        q.addBindValue(text(v.Operacion));
+        q.addBindValue(text(v.Cia));
+        q.addBindValue(text(v.Telefono));
+        q.addBindValue(v.Monto);
+        q.addBindValue(v.Correlativo);
+        q.addBindValue(text(v.Vendedor));
+        q.addBindValue(text(v.NombreVendedor));
+        q.addBindValue(text(v.NombreFavorito));
+        q.addBindValue(v.ImprimirEnIngles);
+        q.addBindValue(v.RecargarDeNuevo);
+        q.addBindValue(v.Hora.toUTC().toString(Qt::ISODateWithMs));
+        return q.exec();
+    }, error);
 }
 
 bool borrar(const QString& documento, storage::Error* error) {
-    if (!ensureTable(error))
-        return false;
-    QSqlQuery query(storage::Database::connection());
-    query.prepare(QStringLiteral("DELETE FROM VentaPendiente WHERE Documento = ?"));
-    query.addBindValue(documento);
-    if (!query.exec())
-        return fail(query, QStringLiteral("borrar"), error);
-    return true;
+    QSqlQuery query;
+    return onTable(QStringLiteral("borrar"), query, [&documento](QSqlQuery& q) {
+        if (!q.prepare(QStringLiteral("DELETE FROM VentaPendiente WHERE Documento = ?")))
+            return false;
+        q.addBindValue(documento);
+        return q.exec();
+    }, error);
 }
 
 QVector<VentaPendiente> todas(storage::Error* error) {
     QVector<VentaPendiente> out;
-    if (!ensureTable(error))
+    QSqlQuery query;
+    const bool read = onTable(QStringLiteral("leer"), query, [](QSqlQuery& q) {
+        return q.exec(QStringLiteral("SELECT Documento, Operacion, Cia, Telefono, Monto, Correlativo, Vendedor, "
+                                     "NombreVendedor, NombreFavorito, ImprimirEnIngles, RecargarDeNuevo, Hora "
+                                     "FROM VentaPendiente ORDER BY Hora, Correlativo"));
+    }, error);
+    if (!read)
         return out;
-    QSqlQuery query(storage::Database::connection());
-    if (!query.exec(QStringLiteral("SELECT Documento, Operacion, Cia, Telefono, Monto, Correlativo, Vendedor, "
-                                   "NombreVendedor, NombreFavorito, ImprimirEnIngles, RecargarDeNuevo, Hora "
-                                   "FROM VentaPendiente ORDER BY Hora, Correlativo"))) {
-        fail(query, QStringLiteral("leer"), error);
-        return out;
-    }
     while (query.next()) {
         VentaPendiente v;
         v.Documento = query.value(0).toString();

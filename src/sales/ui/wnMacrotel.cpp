@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/TeclaBoton.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosMacrotel.h"
@@ -76,7 +77,7 @@ void wnMacrotel::construir() {
         b->setObjectName(QString::fromLatin1(botones[i].control));
         b->setAutoDefault(false);
         b->setMinimumHeight(40);
-        b->setShortcut(QKeySequence(Qt::Key(Qt::Key_F1 + botones[i].tecla - 1)));
+        ui::fijarTecla(b, QKeySequence(Qt::Key(Qt::Key_F1 + botones[i].tecla - 1)));
         connect(b, &QPushButton::clicked, this, [this, i] { controller_->vender(i); });
         valores_[i] = b;
         return b;
@@ -91,7 +92,7 @@ void wnMacrotel::construir() {
     auto* cerrar = new QPushButton(QStringLiteral("F10 = Cerrar esta ventana"), this);
     cerrar->setObjectName(QStringLiteral("CLOSE"));
     cerrar->setAutoDefault(false);
-    cerrar->setShortcut(QKeySequence(Qt::Key_F10));
+    ui::fijarTecla(cerrar, QKeySequence(Qt::Key_F10));
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
 
     auto* logo = etiqueta(QStringLiteral("IMAGE1"), QString(), this);
@@ -137,7 +138,7 @@ void wnMacrotel::mostrarVista() {
     for (int i = 0; i < pines::NumeroInternet; ++i) {
         valores_[i]->setVisible(!v.oculto[i]);
         valores_[i]->setEnabled(v.botonesHabilitados);
-        valores_[i]->setText(v.caption[i]);
+        ui::ponerTexto(valores_[i], v.caption[i]);
     }
     tasaKids_->setText(pines::textoTasaGamex(v.tasaKids));
     tasaPremium_->setText(pines::textoTasaGamex(v.tasaPremium));

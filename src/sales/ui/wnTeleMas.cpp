@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/TeclaBoton.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosTeleMas.h"
@@ -123,7 +124,7 @@ void wnTeleMas::construir() {
     for (int i = 0; i < telemas::NumeroBotones; ++i) {
         QPushButton* b =
             boton(QString::fromLatin1(botones[i].control), QString::fromUtf8(botones[i].caption), tab1);
-        b->setShortcut(QKeySequence(teclas[i]));
+        ui::fijarTecla(b, QKeySequence(teclas[i]));
         b->setMinimumHeight(40);
         connect(b, &QPushButton::clicked, this, [this, i] { controller_->venderPin(i); });
         grid->addWidget(b, i / 2, i % 2);
@@ -235,7 +236,7 @@ void wnTeleMas::construir() {
     deNuevo_->setObjectName(QStringLiteral("LOC:RECARGARDENUEVO"));
     connect(deNuevo_, &QCheckBox::toggled, this, [this](bool on) { controller_->setRecargarDeNuevo(on); });
     auto* cerrar = boton(QStringLiteral("CLOSE"), QStringLiteral("F10 = Cerrar esta ventana"), this);
-    cerrar->setShortcut(QKeySequence(Qt::Key_F10));
+    ui::fijarTecla(cerrar, QKeySequence(Qt::Key_F10));
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
 
     auto* acceso = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);

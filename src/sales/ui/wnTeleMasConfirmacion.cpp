@@ -1,5 +1,7 @@
 #include "sales/ui/wnTeleMasConfirmacion.h"
 
+#include "platform/ui/TeclaBoton.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -90,7 +92,7 @@ wnTeleMasConfirmacion::wnTeleMasConfirmacion(const telemas::Confirmacion& datos,
     cancelar->setObjectName(QStringLiteral("BTNCANCELAR"));
     auto* aceptar = new QPushButton(QStringLiteral("F4 = Acceptar"), this);
     aceptar->setObjectName(QStringLiteral("BTNACCEPTAR"));
-    aceptar->setShortcut(QKeySequence(Qt::Key_F4));
+    ui::fijarTecla(aceptar, QKeySequence(Qt::Key_F4));
     for (QPushButton* b : {calcular, cancelar, aceptar})
         b->setAutoDefault(false);
     connect(cancelar, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/TeclaBoton.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosVentasZun.h"
@@ -66,7 +67,7 @@ void wnVentasZun::construir() {
         b->setAutoDefault(false);
         b->setMinimumHeight(40);
         if (botones[i].tecla > 0)
-            b->setShortcut(QKeySequence(Qt::Key(Qt::Key_F1 + botones[i].tecla - 1)));
+            ui::fijarTecla(b, QKeySequence(Qt::Key(Qt::Key_F1 + botones[i].tecla - 1)));
         connect(b, &QPushButton::clicked, this, [this, i] { controller_->vender(i); });
         grid->addWidget(b, i / 2, i % 2);
         valores_[i] = b;
@@ -74,7 +75,7 @@ void wnVentasZun::construir() {
     auto* cerrar = new QPushButton(QStringLiteral("F10 = Cerrar esta ventana"), this);
     cerrar->setObjectName(QStringLiteral("CLOSE"));
     cerrar->setAutoDefault(false);
-    cerrar->setShortcut(QKeySequence(Qt::Key_F10));
+    ui::fijarTecla(cerrar, QKeySequence(Qt::Key_F10));
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
 
     auto* logo = etiqueta(QStringLiteral("IMAGE1"), QString(), this);
@@ -121,7 +122,7 @@ void wnVentasZun::mostrarVista() {
     const pines::VistaVentasZun& v = controller_->vista();
     for (int i = 0; i < pines::NumeroTarjetas; ++i) {
         valores_[i]->setVisible(!v.oculto[i]);
-        valores_[i]->setText(v.caption[i]);
+        ui::ponerTexto(valores_[i], v.caption[i]);
     }
     tasa_->setText(pines::textoTasa(v.tasas[0]));
     procesando_->setVisible(v.procesando);

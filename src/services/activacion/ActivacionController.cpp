@@ -2,6 +2,7 @@
 
 #include "platform/storage/Storage.h"
 #include "platform/xml/ReplyDocument.h"
+#include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
 
 #include <QUrl>
@@ -232,7 +233,8 @@ void ActivacionController::ProcesarRespuestaActivacion(const xml::ReplyDocument&
     if (root == QLatin1String("SIMSAsignadosOutput")) {
         sims_ = leerSims(doc);
         estado_ = doc.has(QStringLiteral("Mensaje")) ? doc.text(QStringLiteral("Mensaje")).left(150) : QString();
-        const QString color = doc.has(QStringLiteral("ColorAlerta")) ? doc.text(QStringLiteral("ColorAlerta")) : QString();
+        // The alert colour is a code: the blanks around it are no part of it.
+        const QString color = link::codigo(doc, QStringLiteral("ColorAlerta"));
         if (color == QLatin1String("0"))
             luz_ = Luz::Verde;
         else if (color == QLatin1String("1"))

@@ -2,6 +2,7 @@
 
 #include "platform/xml/ReplyDocument.h"
 #include "receipts/ReceiptFormat.h"
+#include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
 #include "sales/link/WebLink.h"
 #include "sales/telemas/Correlativo.h"
@@ -135,7 +136,7 @@ void RegistroUnico::cancelarBusqueda() {
 void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     vista_.buscando = false;
     const QString codigo = texto(doc, "ErrorCodigo", 20);
-    if (receipts::clip(codigo) == QLatin1String("00")) {
+    if (codigo.trimmed() == QLatin1String("00")) {
         vista_.recibo = texto(doc, "Llave", 20);
         vista_.nombreServicio = texto(doc, "Categoria", 50);
         vista_.nombreEvento = texto(doc, "Evento", 50);
@@ -237,7 +238,7 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     const bool esperaba = vista_.pagando;
     vista_.pagando = false;
     emit cambio();
-    const QString operacion = receipts::clip(texto(doc, "operacion", 20));
+    const QString operacion = link::operacion(doc);
     if (operacion != QLatin1String("ru_pago")) {
         // Not the payment's reply: whether the receipt was paid is not known.
         if (esperaba)
@@ -257,7 +258,7 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     v.valor = receipts::decimalFromText(texto(doc, "valor", 20), 2);
     const QString codigo = texto(doc, "errorcode", 20);
     // The refusal box and the print question begin with the code as the reply field holds it: 20 characters.
-    v.errorcode = receipts::clip(codigo) == QLatin1String("00") ? QStringLiteral("00")
+    v.errorcode = codigo.trimmed() == QLatin1String("00") ? QStringLiteral("00")
                                                                 : codigo.leftJustified(20, QLatin1Char(' '));
     v.errordes = texto(doc, "errordes", 100);
     v.estadorecarga = receipts::numberFromText(texto(doc, "estadorecarga", 20));

@@ -326,8 +326,8 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
         s.identity = texto(r, "identity", 20);
     s.valor = r.scaled(QStringLiteral("valor"), 2);
     // Only "00" is a success. A longer code is kept whole, so that "001" never shows as "00".
-    const QString codigo = clipped(texto(r, "errorcode", 255));
-    s.errorcode = codigo.size() > 2 ? codigo : texto(r, "errorcode", 2);
+    const QString codigo = link::codigo(r, QStringLiteral("errorcode"));
+    s.errorcode = codigo.size() > 2 ? codigo : codigo.left(2);
     s.errordes = texto(r, "errordes", 255);
     s.estadorecarga = r.integer(QStringLiteral("estadorecarga"));
     s.detallerecarga = texto(r, "detallerecarga", 30);
@@ -369,7 +369,7 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
 void TelePlusController::respuestaMonto(const xml::ReplyDocument& r) {
     espera_ = Espera::Nada;
     vista_.ocupado = false;
-    const QString errorcode = texto(r, "errorcode", 2);
+    const QString errorcode = link::codigo(r, QStringLiteral("errorcode")).left(2);
     if (errorcode != QLatin1String("00")) {
         vista_.activarHabilitado = false;
         emit cambio();

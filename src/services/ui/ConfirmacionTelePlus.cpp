@@ -1,6 +1,7 @@
 #include "services/ui/ConfirmacionTelePlus.h"
 
 #include "platform/TextForms.h"
+#include "platform/ui/TeclaBoton.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ ConfirmacionTelePlus::ConfirmacionTelePlus(const teleplus::Confirmacion& d, QWid
     cancelar->setObjectName(QStringLiteral("BTNCANCELAR"));
     auto* aceptar = new QPushButton(QStringLiteral("F4 = Acceptar"), this);
     aceptar->setObjectName(QStringLiteral("BTNACCEPTAR"));
-    aceptar->setShortcut(QKeySequence(Qt::Key_F4));
+    ui::fijarTecla(aceptar, QKeySequence(Qt::Key_F4));
     for (QPushButton* b : {cancelar, aceptar})
         b->setAutoDefault(false);
     connect(cancelar, &QPushButton::clicked, this, [this] {

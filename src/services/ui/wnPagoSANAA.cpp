@@ -2,6 +2,7 @@
 
 #include "platform/login/Login.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/TeclaBoton.h"
 #include "platform/ui/WindowPlacement.h"
 #include "receipts/Pictures.h"
 #include "receipts/ui/VoucherOutput.h"
@@ -317,7 +318,7 @@ void wnPagoSANAA::mostrarVista() {
     error_->setText(sanaa::recortado(d.ErrorMessage));
     if (valor_->text() != controller_->valorConsulta())
         valor_->setText(controller_->valorConsulta());
-    consultar_->setText(controller_->textoBoton());
+    ui::ponerTexto(consultar_, controller_->textoBoton());
     const bool libre = !controller_->ocupado();
     consultar_->setEnabled(libre);
     limpiar_->setEnabled(libre);

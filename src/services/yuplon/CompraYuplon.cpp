@@ -3,6 +3,7 @@
 #include "platform/storage/Clock.h"
 #include "platform/xml/ReplyDocument.h"
 #include "receipts/ReceiptFormat.h"
+#include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
 #include "sales/telemas/Correlativo.h"
 
@@ -150,14 +151,14 @@ void CompraController::fallo(link::ServerLink::Failure failure, const QString& t
 void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     terminarEspera();
     using receipts::clip;
-    const QString operacion = clip(texto(doc, "operacion", 20));
+    const QString operacion = link::operacion(doc);
     if (operacion != QLatin1String("venta_yuplon")) {
         // Not the sale's reply: whether the coupon was sold is not known.
         mostrar(QString::fromLatin1(link::TituloMensajes), link::otherOperationReply(operacion),
                 clerk::Icon::Exclamation);
         return;
     }
-    const QString codigo = clip(texto(doc, "errorcode", 20));
+    const QString codigo = link::codigo(doc, QStringLiteral("errorcode")).left(20);
     const QString descripcion = clip(texto(doc, "errordes", 100));
     if (codigo != QLatin1String("00")) {
         mostrar(QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None);

@@ -7,6 +7,7 @@
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "fakes/TestTerminal.h"
+#include "fakes/WindowDriving.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Scrambler.h"
@@ -23,10 +24,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -744,6 +747,41 @@ class TestMainWindow : public QObject {
         QCOMPARE(zone(1), QString("Usuario: Ana Mora"));
         QTRY_COMPARE(zone(2), QString("Saldo:       1,234,567"));
         QVERIFY(action("SUPERVISORCONSULTARSALDO")->isVisible());
+    }
+
+    // What the terminal cannot send (Windows-1252 has no byte for it) is refused where it is typed: in the main
+    // window's own entries and in those of every window it opens, dialogs opened later included.
+    void entriesRefuseWhatTheTerminalCannotSend() {
+        ui::MainWindow& w = openAndSettle("ana");
+        auto* busqueda = child<QLineEdit>("LOC:NUMEROBUSQUEDA");
+        QVERIFY(busqueda);
+        busqueda->clear();
+        fakes::teclear(busqueda, QString::fromUtf8("88Ŧ 8漢"));
+        QCOMPARE(busqueda->text(), QString("88 8"));
+
+        QPointer<QWidget> abierta;
+        w.setAction("wnVentasPorTarjeta", [&](QWidget* parent, const QString&) -> QWidget* {
+            auto* g = new QWidget(parent);
+            g->setObjectName("wnVentasPorTarjeta");
+            auto* e = new QLineEdit(g);
+            e->setObjectName("ENTRADA");
+            abierta = g;
+            return g;
+        });
+        QVERIFY(w.trigger("SUPERVISORVENTASPORTARJETA"));
+        QVERIFY(abierta);
+        auto* entrada = abierta->findChild<QLineEdit*>("ENTRADA");
+        fakes::teclear(entrada, QString::fromUtf8("José Ŧ€"));
+        QCOMPARE(entrada->text(), QString::fromUtf8("José €"));
+        // A dialog the window opens afterwards.
+        QDialog dialogo(abierta);
+        auto* nombre = new QLineEdit(&dialogo);
+        dialogo.show();
+        nombre->insert(QString::fromUtf8("Ana 漢")); // pasted whole, refused whole
+        QCOMPARE(nombre->text(), QString());
+        nombre->insert(QString::fromUtf8("Ana Ñ"));
+        QCOMPARE(nombre->text(), QString::fromUtf8("Ana Ñ"));
+        abierta->close();
     }
 
     void registeredWindowsOpenWithTheirParameter() {

@@ -161,6 +161,28 @@ class TestWnMacrotel : public QObject {
         QVERIFY(t_->glo.colaAPPNUM.isEmpty());
     }
 
+    // The stock reply rewrites the Gamex captions (with the price in colones, or plain at a rate of 1): every
+    // value button keeps its function key, read from the control itself.
+    void functionKeysAfterTheStockReply_data() {
+        const QList<QPair<const char*, QKeySequence>> teclas = {
+            {"BTNRACSA1800", QKeySequence(Qt::Key_F2)}, {"BTNRACSA3550", QKeySequence(Qt::Key_F3)},
+            {"BTNRACSA5300", QKeySequence(Qt::Key_F4)}, {"BTNGAMEX795", QKeySequence(Qt::Key_F5)},
+            {"BTNGAMEX1495", QKeySequence(Qt::Key_F6)}, {"CLOSE", QKeySequence(Qt::Key_F10)}};
+        fakes::filasDeTeclas({"540.12", "1"}, teclas);
+    }
+    void functionKeysAfterTheStockReply() {
+        QFETCH(QString, tasa);
+        QFETCH(QString, boton);
+        QFETCH(QKeySequence, tecla);
+        fakes::ExistenciaRAC stock;
+        stock.tasaKids = tasa;
+        stock.tasaPremium = tasa;
+        wnMacrotel* w = abrir(stock);
+        QVERIFY(w);
+        QVERIFY(control<QAbstractButton>(w, "BTNGAMEX795")->text().startsWith("F5 = Gamex Kids"));
+        QCOMPARE(control<QAbstractButton>(w, boton)->shortcut(), tecla);
+    }
+
     void refusedOpenings() {
         ui_->cancelSignIn();
         wnMacrotel cancelled(t_->glo, t_->deployment, entorno());

@@ -102,6 +102,15 @@ class TestWnVentasZun : public QObject {
 
     QVector<storage::Ventas> filas() { return storage::TypedTable<storage::Ventas>().all(); }
 
+    // Sells with the value button, accepts the confirmation, and waits for the window to close.
+    static void venderAceptando(wnVentasZun* w, const char* boton) {
+        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
+            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
+        });
+        click(w, boton);
+        QTRY_VERIFY(!w->isVisible());
+    }
+
   private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(vexa);
@@ -173,6 +182,28 @@ class TestWnVentasZun : public QObject {
                  tt::golden("../tarjetas/existencia_icetel.xml", {{"chksm", t_->chksm()}}));
         QVERIFY(w->close());
         QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+    }
+
+    // The stock reply rewrites the dollar captions (with the price in colones, or plain at a rate of 1): every
+    // value button keeps its function key, read from the control itself.
+    void functionKeysAfterTheStockReply_data() {
+        const QList<QPair<const char*, QKeySequence>> teclas = {
+            {"BTNCOLIBRI500", QKeySequence(Qt::Key_F2)},     {"BTNCOLIBRI1000", QKeySequence()},
+            {"BTNVIAJERA5", QKeySequence(Qt::Key_F3)},       {"BTNVIAJERA10", QKeySequence(Qt::Key_F4)},
+            {"BTNVIAJERA20", QKeySequence(Qt::Key_F5)},      {"BTNVIAJERA1000", QKeySequence(Qt::Key_F6)},
+            {"BTNVIAJERA2500", QKeySequence()},              {"BTNVIAJERA3000", QKeySequence(Qt::Key_F7)},
+            {"BTNVIAJERA5000", QKeySequence(Qt::Key_F8)},    {"BTNVIAJERA10000", QKeySequence(Qt::Key_F9)},
+            {"CLOSE", QKeySequence(Qt::Key_F10)}};
+        fakes::filasDeTeclas({"540.1234", "1"}, teclas);
+    }
+    void functionKeysAfterTheStockReply() {
+        QFETCH(QString, tasa);
+        QFETCH(QString, boton);
+        QFETCH(QKeySequence, tecla);
+        wnVentasZun* w = abrir(existencia(tasa));
+        QVERIFY(w);
+        QVERIFY(control<QAbstractButton>(w, "BTNVIAJERA5")->text().startsWith("F3 = $5"));
+        QCOMPARE(control<QAbstractButton>(w, boton)->shortcut(), tecla);
     }
 
     void refusedOpenings() {
@@ -286,11 +317,7 @@ class TestWnVentasZun : public QObject {
         t_->server.setReply("vender", ScriptedReply::whole(respuesta(t_->server, "TELX", "1000")));
         wnVentasZun* w = abrir();
         QVERIFY(w);
-        cuandoAparezca("ConfirmarVenta", [](QWidget* d) {
-            QTest::mouseClick(control<QAbstractButton>(d, "BTNACCEPTAR"), Qt::LeftButton);
-        });
-        click(w, "BTNVIAJERA1000");
-        QTRY_VERIFY(!w->isVisible());
+        venderAceptando(w, "BTNVIAJERA1000");
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].CodigoCompania, QString("TELX"));
@@ -298,6 +325,33 @@ class TestWnVentasZun : public QObject {
         QVERIFY(driver_.jobs.isEmpty());
         QCOMPARE(t_->textos(), QStringList{"Venta registrada sin recibo: entregue el PIN al cliente.|PIN: "
                                            "5555-6666-7777|Transaccion: 900777"});
+    }
+
+    // The server confirms the sale without its PIN: the row is added with an empty PIN and the receipt printed,
+    // never with the reader's marker for a missing element, and the clerk gets the transaction number to ask
+    // the operator for the PIN.
+    void aSaleWithoutPinIsRecordedAndTheClerkToldWhereToGetIt() {
+        QByteArray sinPin = respuesta(t_->server, "via", "1000");
+        sinPin.remove(sinPin.indexOf("<pin>"), sinPin.indexOf("</pin>") + 6 - sinPin.indexOf("<pin>"));
+        QVERIFY(!sinPin.contains("pin>"));
+        t_->server.setReply("vender", ScriptedReply::whole(sinPin));
+        wnVentasZun* w = abrir();
+        QVERIFY(w);
+        venderAceptando(w, "BTNVIAJERA1000");
+        const auto rows = filas();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].NumeroTransaccion, qint64(900777));
+        QCOMPARE(rows[0].PinSecreto, QString());
+        QCOMPARE(rows[0].NumeroSerieTarjeta, QString("VS0099887766"));
+        QCOMPARE(driver_.jobs.size(), 1);
+        QByteArray impreso;
+        for (const auto& p : driver_.lastJob()->pieces)
+            impreso += p.text;
+        QVERIFY(impreso.contains("NUMERO PIN:"));
+        QVERIFY(impreso.contains("VS0099887766"));
+        QVERIFY(!impreso.contains("GetPropertyFailed"));
+        QCOMPARE(t_->textos(), QStringList{"El servidor confirmo la venta pero no envio el PIN.|Transaccion: 900777|"
+                                           "Pida el PIN al operador con el numero de transaccion."});
     }
 
     void rateZeroRefusesF3() {

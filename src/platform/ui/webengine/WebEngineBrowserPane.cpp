@@ -32,6 +32,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace vexa::ui {
 
 namespace {
@@ -70,14 +74,6 @@ class WebEngineBrowserPane::Page : public QWebEnginePage {
   private:
     WebEngineBrowserPane* pane_;
 };
-
-void WebEngineBrowserPane::install() {
-    // The engine shares its drawing contexts with the windows; this must be said before the application
-    // object exists.
-    if (!QCoreApplication::instance())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    setBrowserPaneMaker([](QWidget* parent) -> BrowserPane* { return new WebEngineBrowserPane(parent); });
-}
 
 QString WebEngineBrowserPane::storageFolder() {
     return QDir(workfolder::get()).filePath(QStringLiteral("navegador"));
@@ -573,19 +569,30 @@ void WebEngineBrowserPane::print() {
 void WebEngineBrowserPane::printPreview() {
     if (!view_ || page_->url().isEmpty() || printing_)
         return;
-    QPrintPreviewDialog dialog(printer(), this);
-    dialog.setWindowTitle(QStringLiteral("Vista previa"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        // The preview asks for its pages now, the engine draws them in the background: the preview dialog
-        // waits for them while it is open.
-        QEventLoop drawn;
-        connect(view_, &QWebEngineView::printFinished, &drawn, &QEventLoop::quit);
-        printing_ = true;
-        view_->print(target);
-        if (printing_)
-            drawn.exec();
-    });
-    dialog.exec();
+    {
+        // The engine hands its pages over as pictures at the printer's resolution: at a printer's (1200 dpi for
+        // a PDF) each page takes more than half a gigabyte. The preview draws them at the screen's, on the
+        // page the clerk set up.
+        QPrinter preview(QPrinter::ScreenResolution);
+        preview.setPageLayout(printer()->pageLayout());
+        QPrintPreviewDialog dialog(&preview, this);
+        dialog.setWindowTitle(QStringLiteral("Vista previa"));
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+            // The preview asks for its pages now, the engine draws them in the background: the preview dialog
+            // waits for them while it is open.
+            QEventLoop drawn;
+            connect(view_, &QWebEngineView::printFinished, &drawn, &QEventLoop::quit);
+            printing_ = true;
+            view_->print(target);
+            if (printing_)
+                drawn.exec();
+        });
+        dialog.exec();
+    }
+#ifdef __GLIBC__
+    // What the preview's pages took goes back to the system as the preview closes.
+    malloc_trim(0);
+#endif
 }
 
 void WebEngineBrowserPane::pageSetup() {

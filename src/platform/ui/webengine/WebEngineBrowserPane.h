@@ -32,9 +32,6 @@ class WebEngineBrowserPane : public BrowserPane {
     explicit WebEngineBrowserPane(QWidget* parent = nullptr);
     ~WebEngineBrowserPane() override;
 
-    // From now on the panes the windows get (makeBrowserPane) are engine panes. Called before the
-    // application object exists.
-    static void install();
     // The profile every engine pane uses, made on first use under the working folder.
     static QWebEngineProfile* profile();
     // Where the profile keeps its storage and its cache: <working folder>/navegador.

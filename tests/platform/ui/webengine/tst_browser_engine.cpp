@@ -5,11 +5,15 @@
 // Run on an X server of its own (Xvfb) with the engine's sandbox off.
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
+#include "platform/ProcessMemory.h"
 #include "platform/WorkFolder.h"
+#include "platform/ui/BrowserModule.h"
 #include "platform/ui/webengine/WebEngineBrowserPane.h"
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -32,6 +36,7 @@ const QByteArray StyledPage = "<html><head><title>Inicial</title><link rel=\"sty
                               "</head><body><h1>Primera pagina</h1>"
                               "<script>document.title = 'Script ' + (2 + 3);</script></body></html>";
 const QByteArray SecondPage = "<html><body><p>Segunda pagina con texto</p></body></html>";
+
 
 HttpResponse html(const QByteArray& body) {
     return HttpResponse::ok(body, "text/html; charset=utf-8");
@@ -107,6 +112,10 @@ class TestBrowserEngine : public QObject {
         web_.route("/uno", html(StyledPage));
         web_.route("/estilo.css", HttpResponse::ok("body { background-color: rgb(0, 128, 0); }", "text/css"));
         web_.route("/dos", html(SecondPage));
+        QByteArray longPage = "<html><body>";
+        for (int i = 1; i <= 150; ++i)
+            longPage += "<p>Linea " + QByteArray::number(i) + " de una pagina larga</p>";
+        web_.route("/larga", html(longPage + "</body></html>"));
         web_.route("/mudo", HttpResponse::silent());
         web_.route("/emergente", html("<html><body><p>Con ventana</p>"
                                       "<script>window.open('/dos', '_blank');</script></body></html>"));
@@ -144,13 +153,22 @@ class TestBrowserEngine : public QObject {
     }
     void cleanup() { pane_.reset(); }
 
-    void theFactoryGivesTheEnginePaneOnceInstalled() {
-        std::unique_ptr<ui::BrowserPane> engine(ui::makeBrowserPane());
-        QVERIFY(qobject_cast<WebEngineBrowserPane*>(engine.get()));
-        ui::setBrowserPaneMaker({});
+    void theWindowsGetTheEnginePaneThroughTheModule() {
+        std::unique_ptr<ui::BrowserPane> pane(ui::makeBrowserPane());
+        auto* wrapper = qobject_cast<ui::ModuleBrowserPane*>(pane.get());
+        QVERIFY(wrapper);
+        QSignalSpy finished(pane.get(), &ui::BrowserPane::loadFinished);
+        QVERIFY(pane->navigate(QUrl(web_.url("/uno"))));
+        QVERIFY(ui::browsermodule::loaded());
+        QVERIFY(qobject_cast<WebEngineBrowserPane*>(wrapper->pane()));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.last().at(0).toBool());
+        QVERIFY(pane->pageText().contains("Primera pagina"));
+
+        ui::browsermodule::uninstall();
         std::unique_ptr<ui::BrowserPane> light(ui::makeBrowserPane());
         QVERIFY(qobject_cast<ui::LightBrowserPane*>(light.get()));
-        WebEngineBrowserPane::install();
+        ui::browsermodule::install(ENGINE_MODULE);
     }
 
     void scriptsAndStyleRunAndTheHistoryMoves() {
@@ -371,6 +389,43 @@ class TestBrowserEngine : public QObject {
         QCOMPARE(told_.size(), 1);
     }
 
+    // The preview of a page draws it at the screen's resolution (at a printer's, a page took more than half a
+    // gigabyte) and gives the memory back once it closes.
+    void thePreviewTakesLittleMemoryAndGivesItBack() {
+        QVERIFY(load(QUrl(web_.url("/larga"))));
+        const qint64 before = systemos::residentKiB();
+        qint64 during = -1;
+        int pages = 0;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* preview = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+            if (!preview || preview->pageCount() == 0)
+                return; // not drawn yet
+            pages = preview->pageCount();
+            during = systemos::residentKiB();
+            poll.stop();
+            dialog->reject();
+        });
+        poll.start();
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        giveUp.start(60000);
+        pane_->printPreview(); // returns once the preview is closed
+        const qint64 after = systemos::residentKiB();
+        QVERIFY2(pages > 0, "the preview showed no page");
+        qInfo("memoria residente: %lld KiB antes de la vista previa, %lld KiB con ella (%d paginas), %lld KiB al cerrarla",
+              before, during, pages, after);
+        QVERIFY2(during - before < 150 * 1024, qPrintable(QString("la vista previa tomo %1 KiB").arg(during - before)));
+        QVERIFY2(after - before < 60 * 1024, qPrintable(QString("al cerrar quedan %1 KiB").arg(after - before)));
+        QVERIFY(told_.isEmpty());
+    }
+
     void selectionAndFind() {
         QVERIFY(load(QUrl(web_.url("/dos"))));
         QWebEnginePage* page = pane_->view()->page();
@@ -420,7 +475,8 @@ int main(int argc, char** argv) {
     // A home folder of its own, to see that the engine leaves nothing there.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
-    WebEngineBrowserPane::install();
+    // The module as the program loads it (this test links it as well, to reach the engine pane's own members).
+    ui::browsermodule::install(ENGINE_MODULE);
     // No host name is ever looked up: only 127.0.0.1 is reached (named pages come through the proxy double).
     std::vector<char*> appArgs{argv[0], const_cast<char*>("--webEngineArgs"),
                                const_cast<char*>("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1")};
