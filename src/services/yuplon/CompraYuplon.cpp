@@ -4,7 +4,6 @@
 #include "platform/xml/ReplyDocument.h"
 #include "receipts/ReceiptFormat.h"
 #include "sales/link/Requests.h"
-#include "sales/telemas/Correlativo.h"
 
 namespace vexa::yuplon {
 
@@ -73,6 +72,8 @@ CompraController::CompraController(ProcessState& glo, OfertaYuplon oferta, Entor
     link_->setMessageSink(entorno_.mostrar);
     connect(link_, &link::ServerLink::failed, this,
             [this](link::ServerLink::Failure f, const QString&) { fallo(f); });
+    enVuelo_ = new link::OperacionEnVuelo(this);
+    enVuelo_->vigilar(*link_);
 }
 
 void CompraController::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
@@ -104,16 +105,26 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
         emit cerrar();
         return;
     }
+    Vendedor v;
+    v.login = entorno_.vendedor ? entorno_.vendedor() : QString();
+    v.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
+    // The document counter and the purchase's pending record, in one transaction, before the request leaves.
+    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
+        pendientes::clase::Yuplon, QStringLiteral("compraYuplon"), link::Identity{v.login, v.nombre, {}, {}, {}});
+    op.Operacion = QStringLiteral("venta_yuplon");
+    op.Cia = QStringLiteral("YUPLON");
+    op.Recibo = clip(oferta_.CODIGO);
+    op.Producto = clip(oferta_.TITULO);
+    op.Identidad = clip(comprador.cedula);
+    op.Telefono = clip(comprador.celular);
+    op.Monto = precioCentimos(oferta_.PRECIO);
     storage::Configuracion config;
     QString error;
-    if (!telemas::AvanzarCorrelativo(&config, &error)) {
+    if (!enVuelo_->abrir(op, &config, &error)) {
         mostrar(QString::fromLatin1(link::TituloMensajes), error, clerk::Icon::Exclamation);
         return;
     }
-    Vendedor v;
     v.detallista = config.NUMERODETALLISTA;
-    v.login = entorno_.vendedor ? entorno_.vendedor() : QString();
-    v.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
     v.hoy = (entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime()).date();
     v.correlativo = config.CORRELATIVOACTUAL;
 
@@ -129,8 +140,10 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
     comprador_ = comprador;
     enviando_ = true;
     emit cambio();
-    if (!link_->send(ruta, link::wire(solicitudVentaYuplon(comprador, oferta_, v))))
+    if (!link_->send(ruta, link::wire(solicitudVentaYuplon(comprador, oferta_, v)))) {
+        enVuelo_->descartar();
         terminarEspera(); // refused before an open: the link has told the clerk
+    }
 }
 
 void CompraController::terminarEspera() {
@@ -145,13 +158,14 @@ void CompraController::fallo(link::ServerLink::Failure failure) {
     switch (failure) {
     case link::ServerLink::Failure::ConnectFailed:
     case link::ServerLink::Failure::RequestTooLarge:
-        return; // shown by the link; nothing went out
+        return; // shown by the link; nothing went out (its record is gone)
     case link::ServerLink::Failure::ReplyTooLarge:
     case link::ServerLink::Failure::TimedOut:
     case link::ServerLink::Failure::Idle:
     case link::ServerLink::Failure::ClosedWithoutReply:
         break;
     }
+    enVuelo_->abandonar(); // the coupon's outcome is unknown: its record stays for the next start
     mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
             clerk::Icon::Exclamation);
 }
@@ -160,7 +174,8 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     terminarEspera();
     using receipts::clip;
     if (clip(texto(doc, "operacion", 20)) != QLatin1String("venta_yuplon")) {
-        // Not the sale's reply: whether the coupon was sold is not known.
+        // Not the sale's reply: whether the coupon was sold is not known; its record stays.
+        enVuelo_->abandonar();
         mostrar(QString::fromLatin1(link::TituloMensajes), QString::fromLatin1(link::MensajeResultadoDesconocido),
                 clerk::Icon::Exclamation);
         return;
@@ -168,6 +183,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QString codigo = clip(texto(doc, "errorcode", 20));
     const QString descripcion = clip(texto(doc, "errordes", 100));
     if (codigo != QLatin1String("00")) {
+        enVuelo_->descartar(); // refused: nothing was sold
         mostrar(QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None);
         return; // the window stays for another try
     }
@@ -184,6 +200,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QDateTime ahora = entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime();
     r.fecha = storage::clock::dayNumber(ahora.date());
     r.hora = storage::clock::timeNumber(ahora.time());
+    r.pendiente = enVuelo_->entregar(); // deleted with the sale's rows
     h.comprador = comprador_;
     h.oferta = oferta_;
     if (entorno_.registrar)
