@@ -49,6 +49,7 @@ ResultadoVenta resultadoRecarga(const QString& operacion, const xml::ReplyDocume
     s.NombreFavorito = d.NombreFavorito.left(30);
     s.ImprimirEnIngles = d.ImprimirEnIngles;
     s.RecargarDeNuevo = d.RecargarDeNuevo;
+    s.pendiente = d.Pendiente;
     return s;
 }
 
@@ -66,12 +67,13 @@ ResultadoVenta resultadoPin(const xml::ReplyDocument& r, const QString& pinClaro
     s.dias_exp = r.integer(QStringLiteral("dias_exp"));
     s.ImprimirEnIngles = d.ImprimirEnIngles;
     s.RecargarDeNuevo = d.RecargarDeNuevo;
+    s.pendiente = d.Pendiente;
     return s;
 }
 
 namespace {
-// A top-up's row is added, and its pending-sale record deleted, in one transaction: after a crash the sale is
-// either recorded or still pending, never both and never neither.
+// A top-up re-queried at start from a record of the older pending-sale table (it comes with its documento
+// and no pending-operation record): its row is added, and that record deleted, in one transaction.
 class VentasConPendiente : public VentasStore {
   public:
     VentasConPendiente(VentasStore& inner, const QString& documento) : inner_(inner), documento_(documento) {}
@@ -115,7 +117,7 @@ void RecibosTeleMas::ImprimirReciboICEMovil(const xml::ReplyDocument& r, const Q
 
 void RecibosTeleMas::ImprimirReciboRecarga(const QString& operacion, const xml::ReplyDocument& r,
                                            const telemas::DatosVenta& d, telemas::VentanaRecarga& ventana) {
-    VentasConPendiente ventas(p_.ventas, d.Documento);
+    VentasConPendiente ventas(p_.ventas, d.Pendiente == 0 ? d.Documento : QString());
     SaleContext ctx = contextoVenta(p_, &ventas);
     AccionesVentana acciones(ventana);
     const ResultadoVenta sale = resultadoRecarga(operacion, r, d);
