@@ -12,7 +12,7 @@
 
 #include "platform/SecretBox.h"
 #include "sales/link/Requests.h"
-#include "sales/telemas/VentaPendiente.h"
+#include "core/OperacionPendiente.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
     const qint64 rss = residentKiB();
     const int rows = int(storage::TypedTable<storage::Ventas>().all().size());
-    const int pending = int(telemas::pendientes::todas().size());
+    const int pending = int(vexa::pendientes::todas().size());
 
     // The floor: the same bytes over loopback and two commits with synchronous FULL, in the same folder.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));

@@ -1,7 +1,7 @@
 // Every kind of money-moving operation killed at each of its steps, in a terminal process of its own
 // (venta_hijo), then started again against the same doubles: every operation a double confirmed has exactly
-// its rows or still has its pending record (which the next start names to the clerk), none is recorded twice,
-// the counter moved once, and the table file is sound.
+// its rows or was named to the clerk by the start-up check (a top-up is asked about and recorded), none is
+// recorded twice, no pending record is left, the counter moved once, and the table file is sound.
 #include "fakes/AuthServerDouble.h"
 #include "fakes/InternetPinReplies.h"
 #include "fakes/LotteryDouble.h"
@@ -64,11 +64,11 @@ const Clase* clase(const QString& nombre) {
     return nullptr;
 }
 
-// What a restart finds, by the step the terminal was killed at.
+// What a restart finds, by the step the terminal was killed at. No pending record is left in any case.
 enum class Queda {
-    Pendiente,        // the double never got the request: no rows, the pending record
-    FilasOPendiente,  // the double confirmed it: its rows (a re-query recorded it) or its pending record
-    Filas,            // its rows, and no pending record
+    Nombrada,        // the double never got the request: no rows, the start-up check named it to the clerk
+    FilasONombrada,  // the double confirmed it: its rows, or no rows and the start-up check named it
+    Filas,           // its rows, and nothing named (a top-up the double confirmed: re-queried and recorded)
 };
 
 QString fecha() {
@@ -215,8 +215,9 @@ class TestVentaInterrumpida : public QObject {
     QString keyPath_;
 
     // Runs the terminal process and waits (with the event loop turning, so the doubles answer) until it ends.
-    bool correr(QProcess& hijo, const QStringList& args) {
-        hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // With `leer`, what it writes to stderr is kept for readAllStandardError().
+    bool correr(QProcess& hijo, const QStringList& args, bool leer = false) {
+        hijo.setProcessChannelMode(leer ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         QSignalSpy finished(&hijo, &QProcess::finished);
         hijo.start(Hijo, args);
         if (!hijo.waitForStarted(10000))
@@ -241,17 +242,21 @@ class TestVentaInterrumpida : public QObject {
             const char* paso;
             Queda queda;
         } pasos[] = {
-            {"registro", Queda::Pendiente},         // the pending record (and the counter) committed
-            {"enviada", Queda::FilasOPendiente},    // the double got the request; no reply was read
-            {"respuesta", Queda::FilasOPendiente},  // the confirming reply reached the recording
-            {"fila", Queda::Filas},                 // the rows committed
-            {"recibo", Queda::Filas},               // the receipt written
-            {"ninguno", Queda::Filas},              // not killed
+            {"registro", Queda::Nombrada},        // the pending record (and the counter) committed
+            {"enviada", Queda::FilasONombrada},   // the double got the request; no reply was read
+            {"respuesta", Queda::FilasONombrada}, // the confirming reply reached the recording
+            {"fila", Queda::Filas},               // the rows committed
+            {"recibo", Queda::Filas},             // the receipt written
+            {"ninguno", Queda::Filas},            // not killed
         };
         for (const Clase& c : Clases)
-            for (const auto& p : pasos)
+            for (const auto& p : pasos) {
+                // A top-up the double confirmed is asked about at the restart and recorded.
+                const bool recarga = QLatin1String(c.nombre) == QLatin1String("recarga");
+                const Queda queda = recarga && p.queda == Queda::FilasONombrada ? Queda::Filas : p.queda;
                 QTest::addRow("%s %s", c.nombre, p.paso) << QString::fromLatin1(c.nombre) << QString::fromLatin1(p.paso)
-                                                        << int(p.queda);
+                                                        << int(queda);
+            }
     }
 
     void killedAtEachStepLosesNoOperationAndRecordsNoneTwice() {
@@ -270,6 +275,7 @@ class TestVentaInterrumpida : public QObject {
         // The doubles count the requests that move money (each confirms it), and the test kills the terminal
         // at the first of them when told: the operation is made at the peer, its reply never read.
         int confirmadas = 0;
+        int reconsultas = 0;
         QProcess hijo;
         const auto recibida = [&] {
             ++confirmadas;
@@ -279,11 +285,13 @@ class TestVentaInterrumpida : public QObject {
         connect(&auth, &AuthServerDouble::requestReceived, this, [&](const fakes::ReceivedRequest& r) {
             if (r.operation == QLatin1String(c.peticion))
                 recibida();
-            if (r.operation == "reconsulta") // a top-up's re-query: the sale, when the double made it
+            if (r.operation == "reconsulta") { // a top-up's re-query: the sale, when the double made it
+                ++reconsultas;
                 auth.queueReply("reconsulta", ScriptedReply::whole(
                                                   confirmadas > 0
                                                       ? testing::rigRespuestaKolbi("88887777", 1000, "9816")
                                                       : testing::rigRespuestaKolbi("88887777", 1000, "0", "14")));
+            }
         });
         connect(&sanaa, &SanaaDouble::solicitudRecibida, this, [&](const QByteArray& q) {
             if (q.startsWith(c.peticion))
@@ -305,9 +313,13 @@ class TestVentaInterrumpida : public QObject {
         }
 
         QProcess otra;
-        QVERIFY(correr(otra, base + QStringList{"reiniciar"}));
+        QVERIFY(correr(otra, base + QStringList{"reiniciar"}, true));
         QCOMPARE(otra.exitStatus(), QProcess::NormalExit);
         QCOMPARE(otra.exitCode(), 0);
+        // The notices the start-up check showed the clerk, and how many named this operation.
+        const QString salida = QLatin1Char('\n') + QString::fromUtf8(otra.readAllStandardError()); // line starts
+        const int nombrada = int(salida.count(QStringLiteral("\naviso ") + nombre + QStringLiteral(": ")));
+        QVERIFY2(nombrada == int(salida.count(QStringLiteral("\naviso "))), qPrintable(salida)); // no other kind
 
         storage::Error e;
         QVERIFY2(storage::AbrirTablas(dir.path(), &e), qPrintable(e.message));
@@ -316,9 +328,7 @@ class TestVentaInterrumpida : public QObject {
         const QString integrity = check.value(0).toString();
         check.finish();
         const int hechas = filas(c);
-        int pendientes = 0;
-        for (const auto& op : vexa::pendientes::todas())
-            pendientes += op.Clase == nombre ? 1 : 100; // a record of another kind is wrong too
+        const int pendientes = int(vexa::pendientes::todas().size());
         storage::Configuracion config;
         const bool leida = telemas::LeerConfiguracion(&config);
         storage::CerrarTablas();
@@ -326,20 +336,26 @@ class TestVentaInterrumpida : public QObject {
         QCOMPARE(integrity, QString("ok"));
         QCOMPARE(confirmadas, paso == "registro" ? 0 : 1);
         QVERIFY2(hechas >= 0, "half written or recorded twice");
+        QCOMPARE(pendientes, 0); // every record was named (or recorded) and dropped
         switch (Queda(queda)) {
-        case Queda::Pendiente:
+        case Queda::Nombrada:
             QCOMPARE(hechas, 0);
-            QCOMPARE(pendientes, 1);
+            QCOMPARE(nombrada, 1);
             break;
-        case Queda::FilasOPendiente:
-            QVERIFY2((hechas == 1 && pendientes == 0) || (hechas == 0 && pendientes == 1),
-                     qPrintable(QStringLiteral("rows %1, pending records %2").arg(hechas).arg(pendientes)));
+        case Queda::FilasONombrada:
+            QVERIFY2((hechas == 1 && nombrada == 0) || (hechas == 0 && nombrada == 1),
+                     qPrintable(QStringLiteral("rows %1, notices %2").arg(hechas).arg(nombrada)));
             break;
         case Queda::Filas:
             QCOMPARE(hechas, 1);
-            QCOMPARE(pendientes, 0);
+            QCOMPARE(nombrada, 0);
             break;
         }
+        // A top-up whose record outlived the kill is asked about at the restart (the double tells whether it
+        // sold it); one recorded before the kill leaves nothing to ask about.
+        const bool preguntada =
+            nombre == "recarga" && (paso == "registro" || paso == "enviada" || paso == "respuesta");
+        QCOMPARE(reconsultas, preguntada ? 1 : 0);
         // Each counter moved once: the document counter with the record, the SANAA one with the payment's rows.
         QVERIFY(leida);
         QCOMPARE(config.CORRELATIVOACTUAL, Correlativo + (c.contador ? 1 : 0));

@@ -162,7 +162,12 @@ class TestVentaPendiente : public QObject {
                 });
         testing::KolbiRig rig(glo_, deployment_, port_);
         QStringList preguntas;
-        rig.alPreguntar = [&] { preguntas << "imprimir"; };
+        QStringList alPreguntar; // the records left when the print question comes: after the row's commit
+        rig.alPreguntar = [&] {
+            preguntas << "imprimir";
+            for (const auto& record : vexa::pendientes::todas())
+                alPreguntar << record.Documento;
+        };
         EntornoReconsulta e;
         e.recibos = &rig.recibos();
         e.openTimeoutMs = 2000;
@@ -197,6 +202,8 @@ class TestVentaPendiente : public QObject {
         QCOMPARE(rows[0].CodigoVendedor, QString("cajero1"));
         QCOMPARE(rows[0].RacZip, QString("Mama")); // the favourite's name the record kept
         QCOMPARE(preguntas.size(), 1);             // the receipt was offered
+        // The confirmed one's record went in the transaction of its row.
+        QCOMPARE(alPreguntar, (QStringList{"1234567-817", "1234567-818"}));
         QVERIFY(QFile::exists(terminal_->filePath(testing::RigRecibo)));
         QVERIFY(glo_.MENSAJESERVIDOR.startsWith("Tiempo Aire 50688881111 Monto: 1000 Expira: 30 dias\r\n"));
         // The confirmed one is gone with its row; the other two are the start-up check's to tell.

@@ -1,6 +1,7 @@
 // A terminal in a process of its own for the crash tests: it makes one money-moving operation of the kind it is
 // told (a pending-operation class) against the doubles on loopback and kills itself at the step it is told, or
-// starts again and re-queries what was left pending.
+// starts again and runs the start-up check of what was left pending, each notice read at once and written as
+// "aviso <kind>: <text>".
 //   venta_hijo <folder> <key file> <auth port>:<SANAA port>:<HTTP port> vender <kind> <step>
 //     step: registro (the pending record is committed) | respuesta (a confirming reply is handed to the
 //           recording) | fila (the operation's rows are committed) | recibo (the receipt is written) | ninguno;
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
         pendientes::RevisionPendientes r(glo, entorno);
         QObject::connect(&r, &pendientes::RevisionPendientes::cambio, [&r] {
             if (r.estado() == pendientes::RevisionPendientes::Estado::Avisando) {
-                decir(r.aviso().texto);
+                decir(QStringLiteral("aviso %1: %2").arg(r.actual().Clase, r.aviso().texto));
                 r.continuar();
             }
         });

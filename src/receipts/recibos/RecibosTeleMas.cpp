@@ -1,7 +1,5 @@
 #include "receipts/recibos/RecibosTeleMas.h"
 
-#include "sales/telemas/VentaPendiente.h"
-
 #include "receipts/ReceiptFormat.h"
 #include "receipts/ReciboRecarga.h"
 #include "receipts/recibos/ReciboICEMovil.h"
@@ -71,38 +69,14 @@ ResultadoVenta resultadoPin(const xml::ReplyDocument& r, const QString& pinClaro
     return s;
 }
 
-namespace {
-// A top-up re-queried at start from a record of the older pending-sale table (it comes with its documento
-// and no pending-operation record): its row is added, and that record deleted, in one transaction.
-class VentasConPendiente : public VentasStore {
-  public:
-    VentasConPendiente(VentasStore& inner, const QString& documento) : inner_(inner), documento_(documento) {}
-    bool add(storage::Ventas& row, storage::Error* error) override {
-        if (documento_.isEmpty())
-            return inner_.add(row, error);
-        storage::Error failure;
-        const bool ok = storage::Database::inTransaction(
-            [&] { return inner_.add(row, &failure) && telemas::pendientes::borrar(documento_, &failure); },
-            &failure);
-        if (!ok && error)
-            *error = failure;
-        return ok;
-    }
-
-  private:
-    VentasStore& inner_;
-    QString documento_;
-};
-} // namespace
-
-SaleContext contextoVenta(const PartesRecibo& p, VentasStore* ventas) {
+SaleContext contextoVenta(const PartesRecibo& p) {
     return SaleContext{p.configuracion(),
                        p.glo,
                        p.deployment,
                        p.loginVendedor ? p.loginVendedor() : QString(),
                        p.nombreVendedor ? p.nombreVendedor() : QString(),
                        p.scrambler,
-                       ventas ? *ventas : p.ventas,
+                       p.ventas,
                        p.printer,
                        p.messages,
                        p.question,
@@ -117,8 +91,7 @@ void RecibosTeleMas::ImprimirReciboICEMovil(const xml::ReplyDocument& r, const Q
 
 void RecibosTeleMas::ImprimirReciboRecarga(const QString& operacion, const xml::ReplyDocument& r,
                                            const telemas::DatosVenta& d, telemas::VentanaRecarga& ventana) {
-    VentasConPendiente ventas(p_.ventas, d.Pendiente == 0 ? d.Documento : QString());
-    SaleContext ctx = contextoVenta(p_, &ventas);
+    SaleContext ctx = contextoVenta(p_);
     AccionesVentana acciones(ventana);
     const ResultadoVenta sale = resultadoRecarga(operacion, r, d);
     if (operacion == QLatin1String("ta_fmovil_rec"))

@@ -69,7 +69,6 @@ struct DatosVenta {
     qint64 RecargarDeNuevo = 0;
     qint64 MontoVenta = 0; // cents: the PIN's value as the button gave it
     qint64 Pendiente = 0;  // the sale's pending-operation record: deleted with its row
-    QString Documento;     // a top-up re-queried from a record of the older pending-sale table: its documento
 };
 
 // The actions the window offers to a top-up's receipt operation.
