@@ -14,7 +14,7 @@
 #include "platform/ProcessMemory.h"
 #include "platform/SecretBox.h"
 #include "sales/link/Requests.h"
-#include "sales/telemas/VentaPendiente.h"
+#include "core/OperacionPendiente.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     }
     const qint64 rss = systemos::residentKiB();
     const int rows = int(storage::TypedTable<storage::Ventas>().all().size());
-    const int pending = int(telemas::pendientes::todas().size());
+    const int pending = int(vexa::pendientes::todas().size());
 
     const double sale = median(perSale);
     const double base = median(floor);

@@ -42,6 +42,7 @@ struct ResultadoVenta {
     QString NombreFavorito;      // owner of the favourite number topped up; blank when the number was typed
     qint64 ImprimirEnIngles = 0; // 1 prints the English layout
     qint64 RecargarDeNuevo = 0;  // 1 keeps the top-up window open for another top-up
+    qint64 pendiente = 0;        // the sale's pending-operation record, deleted with its rows (0: none)
 
     // The same sale with every text that holds the reply reader's missing-element marker made blank: a
     // missing element is never printed or stored as data.

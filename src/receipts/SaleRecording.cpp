@@ -4,14 +4,21 @@
 #include "core/ProcessState.h"
 #include "receipts/ReceiptFormat.h"
 #include "receipts/VentasRows.h"
+#include "sales/link/OperacionEnVuelo.h"
 
 namespace vexa::receipts {
 
 namespace {
 const QString kAddFailed = QStringLiteral("Error Agregando en archivo local de ventas");
 
-// Adds the row; on failure returns the message for the clerk, naming the transaction.
-bool addRow(const ResultadoVenta& sale, storage::Ventas& row, SaleContext& ctx, QString* failure) {
+// The rows a sale keeps beside its Ventas row.
+using FurtherRows = std::function<bool(const ResultadoVenta&, const storage::Ventas&, storage::Error*)>;
+
+// Adds the row (and the further rows) and deletes the sale's pending record, in one transaction; on failure
+// returns the message for the clerk, naming the transaction. A sale that could not be added keeps its pending
+// record: the next start names it to the clerk.
+bool addRow(const ResultadoVenta& sale, storage::Ventas& row, SaleContext& ctx, QString* failure,
+            const FurtherRows& further = {}) {
     qint64 number = 0;
     if (!transactionNumber(sale, &number)) {
         *failure = kAddFailed +
@@ -19,7 +26,10 @@ bool addRow(const ResultadoVenta& sale, storage::Ventas& row, SaleContext& ctx, 
         return false;
     }
     storage::Error error;
-    if (!ctx.ventas.add(row, &error)) {
+    const auto rows = [&](storage::Error* e) {
+        return ctx.ventas.add(row, e) && (!further || further(sale, row, e));
+    };
+    if (!link::registrarOperacion(sale.pendiente, rows, &error)) {
         *failure = kAddFailed + QLatin1Char(' ') + QString::number(error.code) + QLatin1Char(' ') +
                    clip(error.message) + QStringLiteral("|Transaccion: ") + clip(sale.correlativo);
         return false;
@@ -131,7 +141,7 @@ bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& win
     };
     storage::Ventas row = rules.row ? rules.row(sale, ctx) : topUpRow(sale, ctx.sellerLogin, ctx.scrambler);
     QString failure;
-    const bool added = addRow(sale, row, ctx, &failure);
+    const bool added = addRow(sale, row, ctx, &failure, rules.alsoRows);
     if (!added) {
         if (rules.failedAddDetail)
             failure += rules.failedAddDetail(sale);
@@ -140,10 +150,6 @@ bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& win
             finish();
             return false;
         }
-    } else if (rules.alsoRecord) {
-        QString further;
-        if (!rules.alsoRecord(sale, row, &further))
-            ctx.messages.show(further);
     }
     const QString question = rules.question ? rules.question(sale) : topUpQuestion(sale);
     if (!ctx.question.ask(question, product.questionTitle, clerk::Icon::Exclamation)) {

@@ -17,7 +17,9 @@ class DeploymentSettings;
 
 // How a confirmed sale is recorded and its receipt printed: the Ventas row is added first, then the receipt
 // goes out on the printer the terminal is configured for. A sale the server confirmed is never lost: when its
-// row cannot be added the clerk sees the error with the transaction number, and a PIN is still printed.
+// row cannot be added the clerk sees the error with the transaction number, and a PIN is still printed. The
+// sale's rows are added in one transaction that also deletes its pending-operation record
+// (ResultadoVenta::pendiente), so after a crash the sale has either its rows or its record.
 namespace vexa::receipts {
 
 // Where the sales are recorded.
@@ -105,9 +107,9 @@ struct TopUpRules {
     // receipt still printed. failedAddDetail is appended to the add error (the server's transaction).
     bool askAfterFailedAdd = false;
     std::function<QString(const ResultadoVenta&)> failedAddDetail;
-    // A further row the payment keeps beside its Ventas row, added once that row is added. False, with the
-    // text for the clerk in *failure, when it could not be added; the clerk is then told and still asked.
-    std::function<bool(const ResultadoVenta&, const storage::Ventas&, QString* failure)> alsoRecord;
+    // The further rows the payment keeps beside its Ventas row (RUVentas, VentaYuplon), added in the Ventas
+    // row's transaction: when one of them cannot be added, nothing of the payment is kept and the add fails.
+    std::function<bool(const ResultadoVenta&, const storage::Ventas&, storage::Error*)> alsoRows;
 };
 
 // Recording a PIN sale (MOV, VIA, COL): fill and add the row, then print by printer kind, without asking.

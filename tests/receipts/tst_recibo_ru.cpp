@@ -171,7 +171,8 @@ class TestReciboRU : public QObject {
     }
 
     // A payment the server confirmed is never lost from sight: a row that cannot be added is told with the
-    // transaction number, and the receipt is still offered and printed.
+    // transaction number, and the receipt is still offered and printed. The Ventas and RUVentas rows are
+    // added together or not at all.
     void failedAddsStillPrint_data() {
         QTest::addColumn<bool>("ventasRepetida");
         QTest::addColumn<bool>("ruFalla");
@@ -196,7 +197,7 @@ class TestReciboRU : public QObject {
         QVERIFY2(t.messages.texts()[0].startsWith("Error Agregando en archivo local de ventas "),
                  qPrintable(t.messages.texts()[0]));
         QVERIFY(t.messages.texts()[0].contains("1234567"));
-        QCOMPARE(t.rows().size(), 1);
+        QCOMPARE(t.rows().size(), 1 - (ruFalla ? 1 : 0)); // a Ventas row without its RUVentas row is not kept
         if (ventasRepetida)
             QVERIFY(ru.rows.isEmpty()); // no RUVentas row beside a Ventas row that was not added
         QCOMPARE(t.driver.jobs.size(), 1); // still printed

@@ -158,7 +158,8 @@ class TestReciboYuplon : public QObject {
     }
 
     // A coupon the server sold is never lost from sight: a row that cannot be added is told with the
-    // transaction number and the coupon code, and the receipt is still offered and printed.
+    // transaction number and the coupon code, and the receipt is still offered and printed. The Ventas and
+    // VentaYuplon rows are added together or not at all.
     void failedAddsStillPrint_data() {
         QTest::addColumn<int>("caso");
         QTest::addColumn<QString>("inicio");
@@ -189,7 +190,7 @@ class TestReciboYuplon : public QObject {
         QVERIFY2(m.startsWith(inicio), qPrintable(m));
         QVERIFY2(m.contains(caso == 2 ? "12A" : "1234567"), qPrintable(m));
         QVERIFY2(m.contains("|Codigo Yuplon: AB12-CD34-EF56"), qPrintable(m));
-        QCOMPARE(t.rows().size(), caso == 2 ? 0 : 1);
+        QCOMPARE(t.rows().size(), caso == 0 ? 1 : 0); // a Ventas row without its VentaYuplon row is not kept
         QVERIFY(yuplon.rows.isEmpty());
         QCOMPARE(t.question.asked.size(), caso == 0 ? 2 : 1);
         QCOMPARE(t.driver.jobs.size(), 1); // still printed

@@ -80,6 +80,8 @@ class TestReimpresionDespacho : public QObject {
     void entriesThatMatchNoSale_data();
     void entriesThatMatchNoSale();
     void productRowNotFoundPrintsBlank();
+    void paymentWithoutItsOwnRowSaysSo_data();
+    void paymentWithoutItsOwnRowSaysSo();
     void serviceVoucherNotYetAvailable_data();
     void serviceVoucherNotYetAvailable();
     void everyCellNamesSomethingThatExists();
@@ -196,21 +198,53 @@ void TestReimpresionDespacho::entriesThatMatchNoSale() {
 }
 
 void TestReimpresionDespacho::productRowNotFoundPrintsBlank() {
-    // No card, no PIN type, no Registro Unico row: the rows are absent, never another sale's.
+    // No card, no PIN type: the rows are absent, never another sale's.
     ReprintTerminal t;
     t.guardar(t.venta(2001, QStringLiteral("tico"), 100, QStringLiteral("S1")));
     storage::Ventas titi = t.venta(2002, QStringLiteral("titi"), 100, QStringLiteral("S2"));
     titi.Tasa = 50000;
     t.guardar(titi);
-    t.guardar(t.venta(2003, QStringLiteral("ru"), 100, QStringLiteral("S3")));
     t.config.TipoImpresora = 2;
     t.agregar(storage::TipoPin{0, 4, QStringLiteral("Otro paquete")});
-    for (const char* n : {"2001", "2002", "2003"})
+    for (const char* n : {"2001", "2002"})
         ReimprimirVenta(QString::fromLatin1(n), *t.rctx);
     QCOMPARE(t.comprobantes.nombres, (QStringList{"PrintTCWindows", "repZunMusic"}));
     QVERIFY(!t.comprobantes.filasVistas[0].carton);
     QVERIFY(!t.comprobantes.filasVistas[1].tipoPin);
-    QCOMPARE(t.ganchos, QStringList{"printRUWindows 2003 -"});
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void TestReimpresionDespacho::paymentWithoutItsOwnRowSaysSo_data() {
+    QTest::addColumn<QString>("cia");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("names"); // what the message says is missing
+    for (int k : {0, 1, 2, 3})
+        QTest::addRow("RU %d", k) << "RU" << k << "del Registro Unico (evento y serie)";
+    for (int k : {0, 2, 3})
+        QTest::addRow("Yuplon %d", k) << "YUPLON" << k << "del cupon Yuplon (codigo, oferta, serie y vendedor)";
+}
+
+void TestReimpresionDespacho::paymentWithoutItsOwnRowSaysSo() {
+    // A payment whose own row is missing (only another sale's is there) is not printed with blanks: the clerk
+    // is told what is missing.
+    QFETCH(QString, cia);
+    QFETCH(int, kind);
+    QFETCH(QString, names);
+    ReprintTerminal t;
+    fixture(t);
+    t.guardar(t.venta(2003, cia, 100, QStringLiteral("S3")));
+    t.config.TipoImpresora = kind;
+    t.config.RS232 = 0;
+    const AccionReimpresion a = ReimprimirVenta(QStringLiteral("2003"), *t.rctx);
+    QCOMPARE(a.destino, Destino::Nada);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QCOMPARE(t.messages.shown[0].title, QStringLiteral("Aviso"));
+    QCOMPARE(t.messages.shown[0].text,
+             QStringLiteral("Transaccion: 2003|La venta esta en el archivo local de ventas, pero sin los datos ") +
+                 names + QStringLiteral(".|No se puede reimprimir su recibo: consulte la bitacora de ventas."));
+    QVERIFY(t.driver.initialiseCalls.isEmpty());
+    QVERIFY(t.ganchos.isEmpty());
+    QVERIFY(t.comprobantes.nombres.isEmpty());
 }
 
 void TestReimpresionDespacho::serviceVoucherNotYetAvailable_data() {

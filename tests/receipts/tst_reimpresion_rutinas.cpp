@@ -224,6 +224,9 @@ void TestReimpresionRutinas::fullMovilDiffersFromTuyoOnlyInItsTitle() {
 void TestReimpresionRutinas::registroUnicoWithoutNameOrEvent() {
     ReprintTerminal t;
     t.guardar(t.venta(4010, QStringLiteral("ru"), 100000, QStringLiteral("RU-0404")));
+    storage::RUVentas ru; // the payment's own row, without an event
+    ru.NUMEROSERIETARJETA = QStringLiteral("RU-0404");
+    t.agregar(ru);
     const QByteArray text = serialOf(t, 4010);
     QVERIFY(text.contains("4010\nNumero Transaccion:"));
     QVERIFY(!text.contains("Nombre:"));

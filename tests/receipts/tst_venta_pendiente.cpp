@@ -1,12 +1,11 @@
-// A top-up's pending-sale record: written with the document counter, ended with the sale's row or by a
-// refusal, kept through a time-out; and the re-query of the records left over at the next start.
+// A top-up's pending record: written with the document counter, ended with the sale's row or by a refusal,
+// kept through a time-out; and the re-query of the records left over at the next start.
 #include "KolbiRig.h"
 
 #include "core/OperacionPendiente.h"
 #include "fakes/TestTerminal.h"
 #include "sales/telemas/Correlativo.h"
 #include "sales/telemas/ReconsultaPendientes.h"
-#include "sales/telemas/VentaPendiente.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -63,23 +62,30 @@ class TestVentaPendiente : public QObject {
         server_->setReply("ta_ice_rec", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "4711"),
                                                              300));
         testing::KolbiRig rig(glo_, deployment_, port_);
-        QVector<VentaPendiente> enVuelo;
-        rig.alResponder = [&] { enVuelo = telemas::pendientes::todas(); };
+        rig.controller().setNumero("88887777");
+        rig.controller().setImprimirEnIngles(true);
+        QVector<vexa::pendientes::OperacionPendiente> enVuelo;
+        rig.alResponder = [&] { enVuelo = vexa::pendientes::todas(); };
         rig.vender("88887777", 1000);
         QTRY_COMPARE(server_->requests().size(), 1);
-        const QVector<VentaPendiente> antes = telemas::pendientes::todas();
+        const QVector<vexa::pendientes::OperacionPendiente> antes = vexa::pendientes::todas();
         QCOMPARE(antes.size(), 1);
+        QCOMPARE(antes[0].Clase, QString("recarga"));
+        QCOMPARE(antes[0].Ventana, QString("wnTeleMas"));
         QCOMPARE(antes[0].Documento, QString("1234567-816"));
         QCOMPARE(antes[0].Correlativo, 816);
         QCOMPARE(antes[0].Operacion, QString("ta_ice_rec"));
         QCOMPARE(antes[0].Cia, QString("ICETA"));
         QCOMPARE(antes[0].Telefono, QString("88887777"));
-        QCOMPARE(antes[0].Monto, 1000);
+        QCOMPARE(antes[0].Monto, 100000); // cents
         QCOMPARE(antes[0].Vendedor, QString("cajero1"));
         QCOMPARE(antes[0].NombreVendedor, QString("Ana Mora"));
+        QCOMPARE(antes[0].Datos.value("ImprimirEnIngles").toInt(), 1);
+        QCOMPARE(antes[0].Datos.value("RecargarDeNuevo").toInt(), 1);
+        QCOMPARE(antes[0].Datos.value("NombreFavorito").toString(), QString());
         QTRY_COMPARE(rig.terminadas(), 1);
         QCOMPARE(enVuelo.size(), 1); // still there when the reply reached the receipt
-        QVERIFY(telemas::pendientes::todas().isEmpty());
+        QVERIFY(vexa::pendientes::todas().isEmpty());
         QCOMPARE(filas().size(), 1);
         QCOMPARE(filas()[0].NumeroTransaccion, 4711);
     }
@@ -114,7 +120,7 @@ class TestVentaPendiente : public QObject {
             QVERIFY(!rig.mensajes.isEmpty());
             QCOMPARE(rig.mensajes.last(), QString::fromLatin1(MensajeTimeout));
         }
-        QCOMPARE(telemas::pendientes::todas().size(), quedan);
+        QCOMPARE(vexa::pendientes::todas().size(), quedan);
         QVERIFY(filas().isEmpty());
     }
 
@@ -130,7 +136,7 @@ class TestVentaPendiente : public QObject {
         QVERIFY2(error.contains("disco lleno"), qPrintable(error));
         QVERIFY(LeerConfiguracion(&c));
         QCOMPARE(c.CORRELATIVOACTUAL, 815);
-        QVERIFY(telemas::pendientes::todas().isEmpty());
+        QVERIFY(vexa::pendientes::todas().isEmpty());
     }
 
     // At the next start: each record is asked about with reconsulta (its own documento, the operator's pool);
@@ -156,7 +162,12 @@ class TestVentaPendiente : public QObject {
                 });
         testing::KolbiRig rig(glo_, deployment_, port_);
         QStringList preguntas;
-        rig.alPreguntar = [&] { preguntas << "imprimir"; };
+        QStringList alPreguntar; // the records left when the print question comes: after the row's commit
+        rig.alPreguntar = [&] {
+            preguntas << "imprimir";
+            for (const auto& record : vexa::pendientes::todas())
+                alPreguntar << record.Documento;
+        };
         EntornoReconsulta e;
         e.recibos = &rig.recibos();
         e.openTimeoutMs = 2000;
@@ -191,6 +202,8 @@ class TestVentaPendiente : public QObject {
         QCOMPARE(rows[0].CodigoVendedor, QString("cajero1"));
         QCOMPARE(rows[0].RacZip, QString("Mama")); // the favourite's name the record kept
         QCOMPARE(preguntas.size(), 1);             // the receipt was offered
+        // The confirmed one's record went in the transaction of its row.
+        QCOMPARE(alPreguntar, (QStringList{"1234567-817", "1234567-818"}));
         QVERIFY(QFile::exists(terminal_->filePath(testing::RigRecibo)));
         QVERIFY(glo_.MENSAJESERVIDOR.startsWith("Tiempo Aire 50688881111 Monto: 1000 Expira: 30 dias\r\n"));
         // The confirmed one is gone with its row; the other two are the start-up check's to tell.

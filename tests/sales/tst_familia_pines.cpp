@@ -1,5 +1,6 @@
 // The PIN window family's hooks against the authorisation server double: which element carries the PIN,
-// whether it comes scrambled, the tail of the code-word messages, when the low-balance warning follows.
+// whether it comes scrambled, the tail of the code-word messages, when the low-balance warning follows; and the
+// sale's pending record: written before the send, ended by a code word, handed to the receipt with a PIN.
 #include "sales/tst_telemas_fixture.h"
 
 #include "sales/pines/FamiliaPines.h"
@@ -65,19 +66,89 @@ class TestFamiliaPines : public QObject {
         a.elementoPin = elemento;
         a.cifrado = [cifrado](const xml::ReplyDocument&) { return cifrado; };
         QStringList recibidos;
-        a.recibo = [&](const xml::ReplyDocument&, const QString& pin) { recibidos << pin; };
+        qint64 entregado = 0;
+        a.recibo = [&](const xml::ReplyDocument&, const QString& pin, qint64 pendiente) {
+            recibidos << pin;
+            entregado = pendiente;
+        };
         a.mostrar = [&](const link::LinkMessage& m) { t.mensajes << m; };
         FamiliaPines f(t.glo, t.deployment, link, a);
         familia = &f;
         QSignalSpy cerrar(&f, &FamiliaPines::cerrar);
         t.glo.MontoVenta = 795;
-        QCOMPARE(f.enviarVenta(link::vender({}, 795, "GAM")), FamiliaPines::Envio::Enviada);
-        QCOMPARE(f.enviarVenta(link::vender({}, 795, "GAM")), FamiliaPines::Envio::Ocupada);
+        pendientes::OperacionPendiente op;
+        op.Clase = pendientes::clase::PinInternet;
+        op.Cia = QStringLiteral("GAM");
+        op.Monto = 795;
+        QVector<pendientes::OperacionPendiente> alEnviar;
+        connect(&t.server, &AuthServerDouble::requestReceived, this, [&] { alEnviar = pendientes::todas(); });
+        QCOMPARE(f.enviarVenta(link::vender({}, 795, "GAM"), op), FamiliaPines::Envio::Enviada);
+        QCOMPARE(f.enviarVenta(link::vender({}, 795, "GAM"), op), FamiliaPines::Envio::Ocupada);
         QTRY_COMPARE(cerrar.count(), 1);
         QTEST(t.textos(), "mensajes");
         QCOMPARE(recibidos, recibo.isEmpty() ? QStringList{} : QStringList{recibo});
         QVERIFY(!f.pendiente());
         QCOMPARE(t.server.requests().size(), 1);
+        // The record was there when the request arrived; a code word ended it, a PIN handed it to the receipt
+        // (whose recording deletes it with the row).
+        QCOMPARE(alEnviar.size(), 1);
+        QCOMPARE(alEnviar[0].Cia, QString("GAM"));
+        const auto quedan = pendientes::todas();
+        if (recibo.isEmpty()) {
+            QCOMPARE(entregado, 0);
+            QVERIFY(quedan.isEmpty());
+        } else {
+            QCOMPARE(entregado, alEnviar[0].Id);
+            QCOMPARE(quedan.size(), 1);
+            QCOMPARE(quedan[0].Id, entregado);
+        }
+    }
+
+    // What a sale leaves for the next start when it ends without a PIN: its record only while it may have been
+    // sold.
+    void saleWithoutAPin_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<int>("quedan");
+        QTest::newRow("no reply in time") << 0 << 1;
+        QTest::newRow("closed after the request") << 1 << 1;
+        QTest::newRow("nobody listens") << 2 << 0;
+        QTest::newRow("service down") << 3 << 0;
+        QTest::newRow("reply without its PIN") << 4 << 1;
+    }
+    void saleWithoutAPin() {
+        QFETCH(int, caso);
+        QFETCH(int, quedan);
+        tt::Terminal t;
+        const ScriptedReply respuestas[] = {
+            ScriptedReply::silent(), ScriptedReply::closedEarly(), ScriptedReply::silent(), ScriptedReply::socketAbajo(),
+            ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", "respuesta"}, {"correlativo", "900999"}}))};
+        t.server.setReply("vender", respuestas[caso]);
+        if (caso == 2)
+            t.glo.ServidorActual = t.glo.ServidorPinesAlterno = t.glo.ServidorPines = "127.0.0.3";
+        link::LinkOptions options;
+        options.openTimeoutMs = 2000;
+        FamiliaPines* familia = nullptr;
+        link::ServerLink link(t.glo, options, [&](const xml::ReplyDocument& r) { familia->procesar(r, {}); });
+        AjustesFamilia a;
+        a.ruta = link::Route::ConectarServidorPinesTarjetas();
+        a.palabras = palabrasComunes(t.glo);
+        a.ticksEspera = 3;
+        int recibos = 0;
+        a.recibo = [&](const xml::ReplyDocument&, const QString&, qint64) { ++recibos; };
+        a.mostrar = [&](const link::LinkMessage& m) { t.mensajes << m; };
+        FamiliaPines f(t.glo, t.deployment, link, a);
+        familia = &f;
+        pendientes::OperacionPendiente op;
+        op.Clase = pendientes::clase::TarjetaIce;
+        QCOMPARE(f.enviarVenta(link::vender({}, 100000, "VIA"), op), FamiliaPines::Envio::Enviada);
+        if (caso == 0) {
+            QTRY_COMPARE(t.server.requests().size(), 1);
+            for (int i = 0; i < a.ticksEspera; ++i)
+                f.tick();
+        }
+        QTRY_VERIFY(!f.pendiente());
+        QCOMPARE(recibos, 0);
+        QCOMPARE(pendientes::todas().size(), quedan);
     }
 };
 

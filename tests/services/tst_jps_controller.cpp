@@ -2,6 +2,7 @@
 // both layouts, the prize claim with its rows, the refusals and every way the service can fail.
 #include "core/ProcessState.h"
 #include "fakes/LotteryDouble.h"
+#include "core/OperacionPendiente.h"
 #include "fakes/TestTerminal.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Rows.h"
@@ -294,8 +295,16 @@ void TestJpsController::cambioDePremioGuardaYImprime() {
     QVERIFY(b.c->vista().grupoCambioPremio);
     QVERIFY(b.jps.requests().isEmpty());
     b.c->elegirTipo(3);
+    b.c->setCedula(QStringLiteral("1-0234-0567"));
     b.c->setComprobante(QStringLiteral("998877"));
     b.c->cambioDePremio();
+    // The claim's pending record is there before its answer, with what names it to the clerk.
+    const auto enVuelo = pendientes::todas();
+    QCOMPARE(enVuelo.size(), 1);
+    QCOMPARE(enVuelo[0].Clase, QStringLiteral("premio_jps"));
+    QCOMPARE(enVuelo[0].Identidad, QStringLiteral("1-0234-0567"));
+    QCOMPARE(enVuelo[0].Recibo, QStringLiteral("998877"));
+    QCOMPARE(enVuelo[0].Producto, QStringLiteral("PEGA MILLONES"));
     QVERIFY(!b.c->vista().cambioPremioHabilitado);
     QVERIFY(!b.c->puedeCerrar());
     QCOMPARE(b.c->vista().estatus, QStringLiteral("Registrando Apuesta ..."));
@@ -312,6 +321,7 @@ void TestJpsController::cambioDePremioGuardaYImprime() {
         QCOMPARE(filas[i].LINEA, lineas[i]);
     }
     QCOMPARE(tabla.list(QStringLiteral("JPS:XJPSRECIBO"), {880001}).size(), 1);
+    QVERIFY(pendientes::todas().isEmpty()); // gone with the receipt's rows
     QCOMPARE(b.impresos.size(), 1);
     QCOMPARE(b.impresos[0].recibo, QStringLiteral("880002"));
     QVERIFY(b.impresos[0].guardado);
@@ -348,6 +358,7 @@ void TestJpsController::cambioConReciboNoNumerico() {
     QVERIFY(!b.impresos[0].guardado);
     QCOMPARE(b.impresos[0].lineas, (QStringList{"linea uno", "linea dos"}));
     QCOMPARE(b.cerrar->size(), 1);
+    QCOMPARE(pendientes::todas().size(), 1); // no rows: the claim stays named for the next start
 }
 
 // The fourth row cannot be written: none of the receipt's rows stay, the clerk is told the receipt's number, and
@@ -370,6 +381,7 @@ void TestJpsController::cambioSinPoderGuardar() {
     QVERIFY(!b.impresos[0].guardado);
     QCOMPARE(b.impresos[0].recibo, QString("770001"));
     QCOMPARE(b.impresos[0].lineas, lineas);
+    QCOMPARE(pendientes::todas().size(), 1); // the record goes only with the rows
 }
 
 void TestJpsController::cambioRechazadoDejaLaVentanaAbierta() {
@@ -386,6 +398,7 @@ void TestJpsController::cambioRechazadoDejaLaVentanaAbierta() {
     QVERIFY(b.c->vista().cambioPremioHabilitado);
     QVERIFY(b.impresos.isEmpty());
     QCOMPARE(storage::TypedTable<storage::JpsVentas>().all().size(), 0);
+    QVERIFY(pendientes::todas().isEmpty()); // refused: nothing is in doubt
 }
 
 void TestJpsController::cambioSinTipoNoEnviaNada() {
@@ -469,6 +482,7 @@ void TestJpsController::cambioSinRespuestaDiceQueNoSeSabe() {
     QVERIFY(b.c->puedeCerrar());
     QVERIFY(b.c->vista().cambioPremioHabilitado);
     QVERIFY(b.impresos.isEmpty());
+    QCOMPARE(pendientes::todas().size(), 1); // kept for the next start
 }
 
 void TestJpsController::sinServidorNoSeEnviaNada() {

@@ -2,6 +2,7 @@
 // wire, the reply gathered whole, every failure's message, the audit rows and the message counter.
 #include "fakes/AuthServerDouble.h"
 #include "fakes/SanaaDouble.h"
+#include "core/OperacionPendiente.h"
 #include "fakes/TestTerminal.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
@@ -160,6 +161,38 @@ class TestSanaaPago : public QObject {
         QCOMPARE(m_.shown[0].text, QString::fromUtf8("Pago procesado exitodamente|Confirmacion: 7000000001|Aviso: "
                                                      "12345678|Nombre: JOSE PEÑA SOLANO|Total a Pagar: 15"));
         QCOMPARE(cerrar.size(), 1);
+        QVERIFY(pendientes::todas().isEmpty()); // gone with the audit row and the counter
+    }
+
+    // The payment's pending record is there while the host answers, with what the consult at the next start
+    // and the clerk need.
+    void paymentRecordBeforeTheSend() {
+        auto c = pago();
+        c->setValorConsulta("0012345678");
+        pulsar(*c);
+        QVector<pendientes::OperacionPendiente> alPagar;
+        connect(d_.get(), &SanaaDouble::solicitudRecibida, this, [&] { alPagar = pendientes::todas(); });
+        pulsar(*c);
+        QCOMPARE(alPagar.size(), 1);
+        QCOMPARE(alPagar[0].Clase, QString("pago_sanaa"));
+        QCOMPARE(alPagar[0].Cia, QString("SANAA"));
+        QCOMPARE(alPagar[0].Ventana, QString("wnPagoSANAA"));
+        QCOMPARE(alPagar[0].Aviso, QString("12345678"));
+        QCOMPARE(alPagar[0].Contrato, QString("001234567890"));
+        QCOMPARE(alPagar[0].Monto, 1500);
+        QCOMPARE(alPagar[0].Correlativo, 41);
+        QCOMPARE(alPagar[0].Vendedor, QString("cajero1"));
+        QVERIFY(pendientes::todas().isEmpty());
+    }
+
+    void paymentThatCannotConnectLeavesNoRecord() {
+        auto c = pago();
+        c->setValorConsulta("0012345678");
+        pulsar(*c);
+        d_.reset(); // the host is gone: the payment's connection is refused
+        pulsar(*c);
+        QCOMPARE(m_.shown.last().text, QString("No se pudo conectar al sistema de captacion de Pagos del SANAA"));
+        QVERIFY(pendientes::todas().isEmpty());
     }
 
     void consultOfABillAlreadyPaid_data() {
@@ -233,6 +266,7 @@ class TestSanaaPago : public QObject {
         QCOMPARE(c->textoBoton(), QString("Consultar")); // no second payment before a new consult
         QCOMPARE(glo_.MOD.Aviso, qint64(0));
         QCOMPARE(correlativo(), qint64(42)); // a whole payment reply still advances the counter
+        QCOMPARE(pendientes::todas().size(), 1); // in doubt: the next start consults the notice as well
     }
 
     // A consult reply whose digit fields hold anything but digits (blanks around them allowed) is refused:
@@ -316,6 +350,7 @@ class TestSanaaPago : public QObject {
         QCOMPARE(c->textoBoton(), QString("Consultar"));
         QCOMPARE(filas().size(), 0);
         QCOMPARE(correlativo(), qint64(41));
+        QCOMPARE(pendientes::todas().size(), 1); // kept: the next start consults the notice
     }
 
     void failedRequests_data() {
@@ -347,6 +382,7 @@ class TestSanaaPago : public QObject {
         QCOMPARE(filas().size(), 0);
         QCOMPARE(recibos_, 0);
         QCOMPARE(c->textoBoton(), QString("Consultar"));
+        QCOMPARE(pendientes::todas().size(), enPago ? 1 : 0); // a payment in doubt keeps its record
     }
 
     void refusedOpenSendsNothing() {
@@ -432,6 +468,8 @@ class TestSanaaPago : public QObject {
         QCOMPARE(recibos_, 1);
         QCOMPARE(correlativo(), qint64(42));
         QCOMPARE(cerrar.size(), 1);
+        // Neither the audit row nor the end of the pending record was kept: the next start names the payment.
+        QCOMPARE(pendientes::todas().size(), 1);
     }
 
     // ---- Reversal ----
@@ -454,6 +492,7 @@ class TestSanaaPago : public QObject {
         QVERIFY2(m_.shown[0].text.startsWith("Error actualizando Auditoria "), qPrintable(m_.shown[0].text));
         QCOMPARE(m_.shown[1].text, QString("REVERSO EXITOSO"));
         QCOMPARE(filas()[0].Reversado, qint64(0));
+        QCOMPARE(pendientes::todas().size(), 1); // the reversal the host made stays named
     }
 
     void reversalMarksTheFirstUnreversedRowOfTheNotice() {
@@ -465,6 +504,8 @@ class TestSanaaPago : public QObject {
         primera.CODIGOSUPERVISOR = "antes";
         QVERIFY(t.add(primera));
         auto segunda = filaDePago(aviso(12345678), hoy, "cajero1", "Ana Mora");
+        segunda.CONFIRMACION = "7000000002";
+        segunda.MONTO = 1500;
         QVERIFY(t.add(segunda));
         auto tercera = filaDePago(aviso(12345678), hoy, "cajero1", "Ana Mora");
         QVERIFY(t.add(tercera));
@@ -473,7 +514,18 @@ class TestSanaaPago : public QObject {
         ReversionSanaaController r(entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
-        reversar(r, "12345678");
+        r.setNumeroDeAviso("12345678");
+        r.reversar();
+        const auto enVuelo = pendientes::todas();
+        QCOMPARE(enVuelo.size(), 1);
+        QCOMPARE(enVuelo[0].Clase, QString("reverso_sanaa"));
+        QCOMPARE(enVuelo[0].Aviso, QString("12345678"));
+        QCOMPARE(enVuelo[0].Correlativo, 41);
+        QCOMPARE(enVuelo[0].Vendedor, QString("jefe"));
+        QCOMPARE(enVuelo[0].Datos.value("Confirmacion").toString(), QString("7000000002")); // the payment reversed
+        QCOMPARE(enVuelo[0].Monto, 1500);
+        QTRY_VERIFY(!r.ocupado());
+        QVERIFY(pendientes::todas().isEmpty()); // gone with the mark
         QCOMPARE(d_->solicitudes.value(0), QByteArray("21" "000000012345678" "CAJA" "20150520" "0905" "0041" "3"));
         QCOMPARE(m_.texts(), QStringList{"REVERSO EXITOSO"});
         QCOMPARE(m_.shown[0].title, QString());
@@ -539,6 +591,7 @@ class TestSanaaPago : public QObject {
         QTRY_VERIFY(!r.ocupado());
         QCOMPARE(m_.texts(), QStringList{"AVISO NO TIENE PAGO"});
         QCOMPARE(filas()[0].Reversado, qint64(0));
+        QVERIFY(pendientes::todas().isEmpty()); // not reversed: nothing is in doubt
     }
 
     void reversalEntryMustBeAPositiveNumber_data() {

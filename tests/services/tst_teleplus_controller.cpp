@@ -171,6 +171,13 @@ class TestTelePlusController : public QObject {
         QCOMPARE(v.fecha, storage::clock::dayNumber(QDate(2024, 3, 15)));
         QCOMPARE(v.NombreCliente, QString("Luis Mora"));
         QCOMPARE(v.errorcode, QString("00"));
+        // The collection's pending record, written with the counter, goes to the recording with the reply.
+        const auto pendientes = vexa::pendientes::todas();
+        QCOMPARE(pendientes.size(), 1);
+        QCOMPARE(pendientes[0].Clase, QString("teleplus_cobro"));
+        QCOMPARE(pendientes[0].Documento, QString("1234567-816"));
+        QCOMPARE(pendientes[0].Monto, 500000);
+        QCOMPARE(v.pendiente, pendientes[0].Id);
         QVERIFY(t_->glo.MENSAJESERVIDOR.startsWith("Tiempo Aire ABC Monto: 5000 Expira: 30 dias\r\n"));
         QVERIFY(c->puedeCerrar());
         QTRY_VERIFY(cerrada);
@@ -233,6 +240,8 @@ class TestTelePlusController : public QObject {
         c->cobrar();
         QTRY_COMPARE(recibos_.cobros.size(), 1);
         QCOMPARE(recibos_.cobros[0].errorcode, QString("05"));
+        QCOMPARE(recibos_.cobros[0].pendiente, 0);
+        QVERIFY(vexa::pendientes::todas().isEmpty()); // refused: nothing is in doubt
         QVERIFY(c->vista().cobrarHabilitado);
         QVERIFY(c->puedeCerrar());
         // The log line of a refusal is kept.
@@ -255,6 +264,7 @@ class TestTelePlusController : public QObject {
         QCOMPARE(t_->textos(), QStringList{link::MensajeResultadoDesconocido});
         QVERIFY(!c->vista().cobrarHabilitado); // the outcome is unknown: no second try from here
         QVERIFY(recibos_.cobros.isEmpty());
+        QCOMPARE(vexa::pendientes::todas().size(), 1); // kept for the next start
     }
 
     void earlyCloseIsTheTimeOutMessage() {
@@ -266,6 +276,7 @@ class TestTelePlusController : public QObject {
         QTRY_VERIFY(c->puedeCerrar());
         QCOMPARE(t_->textos().last(), QString(link::MensajeResultadoDesconocido));
         QVERIFY(recibos_.cobros.isEmpty());
+        QCOMPARE(vexa::pendientes::todas().size(), 1);
     }
 
     void anotherOperationsReplyEndsTheWait() {
@@ -282,6 +293,7 @@ class TestTelePlusController : public QObject {
         QVERIFY(tarde.load(respuestaVenta("teleplus")));
         c->ProcesarRespuestaTelePlus(tarde);
         QVERIFY(recibos_.cobros.isEmpty());
+        QCOMPARE(vexa::pendientes::todas().size(), 1); // the service down may have answered after the payment
     }
 
     // The first attempt goes to ServidorPines; the retry to ServidorPredeterminado on a PINES port, with
@@ -317,6 +329,7 @@ class TestTelePlusController : public QObject {
         QVERIFY(!c->vista().cobrarHabilitado); // left disabled: only closing is left
         QVERIFY(t_->server.requests().isEmpty());
         QCOMPARE(t_->correlativo(), qint64(816)); // the counter was advanced before
+        QVERIFY(vexa::pendientes::todas().isEmpty()); // nothing went out: nothing is in doubt
     }
 
     void failedCounterWriteSendsNothing() {

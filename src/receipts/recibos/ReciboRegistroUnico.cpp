@@ -104,14 +104,9 @@ bool RegistrarPagoRU(const ResultadoVenta& reply, const DatosRU& datos, SaleCont
     r.row = [datos](const ResultadoVenta& s, const SaleContext& c) { return ventasRU(s, datos, c.sellerLogin); };
     r.question = preguntaRU;
     r.askAfterFailedAdd = true;
-    r.alsoRecord = [datos, &ruVentas](const ResultadoVenta& s, const storage::Ventas&, QString* failure) {
+    r.alsoRows = [datos, &ruVentas](const ResultadoVenta& s, const storage::Ventas&, storage::Error* error) {
         storage::RUVentas row = ruVentasRU(s, datos);
-        storage::Error error;
-        if (ruVentas.add(row, &error))
-            return true;
-        *failure = QStringLiteral("Error Agregando en archivo local de ventas ") + QString::number(error.code) +
-                   QLatin1Char(' ') + clip(error.message) + QStringLiteral("|Transaccion: ") + clip(s.correlativo);
-        return false;
+        return ruVentas.add(row, error);
     };
     ResultadoVenta s = reply;
     s.RecargarDeNuevo = 0;

@@ -3,7 +3,7 @@
 #include "receipts/SaleRecording.h"
 
 // The receipt operation of a Registro Unico payment ("RU"): the refusal check, the Ventas row and the
-// RUVentas row beside it, the print question, the text receipt or the voucher, then the window closes. The
+// RUVentas row beside it (in one transaction: both or neither), the print question, the text receipt or the voucher, then the window closes. The
 // flow is the top-up's (recordTopUp); what is the payment's own is here.
 namespace vexa::receipts {
 

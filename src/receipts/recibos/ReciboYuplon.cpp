@@ -136,15 +136,9 @@ bool RegistrarVentaYuplon(const ResultadoVenta& reply, const DatosYuplon& datos,
     // The server has sold the coupon: the clerk keeps its code, and the receipt is still offered.
     r.askAfterFailedAdd = true;
     r.failedAddDetail = codigoYuplon;
-    r.alsoRecord = [fila, &yuplon](const ResultadoVenta& sale, const storage::Ventas&, QString* failure) {
+    r.alsoRows = [fila, &yuplon](const ResultadoVenta&, const storage::Ventas&, storage::Error* error) {
         storage::VentaYuplon row = fila;
-        storage::Error error;
-        if (yuplon.add(row, &error))
-            return true;
-        *failure = QStringLiteral("Error Agregando en archivo local de ventas ") + QString::number(error.code) +
-                   QLatin1Char(' ') + clip(error.message) + QStringLiteral("|Transaccion: ") +
-                   clip(sale.correlativo) + codigoYuplon(sale);
-        return false;
+        return yuplon.add(row, error);
     };
     return recordTopUp(s, ctx, window, p, r);
 }

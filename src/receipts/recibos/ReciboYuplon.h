@@ -3,8 +3,8 @@
 #include "core/OfertaYuplon.h"
 #include "receipts/SaleRecording.h"
 
-// The recording of a Yuplon coupon sale ("YUPLON"): the Ventas row and the VentaYuplon row beside it, the print
-// question, the text receipt or the voucher PrintYuplonVoucher, then the purchase window closes. The flow is
+// The recording of a Yuplon coupon sale ("YUPLON"): the Ventas row and the VentaYuplon row beside it (in one
+// transaction: both or neither), the print question, the text receipt or the voucher PrintYuplonVoucher, then the purchase window closes. The flow is
 // the top-up's (recordTopUp); what is the coupon's own is here.
 namespace vexa::receipts {
 

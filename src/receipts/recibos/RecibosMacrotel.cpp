@@ -49,6 +49,7 @@ ResultadoVenta resultadoInternet(const xml::ReplyDocument& r, const QString& log
     s.hora = link::replyTime(r);
     s.saldobajo = r.integer(QStringLiteral("saldobajo"));
     s.dias_exp = r.integer(QStringLiteral("dias_exp"));
+    s.pendiente = d.Pendiente;
     return s;
 }
 

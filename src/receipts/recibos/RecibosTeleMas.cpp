@@ -1,7 +1,5 @@
 #include "receipts/recibos/RecibosTeleMas.h"
 
-#include "sales/telemas/VentaPendiente.h"
-
 #include "receipts/ReceiptFormat.h"
 #include "receipts/ReciboRecarga.h"
 #include "receipts/recibos/ReciboICEMovil.h"
@@ -49,6 +47,7 @@ ResultadoVenta resultadoRecarga(const QString& operacion, const xml::ReplyDocume
     s.NombreFavorito = d.NombreFavorito.left(30);
     s.ImprimirEnIngles = d.ImprimirEnIngles;
     s.RecargarDeNuevo = d.RecargarDeNuevo;
+    s.pendiente = d.Pendiente;
     return s;
 }
 
@@ -66,41 +65,18 @@ ResultadoVenta resultadoPin(const xml::ReplyDocument& r, const QString& pinClaro
     s.dias_exp = r.integer(QStringLiteral("dias_exp"));
     s.ImprimirEnIngles = d.ImprimirEnIngles;
     s.RecargarDeNuevo = d.RecargarDeNuevo;
+    s.pendiente = d.Pendiente;
     return s;
 }
 
-namespace {
-// A top-up's row is added, and its pending-sale record deleted, in one transaction: after a crash the sale is
-// either recorded or still pending, never both and never neither.
-class VentasConPendiente : public VentasStore {
-  public:
-    VentasConPendiente(VentasStore& inner, const QString& documento) : inner_(inner), documento_(documento) {}
-    bool add(storage::Ventas& row, storage::Error* error) override {
-        if (documento_.isEmpty())
-            return inner_.add(row, error);
-        storage::Error failure;
-        const bool ok = storage::Database::inTransaction(
-            [&] { return inner_.add(row, &failure) && telemas::pendientes::borrar(documento_, &failure); },
-            &failure);
-        if (!ok && error)
-            *error = failure;
-        return ok;
-    }
-
-  private:
-    VentasStore& inner_;
-    QString documento_;
-};
-} // namespace
-
-SaleContext contextoVenta(const PartesRecibo& p, VentasStore* ventas) {
+SaleContext contextoVenta(const PartesRecibo& p) {
     return SaleContext{p.configuracion(),
                        p.glo,
                        p.deployment,
                        p.loginVendedor ? p.loginVendedor() : QString(),
                        p.nombreVendedor ? p.nombreVendedor() : QString(),
                        p.scrambler,
-                       ventas ? *ventas : p.ventas,
+                       p.ventas,
                        p.printer,
                        p.messages,
                        p.question,
@@ -115,8 +91,7 @@ void RecibosTeleMas::ImprimirReciboICEMovil(const xml::ReplyDocument& r, const Q
 
 void RecibosTeleMas::ImprimirReciboRecarga(const QString& operacion, const xml::ReplyDocument& r,
                                            const telemas::DatosVenta& d, telemas::VentanaRecarga& ventana) {
-    VentasConPendiente ventas(p_.ventas, d.Documento);
-    SaleContext ctx = contextoVenta(p_, &ventas);
+    SaleContext ctx = contextoVenta(p_);
     AccionesVentana acciones(ventana);
     const ResultadoVenta sale = resultadoRecarga(operacion, r, d);
     if (operacion == QLatin1String("ta_fmovil_rec"))

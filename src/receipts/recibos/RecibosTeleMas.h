@@ -34,9 +34,9 @@ struct PartesRecibo {
     VoucherSink& vouchers;
 };
 
-// The context one sale is recorded and printed in, from the window's parts: their sales store unless another
-// is given, the clerk's login and name as they are at this sale.
-SaleContext contextoVenta(const PartesRecibo& partes, VentasStore* ventas = nullptr);
+// The context one sale is recorded and printed in, from the window's parts: their sales store, the clerk's
+// login and name as they are at this sale.
+SaleContext contextoVenta(const PartesRecibo& partes);
 
 class RecibosTeleMas : public telemas::TeleMasRecibos {
   public:

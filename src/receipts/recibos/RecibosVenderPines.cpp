@@ -187,6 +187,7 @@ ResultadoVenta resultadoTipoPin(const xml::ReplyDocument& r, const QString& pinC
     s.dias_exp = r.integer(QStringLiteral("dias_exp"));
     s.CodigoTipoPin = d.CodigoTipoPin.left(10);
     s.NombreTipoPin = d.NombreTipoPin.left(25);
+    s.pendiente = d.Pendiente;
     return s;
 }
 

@@ -26,6 +26,7 @@ ResultadoVenta resultadoTarjeta(const xml::ReplyDocument& r, const QString& pinC
     s.dias_exp = r.integer(QStringLiteral("dias_exp"));
     s.tasa = r.scaled(QStringLiteral("tasa"), 4);
     s.ImprimirEnIngles = d.ImprimirEnIngles;
+    s.pendiente = d.Pendiente;
     return s;
 }
 

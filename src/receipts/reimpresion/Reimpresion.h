@@ -20,7 +20,8 @@ struct ProcessState;
 namespace vexa::receipts {
 
 // The rows one reprint prints, as values: the sale and the product rows looked up for it. A product row
-// that was not found is absent and prints blank.
+// that was not found is absent and prints blank (the dispatcher prints no Registro Unico or Yuplon sale
+// without its row).
 struct VentaReimpresa {
     storage::Ventas venta;
     std::optional<storage::TipoPin> tipoPin;        // by the integer part of VENT:Tasa

@@ -173,7 +173,22 @@ AccionReimpresion ReimprimirVenta(const QString& entrada, ContextoReimpresion& c
         return nada;
     }
     const AccionReimpresion accion = accionReimpresion(claveCompania(venta->CodigoCompania), ctx.config.TipoImpresora);
-    ejecutar(accion, leerFilas(*venta, accion.lectura), ctx);
+    const VentaReimpresa filas = leerFilas(*venta, accion.lectura);
+    // The payment's own row (written with the sale's): without it the receipt would print blanks.
+    const char* falta = accion.lectura == Lectura::RUVentas && !filas.ru ? "del Registro Unico (evento y serie)"
+                        : accion.lectura == Lectura::VentaYuplon && !filas.yuplon
+                            ? "del cupon Yuplon (codigo, oferta, serie y vendedor)"
+                            : nullptr;
+    if (falta) {
+        ctx.messages.show(QStringLiteral("Transaccion: %1|La venta esta en el archivo local de ventas, pero sin "
+                                         "los datos %2.|No se puede reimprimir su recibo: consulte la bitacora "
+                                         "de ventas.")
+                              .arg(venta->NumeroTransaccion)
+                              .arg(QString::fromLatin1(falta)),
+                          QStringLiteral("Aviso"), clerk::Icon::Exclamation);
+        return nada;
+    }
+    ejecutar(accion, filas, ctx);
     return accion;
 }
 

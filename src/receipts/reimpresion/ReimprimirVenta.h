@@ -56,7 +56,8 @@ std::optional<qint64> numeroTransaccion(const QString& entrada);
 VentaReimpresa leerFilas(const storage::Ventas& venta, Lectura lectura);
 
 // The reprint of the sale numbered by `entrada`. A number that matches no sale shows "Aviso" and prints
-// nothing. Returns the cell that ran (Nada when the sale was not found).
+// nothing; so does a Registro Unico or Yuplon sale whose own product row is missing, naming what is missing.
+// Returns the cell that ran (Nada when nothing ran).
 AccionReimpresion ReimprimirVenta(const QString& entrada, ContextoReimpresion& ctx);
 
 // Runs a cell on the rows (the routine, voucher or hook it names).

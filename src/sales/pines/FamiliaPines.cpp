@@ -36,10 +36,20 @@ QString textoSaldoBajo(const QString& segundaLinea) {
            QStringLiteral("sus clientes Tarjetas de Prepago!");
 }
 
+pendientes::OperacionPendiente ventaPin(const QString& clase, const QString& ventana, const link::Identity& id,
+                                        const QString& cia, qint64 monto) {
+    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(clase, ventana, id);
+    op.Operacion = QStringLiteral("vender");
+    op.Cia = cia;
+    op.Monto = monto;
+    return op;
+}
+
 FamiliaPines::FamiliaPines(ProcessState& glo, const DeploymentSettings& deployment, link::ServerLink& link,
                            AjustesFamilia ajustes, QObject* parent)
     : QObject(parent), glo_(glo), link_(link), a_(std::move(ajustes)),
-      scrambler_(link::deploymentScrambler(deployment)) {
+      scrambler_(link::deploymentScrambler(deployment)), enVuelo_(new link::OperacionEnVuelo(this)) {
+    enVuelo_->vigilar(link_);
     connect(&link_, &link::ServerLink::failed, this,
             [this](link::ServerLink::Failure f, const QString&) { onLinkFailed(f); });
 }
@@ -48,9 +58,15 @@ void FamiliaPines::mostrar(const QString& texto, const QString& titulo, clerk::I
     link::showMessage(a_.mostrar, link::LinkMessage{titulo, texto, icono});
 }
 
-FamiliaPines::Envio FamiliaPines::enviarVenta(const QByteArray& solicitud) {
+FamiliaPines::Envio FamiliaPines::enviarVenta(const QByteArray& solicitud,
+                                              const pendientes::OperacionPendiente& operacion) {
     if (cerrada_ || pendiente_ || atendiendo_)
         return Envio::Ocupada;
+    QString error;
+    if (!enVuelo_->abrir(operacion, nullptr, &error)) {
+        mostrar(error, QStringLiteral("Error"));
+        return Envio::NoEnviada;
+    }
     pendiente_ = true;
     ticks_ = 0;
     emit cambio();
@@ -60,6 +76,7 @@ FamiliaPines::Envio FamiliaPines::enviarVenta(const QByteArray& solicitud) {
         return Envio::NoEnviada;
     if (!sent) {
         // Nothing went out: no sale is in doubt.
+        enVuelo_->descartar();
         pendiente_ = false;
         emit cambio();
         return Envio::NoEnviada;
@@ -77,6 +94,7 @@ void FamiliaPines::tick() {
     if (cerrada_ || !pendiente_ || link_.isConnecting() || ++ticks_ < a_.ticksEspera)
         return;
     // No reply in time: whether the PIN was sold is unknown.
+    enVuelo_->abandonar();
     pendiente_ = false;
     link_.close();
     emit cambio();
@@ -91,12 +109,13 @@ void FamiliaPines::onLinkFailed(link::ServerLink::Failure failure) {
         return;
     if (failure == link::ServerLink::Failure::ConnectFailed ||
         failure == link::ServerLink::Failure::RequestTooLarge) {
-        // Nothing went out (the link showed why): no sale is in doubt.
+        // Nothing went out (the link showed why): no sale is in doubt; the record went with the failure.
         pendiente_ = false;
         emit cambio();
         return;
     }
     // The request went out and no reply will come on this connection: the PIN's fate is unknown.
+    enVuelo_->abandonar();
     pendiente_ = false;
     emit cambio();
     QPointer<FamiliaPines> alive(this);
@@ -120,6 +139,7 @@ QString FamiliaPines::procesar(const xml::ReplyDocument& r, const std::function<
 void FamiliaPines::socketAbajo() {
     if (cerrada_)
         return;
+    enVuelo_->descartar(); // the service did not take the sale
     pendiente_ = false;
     emit cambio();
     QPointer<FamiliaPines> alive(this);
@@ -130,6 +150,7 @@ void FamiliaPines::socketAbajo() {
 
 void FamiliaPines::cerrando() {
     cerrada_ = true;
+    enVuelo_->abandonar(); // a sale still in doubt keeps its record
 }
 
 void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
@@ -163,8 +184,9 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     if (pin.isEmpty()) {
         // The server confirmed the sale without its PIN (a missing PIN reads empty): the sale is recorded as
         // any other, and the clerk gets the PIN from the operator with the transaction number.
+        const qint64 id = enVuelo_->entregar();
         if (a_.recibo)
-            a_.recibo(r, QString());
+            a_.recibo(r, QString(), id);
         const QString correlativo = link::codigo(r, QStringLiteral("correlativo"));
         if (alive)
             mostrar(QStringLiteral("El servidor confirmo la venta pero no envio el PIN.%1|Pida el PIN al operador "
@@ -173,13 +195,15 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
                     QStringLiteral("Mensaje"));
         avisoSaldoBajo(AvisoSaldoBajo::TrasVenta);
     } else if (palabra) {
+        enVuelo_->descartar(); // a code word: nothing was sold
         mostrar((palabra->texto ? palabra->texto() : QString()) + a_.colaPalabras, a_.tituloPalabras,
                 a_.iconoPalabras);
         if (palabra->palabra == QLatin1String("NO CODIGO"))
             avisoSaldoBajo(AvisoSaldoBajo::TrasNoCodigo);
     } else {
+        const qint64 id = enVuelo_->entregar();
         if (a_.recibo)
-            a_.recibo(r, pin);
+            a_.recibo(r, pin, id);
         avisoSaldoBajo(AvisoSaldoBajo::TrasVenta);
     }
     if (!alive)

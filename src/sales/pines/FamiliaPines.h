@@ -5,6 +5,7 @@
 #include "platform/Scrambler.h"
 #include "platform/xml/ReplyDocument.h"
 #include "sales/link/LinkTypes.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/ServerLink.h"
 
 #include <QList>
@@ -40,6 +41,11 @@ enum class AvisoSaldoBajo {
 // The low-balance warning, with the second line given ("Deposite a su cuenta prepago VEXA", ...).
 QString textoSaldoBajo(const QString& segundaLinea);
 
+// The pending record of a PIN sale ("vender") of `cia` for `monto` cents, from `ventana` by the clerk of `id`;
+// the window adds the product (and the currency of a dollar card).
+pendientes::OperacionPendiente ventaPin(const QString& clase, const QString& ventana, const link::Identity& id,
+                                        const QString& cia, qint64 monto);
+
 // What one window decides.
 struct AjustesFamilia {
     link::Route ruta;                     // where a sale is sent
@@ -53,8 +59,9 @@ struct AjustesFamilia {
     QString elementoPin = QStringLiteral("pin"); // the reply's element that carries the PIN or a code word
     // Whether the reply's PIN comes scrambled (default: always).
     std::function<bool(const xml::ReplyDocument&)> cifrado;
-    // The sale confirmed: the reply and its PIN in clear, to be recorded and printed.
-    std::function<void(const xml::ReplyDocument&, const QString& pinClaro)> recibo;
+    // The sale confirmed: the reply, its PIN in clear and the sale's pending-operation record (to be deleted
+    // with its row), to be recorded and printed.
+    std::function<void(const xml::ReplyDocument&, const QString& pinClaro, qint64 pendiente)> recibo;
     link::MessageSink mostrar;            // messages to the clerk (default: the clerk's default sink)
     int ticksEspera = 130;                // ticks a sale waits for its reply before its outcome is unknown
 };
@@ -67,9 +74,12 @@ class FamiliaPines : public QObject {
                  AjustesFamilia ajustes, QObject* parent = nullptr);
 
     enum class Envio { Enviada, NoEnviada, Ocupada };
-    // Sends the sale's request on the window's route; the sale is pending until its reply, its time-out or a
-    // failure of the link. Nothing goes out while a sale is pending.
-    Envio enviarVenta(const QByteArray& solicitud);
+    // Writes the sale's pending-operation record `operacion`, then sends the sale's request on the window's
+    // route; the sale is pending until its reply, its time-out or a failure of the link. Nothing goes out while
+    // a sale is pending, nor when the record cannot be written (the clerk is told). The record is deleted when
+    // nothing went out or the reply refuses the sale, handed to the receipt with a PIN, and kept for the next
+    // start when the outcome is unknown.
+    Envio enviarVenta(const QByteArray& solicitud, const pendientes::OperacionPendiente& operacion);
     // The confirmation was refused: "Operacion cancelada".
     void cancelada();
 
@@ -104,6 +114,7 @@ class FamiliaPines : public QObject {
     link::ServerLink& link_;
     AjustesFamilia a_;
     Scrambler scrambler_;
+    link::OperacionEnVuelo* enVuelo_ = nullptr; // the sale's pending record
     bool pendiente_ = false;
     bool atendiendo_ = false;
     bool cerrada_ = false;

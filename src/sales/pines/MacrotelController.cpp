@@ -71,7 +71,9 @@ MacrotelController::MacrotelController(ProcessState& glo, const DeploymentSettin
     a.saldoBajo = AvisoSaldoBajo::TrasVenta;
     a.textoSaldoBajo = textoSaldoBajo(QStringLiteral("Deposite a su cuenta prepago ZOPRIA"));
     a.tituloSaldoBajo = QStringLiteral("Mensaje de ZOPRIA");
-    a.recibo = [this](const xml::ReplyDocument& r, const QString& login) { recibo(r, login); };
+    a.recibo = [this](const xml::ReplyDocument& r, const QString& login, qint64 pendiente) {
+        recibo(r, login, pendiente);
+    };
     a.mostrar = entorno_.mostrar;
     a.ticksEspera = telemas::TicksVentaPin;
     familia_ = new FamiliaPines(glo_, deployment_, *link_, std::move(a), this);
@@ -125,8 +127,14 @@ void MacrotelController::vender(int boton) {
     }
     vista_.botonesHabilitados = false;
     emit cambio();
+    const link::Identity id = identidad();
+    pendientes::OperacionPendiente op =
+        ventaPin(pendientes::clase::PinInternet, QStringLiteral("wnMacrotel"), id, ciaPedida_, b.monto);
+    op.Producto = ciaPedida_ == QLatin1String("RAC") ? QStringLiteral("RACSA INTERNET")
+                                                      : QStringLiteral("GAMEX JUEGOS INTERNET");
+    op.Moneda = ciaPedida_ == QLatin1String("GAM") ? QStringLiteral("USD") : QString();
     // When nothing goes out the buttons stay disabled: only closing the window is left.
-    familia_->enviarVenta(link::vender(identidad(), glo_.MontoVenta, ciaPedida_));
+    familia_->enviarVenta(link::vender(id, glo_.MontoVenta, ciaPedida_), op);
 }
 
 void MacrotelController::tick() {
@@ -175,12 +183,13 @@ void MacrotelController::respuestaExistencia(const xml::ReplyDocument& r) {
     }
 }
 
-void MacrotelController::recibo(const xml::ReplyDocument& r, const QString& loginClaro) {
+void MacrotelController::recibo(const xml::ReplyDocument& r, const QString& loginClaro, qint64 pendiente) {
     if (!entorno_.recibos)
         return;
     // The window's own company decides the receipt, whatever company the reply names.
     DatosInternet d;
     d.CiaPedida = ciaPedida_;
+    d.Pendiente = pendiente;
     if (ciaPedida_.trimmed().toUpper() == QLatin1String("RAC"))
         entorno_.recibos->ImprimirReciboRacsaInternet(r, loginClaro, d);
     else

@@ -50,7 +50,8 @@ QString preguntaVentaInternet(const QString& cia, qint64 monto);
 
 // The window's values a confirmed sale is recorded with.
 struct DatosInternet {
-    QString CiaPedida; // "RAC" or "GAM": the pressed button's company decides the receipt
+    QString CiaPedida;    // "RAC" or "GAM": the pressed button's company decides the receipt
+    qint64 Pendiente = 0; // the sale's pending-operation record: deleted with its row
 };
 
 // Where the sales of the window are recorded and printed (see receipts/recibos/RecibosMacrotel.h).
@@ -124,7 +125,7 @@ class MacrotelController : public QObject {
 
   private:
     void respuestaExistencia(const xml::ReplyDocument& r);
-    void recibo(const xml::ReplyDocument& r, const QString& loginClaro);
+    void recibo(const xml::ReplyDocument& r, const QString& loginClaro, qint64 pendiente);
     void mostrar(const QString& texto, const QString& titulo);
 
     ProcessState& glo_;

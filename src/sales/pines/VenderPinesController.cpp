@@ -76,7 +76,9 @@ VenderPinesController::VenderPinesController(ProcessState& glo, const Deployment
     a.tituloSaldoBajo = QStringLiteral("Mensaje");
     // A TITI Online code comes in clear.
     a.cifrado = [this](const xml::ReplyDocument&) { return ciaVenta_ != QLatin1String(CiaTitiOnline); };
-    a.recibo = [this](const xml::ReplyDocument& r, const QString& pin) { recibo(r, pin); };
+    a.recibo = [this](const xml::ReplyDocument& r, const QString& pin, qint64 pendiente) {
+        recibo(r, pin, pendiente);
+    };
     a.mostrar = entorno_.mostrar;
     a.ticksEspera = telemas::TicksVentaPin;
     familia_ = new FamiliaPines(glo_, deployment_, *link_, std::move(a), this);
@@ -177,8 +179,11 @@ void VenderPinesController::vender() {
         familia_->cancelada(); // the window stays open, the type still chosen
         return;
     }
-    familia_->enviarVenta(
-        link::venderTipoPin(identidad(), glo_.MontoVenta, ciaVenta_, tipoVenta_.codigo));
+    const link::Identity id = identidad();
+    pendientes::OperacionPendiente op =
+        ventaPin(pendientes::clase::VentaPines, QStringLiteral("wnVenderPines"), id, ciaVenta_, glo_.MontoVenta);
+    op.Producto = (nombreCia + QLatin1Char(' ') + link::clipped(tipoVenta_.nombre)).trimmed();
+    familia_->enviarVenta(link::venderTipoPin(id, glo_.MontoVenta, ciaVenta_, tipoVenta_.codigo), op);
 }
 
 void VenderPinesController::tick() {
@@ -258,11 +263,12 @@ void VenderPinesController::respuestaTipoPin(const xml::ReplyDocument& r) {
                      [](const TipoPinVenta& a, const TipoPinVenta& b) { return a.codigo < b.codigo; });
 }
 
-void VenderPinesController::recibo(const xml::ReplyDocument& r, const QString& pinClaro) {
+void VenderPinesController::recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente) {
     if (!entorno_.recibos)
         return;
     DatosPin d;
     d.CiaPedida = ciaVenta_;
+    d.Pendiente = pendiente;
     d.CodigoTipoPin = tipoVenta_.codigo;
     d.NombreTipoPin = tipoVenta_.nombre;
     if (ciaVenta_ == QLatin1String(CiaConsultaLegal))

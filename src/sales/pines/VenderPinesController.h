@@ -47,6 +47,7 @@ struct DatosPin {
     QString CiaPedida;     // the company code of the sale
     QString CodigoTipoPin; // the type's code and name
     QString NombreTipoPin;
+    qint64 Pendiente = 0;  // the sale's pending-operation record: deleted with its row
 };
 
 // Where the sales of the window are recorded and printed (see receipts/recibos/RecibosVenderPines.h).
@@ -144,7 +145,7 @@ class VenderPinesController : public QObject {
     void respuestaPinDis(const xml::ReplyDocument& r);
     void respuestaTipoPin(const xml::ReplyDocument& r);
     void pedirTipos(const QString& codigo, const QString& nombre);
-    void recibo(const xml::ReplyDocument& r, const QString& pinClaro);
+    void recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente);
     void mostrar(const QString& texto, const QString& titulo);
     void actualizarOcupada();
 

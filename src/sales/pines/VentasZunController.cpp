@@ -78,7 +78,9 @@ VentasZunController::VentasZunController(ProcessState& glo, const DeploymentSett
     a.saldoBajo = AvisoSaldoBajo::TrasVenta;
     a.textoSaldoBajo = textoSaldoBajo(QStringLiteral("Deposite a su cuenta prepago VEXA"));
     a.tituloSaldoBajo = QStringLiteral("Mensaje de ZOPRIA");
-    a.recibo = [this](const xml::ReplyDocument& r, const QString& pin) { recibo(r, pin); };
+    a.recibo = [this](const xml::ReplyDocument& r, const QString& pin, qint64 pendiente) {
+        recibo(r, pin, pendiente);
+    };
     a.mostrar = entorno_.mostrar;
     a.ticksEspera = telemas::TicksVentaPin;
     familia_ = new FamiliaPines(glo_, deployment_, *link_, std::move(a), this);
@@ -162,8 +164,13 @@ void VentasZunController::vender(int boton) {
     vista_.procesando = true;
     vista_.oculto.fill(true);
     emit cambio();
+    const link::Identity id = identidad();
+    pendientes::OperacionPendiente op =
+        ventaPin(pendientes::clase::TarjetaIce, QStringLiteral("wnVentasZun"), id, ciaPedida_, b.monto);
+    op.Producto = ciaPedida_ == QLatin1String("COL") ? QStringLiteral("COLIBRI") : QStringLiteral("VIAJERA");
+    op.Moneda = esTarjetaDolares(b.monto) ? QStringLiteral("USD") : QString();
     // When nothing goes out the buttons stay hidden: only closing the window is left.
-    familia_->enviarVenta(link::vender(identidad(), glo_.MontoVenta, ciaPedida_));
+    familia_->enviarVenta(link::vender(id, glo_.MontoVenta, ciaPedida_), op);
 }
 
 void VentasZunController::tick() {
@@ -228,12 +235,13 @@ void VentasZunController::respuestaExistencia(const xml::ReplyDocument& r) {
     }
 }
 
-void VentasZunController::recibo(const xml::ReplyDocument& r, const QString& pinClaro) {
+void VentasZunController::recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente) {
     if (!entorno_.recibos)
         return;
     const QString cia = link::codigo(r, QStringLiteral("cia"));
     DatosTarjeta d;
     d.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
+    d.Pendiente = pendiente;
     if (cia.toLower() == QLatin1String("via")) {
         d.CiaPedida = QStringLiteral("VIA");
         entorno_.recibos->ImprimirReciboViajera(r, pinClaro, d);

@@ -53,6 +53,7 @@ QString textoTasa(qint64 tasa);
 struct DatosTarjeta {
     QString CiaPedida;           // "VIA", "COL", or the company the reply names
     qint64 ImprimirEnIngles = 0; // 1: English receipt
+    qint64 Pendiente = 0;        // the sale's pending-operation record: deleted with its row
 };
 
 // Where the sales of the window are recorded and printed (see receipts/recibos/RecibosVentasZun.h).
@@ -127,7 +128,7 @@ class VentasZunController : public QObject {
   private:
     bool ConfirmarVenta(qint64 precio);
     void respuestaExistencia(const xml::ReplyDocument& r);
-    void recibo(const xml::ReplyDocument& r, const QString& pinClaro);
+    void recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente);
     void mostrar(const QString& texto, const QString& titulo);
 
     ProcessState& glo_;

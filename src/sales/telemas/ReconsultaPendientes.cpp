@@ -97,7 +97,7 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
     d.NombreFavorito = actual_.Datos.value(QStringLiteral("NombreFavorito")).toString();
     d.ImprimirEnIngles = actual_.Datos.value(QStringLiteral("ImprimirEnIngles")).toLongLong();
     d.RecargarDeNuevo = actual_.Datos.value(QStringLiteral("RecargarDeNuevo")).toLongLong();
-    d.Documento = actual_.Documento;
+    d.Pendiente = actual_.Id; // deleted in the transaction of the sale's row
     glo_.MENSAJESERVIDOR.prepend(
         QStringLiteral("Tiempo Aire ") + link::storedText(r, QStringLiteral("telefono")).trimmed() +
         QStringLiteral(" Monto: ") + link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +
@@ -107,12 +107,8 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
     entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
     if (!alive)
         return;
-    if (registrada(r)) {
-        pendientes::borrar(actual_.Id); // normally gone already, with the row
-        terminar(Resultado::Registrada);
-    } else {
-        terminar(Resultado::NoRegistrada);
-    }
+    // The row and the end of the record were one transaction: either both happened or neither.
+    terminar(registrada(r) ? Resultado::Registrada : Resultado::NoRegistrada);
 }
 
 void ReconsultaPendientes::sinRespuesta() {

@@ -6,7 +6,6 @@
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
 #include "sales/telemas/Correlativo.h"
-#include "sales/telemas/VentaPendiente.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -77,15 +76,19 @@ TeleMasController::TeleMasController(const QString& modo, ProcessState& glo,
     pin.iconoPalabras = clerk::Icon::Information;
     pin.saldoBajo = pines::AvisoSaldoBajo::TrasNoCodigo;
     pin.textoSaldoBajo = pines::textoSaldoBajo(QStringLiteral("Deposite a su cuenta prepago"));
-    pin.recibo = [this](const xml::ReplyDocument& r, const QString& pinClaro) {
+    pin.recibo = [this](const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente) {
+        DatosVenta d = datos();
+        d.Pendiente = pendiente;
         if (entorno_.recibos)
-            entorno_.recibos->ImprimirReciboICEMovil(r, pinClaro, datos());
+            entorno_.recibos->ImprimirReciboICEMovil(r, pinClaro, d);
     };
     pin.mostrar = entorno_.mostrar;
     pin.ticksEspera = TicksVentaPin;
     familia_ = new pines::FamiliaPines(glo_, deployment_, *link_, std::move(pin), this);
     connect(familia_, &pines::FamiliaPines::cambio, this, &TeleMasController::cambio);
     connect(familia_, &pines::FamiliaPines::cerrar, this, &TeleMasController::cerrar);
+    recarga_ = new link::OperacionEnVuelo(this);
+    recarga_->vigilar(*link_);
 
     link::WebOptions web; // the top-up page: 5000 bytes, cut through "</raiz>"
     web_ = new link::WebLink(
@@ -212,8 +215,12 @@ void TeleMasController::venderPin(int boton) {
     vista_.botonHabilitado.fill(false);
     vista_.recargarHabilitado = false;
     ciaPedida_ = QStringLiteral("MOV");
+    const link::Identity id = identidad();
+    pendientes::OperacionPendiente op =
+        pines::ventaPin(pendientes::clase::PinIce, QStringLiteral("wnTeleMas"), id, ciaPedida_, glo_.MontoVenta);
+    op.Producto = QStringLiteral("PREPAGO MOVIL");
     // When nothing goes out the buttons stay disabled: the clerk closes the window.
-    familia_->enviarVenta(link::vender(identidad(), glo_.MontoVenta, ciaPedida_));
+    familia_->enviarVenta(link::vender(id, glo_.MontoVenta, ciaPedida_), op);
 }
 
 // ---- Top-up ----
@@ -266,12 +273,19 @@ void TeleMasController::recargar() {
 
 void TeleMasController::EnviarRecarga() {
     // The document counter is advanced and saved before the request: each top-up has a number of its own.
-    // With it, in the same transaction, the pending-sale record that survives a crash until the sale is
-    // recorded or refused.
+    // With it, in the same transaction, the pending record that survives a crash until the sale is recorded
+    // or refused.
+    pendientes::OperacionPendiente op =
+        link::OperacionEnVuelo::nueva(pendientes::clase::Recarga, QStringLiteral("wnTeleMas"), identidad());
+    op.Operacion = link::operationOf(tipo_);
+    op.Cia = link::companyOf(tipo_);
+    op.Telefono = clipped(vista_.numero);
+    op.Monto = vista_.montoTA * 100;
+    op.Datos = {{QStringLiteral("NombreFavorito"), vista_.nombreSelect},
+                {QStringLiteral("ImprimirEnIngles"), vista_.imprimirEnIngles ? 1 : 0},
+                {QStringLiteral("RecargarDeNuevo"), vista_.recargarDeNuevo ? 1 : 0}};
     QString error;
-    if (!AvanzarCorrelativo(&config_, &error, [this](const storage::Configuracion& c, storage::Error* e) {
-            return guardarPendiente(c, e);
-        })) {
+    if (!recarga_->abrir(op, &config_, &error)) {
         vista_.recargarHabilitado = true;
         vista_.ocupado = false;
         emit cambio();
@@ -295,6 +309,7 @@ void TeleMasController::EnviarRecarga() {
         const QByteArray url = link::recargaUrl(glo_.ServidorWeb, quint16(glo_.PuertoWeb), id, topUp);
         net::logTalk(QStringLiteral("wnTeleMas: recarga por HTTP, documento %1")
                          .arg(link::documento(id.detallista, correlativo_)));
+        recarga_->marcarEnviada(); // its re-queries go over TCP: their failures leave the record alone
         vista_.espera = 1;
         emit cambio();
         web_->fetch(QUrl::fromEncoded(url));
@@ -378,6 +393,7 @@ void TeleMasController::tick() {
             if (!alive)
                 return;
         } else if (n >= TickAbandono) {
+            recarga_->abandonar(); // whether it was sold is unknown: its record stays for the next start
             terminarEspera();
             link_->close();
             web_->abort();
@@ -398,6 +414,7 @@ bool TeleMasController::puedeCerrar() const {
 
 void TeleMasController::cerrando() {
     cerrada_ = true;
+    recarga_->abandonar();
     familia_->cerrando();
     link_->close();
     web_->abort();
@@ -414,7 +431,9 @@ void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     const QString op = link::operacion(r);
     atendiendo_ = true;
     if (op == QLatin1String("socket_abajo")) {
-        // The server's sale service is down: nothing is waited for any more.
+        // The server's sale service is down: nothing is waited for any more. A top-up in flight may have been
+        // sold before (the answer may be a re-query's): its record stays for the next start.
+        recarga_->abandonar();
         terminarEspera();
         web_->abort();
         emit cambio();
@@ -447,29 +466,12 @@ void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     emit cambio();
 }
 
-bool TeleMasController::guardarPendiente(const storage::Configuracion& c, storage::Error* error) const {
-    VentaPendiente v;
-    v.Operacion = link::operationOf(tipo_);
-    v.Cia = link::companyOf(tipo_);
-    v.Telefono = clipped(vista_.numero);
-    v.Monto = vista_.montoTA;
-    v.Correlativo = c.CORRELATIVOACTUAL;
-    v.Documento = link::documento(clipped(c.NUMERODETALLISTA), c.CORRELATIVOACTUAL);
-    v.Vendedor = entorno_.loginVendedor ? entorno_.loginVendedor() : QString();
-    v.NombreVendedor = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
-    v.NombreFavorito = vista_.nombreSelect;
-    v.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
-    v.RecargarDeNuevo = vista_.recargarDeNuevo ? 1 : 0;
-    v.Hora = QDateTime::currentDateTimeUtc();
-    return pendientes::guardar(v, error);
-}
-
 void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocument& r) {
     if (vista_.espera == 0)
         return; // no top-up waits: a late or repeated reply is not taken
     // A reply that refuses the sale ends its pending record; a confirmed one ends it with the sale's row.
     if (link::codigo(r, QStringLiteral("errorcode")) != QLatin1String("00"))
-        pendientes::borrar(link::documento(clipped(config_.NUMERODETALLISTA), correlativo_));
+        recarga_->descartar();
     terminarEspera();
     web_->abort();
     emit cambio();
@@ -481,9 +483,10 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     glo_.MENSAJESERVIDOR.prepend(linea);
     if (entorno_.recibos) {
         DatosVenta d = datos();
-        d.Documento = link::documento(clipped(config_.NUMERODETALLISTA), correlativo_);
+        d.Pendiente = recarga_->entregar();
         entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
     }
+    recarga_->abandonar(); // nothing records it here: its record stays for the next start
 }
 
 void TeleMasController::respuestaExistencia(const xml::ReplyDocument& r) {

@@ -6,6 +6,7 @@
 #include "platform/storage/Rows.h"
 #include "platform/xml/ReplyDocument.h"
 #include "sales/link/LinkTypes.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/Requests.h"
 #include "sales/link/ServerLink.h"
 #include "sales/link/WebLink.h"
@@ -67,7 +68,7 @@ struct DatosVenta {
     qint64 ImprimirEnIngles = 0;
     qint64 RecargarDeNuevo = 0;
     qint64 MontoVenta = 0; // cents: the PIN's value as the button gave it
-    QString Documento;     // a top-up's documento: its pending-sale record goes with the row
+    qint64 Pendiente = 0;  // the sale's pending-operation record: deleted with its row
 };
 
 // The actions the window offers to a top-up's receipt operation.
@@ -192,7 +193,6 @@ class TeleMasController : public QObject, private VentanaRecarga {
     void respuestaRecarga(const QString& operacion, const xml::ReplyDocument& r);
     void respuestaExistencia(const xml::ReplyDocument& r);
     DatosVenta datos() const;
-    bool guardarPendiente(const storage::Configuracion& config, storage::Error* error) const;
 
     // VentanaRecarga
     void limpiarParaOtra() override { limpiar(); }
@@ -216,6 +216,7 @@ class TeleMasController : public QObject, private VentanaRecarga {
     qint64 correlativo_ = 0;    // the pending top-up's number
     QString favoritoEnviado_;   // the favourite's name of the pending top-up
     pines::FamiliaPines* familia_ = nullptr; // the PIN sale, its wait and its reply
+    link::OperacionEnVuelo* recarga_ = nullptr; // the top-up in flight: its pending record
     bool atendiendo_ = false; // a reply is being handled
     bool cerrada_ = false;
 };

@@ -1,5 +1,6 @@
 #include "services/jps/JpsController.h"
 
+#include "platform/login/Login.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
 #include "receipts/ReceiptFormat.h"
@@ -61,6 +62,11 @@ JpsController::JpsController(ProcessState& glo, EntornoJps entorno, QObject* par
     : QObject(parent), glo_(glo), entorno_(std::move(entorno)) {
     if (!entorno_.hoy)
         entorno_.hoy = [] { return storage::clock::today(); };
+    if (!entorno_.vendedor)
+        entorno_.vendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
+    if (!entorno_.nombreVendedor)
+        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
+    enVuelo_ = new link::OperacionEnVuelo(this);
     link::WebOptions options;
     options.pageBufferBytes = TamanoPaginaJps;
     options.openTimeoutMs = entorno_.openTimeoutMs;
@@ -209,11 +215,29 @@ void JpsController::SolicitarCambioPremio() {
     const QString codigo =
         vista_.tipoActual >= 0 && vista_.tipoActual < vista_.tipos.size() ? vista_.tipos.at(vista_.tipoActual).CODIGO
                                                                           : QString();
+    // The claim's pending record goes before the request: a prize the service paid out is never forgotten.
+    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
+        pendientes::clase::PremioJps, QStringLiteral("wnJPS"),
+        link::Identity{entorno_.vendedor(), entorno_.nombreVendedor(), {}, {}, {}});
+    op.Operacion = QStringLiteral("cambiopremio");
+    op.Cia = QStringLiteral("JPS");
+    op.Identidad = receipts::clip(cedula_);
+    op.Recibo = receipts::clip(comprobante_);
+    op.Producto = vista_.tipoActual >= 0 && vista_.tipoActual < vista_.tipos.size()
+                      ? vista_.tipos.at(vista_.tipoActual).NOMBRE
+                      : QString();
+    QString error;
+    if (!enVuelo_->abrir(op, nullptr, &error)) {
+        mostrar({QStringLiteral("Cambio de Premio"), error, link::LinkMessage::Icon::Exclamation});
+        return;
+    }
     vista_.estatus = QStringLiteral("Registrando Apuesta ") + receipts::clip(sorteo) + QStringLiteral("...");
     vista_.ocupado = true;
     if (enviar(urlCambioPremio(IdentidadJps::from(glo_), cedula_, codigo, config_.NUMERODETALLISTA, comprobante_),
                Pedido::CambioPremio))
         vista_.cambioPremioHabilitado = false;
+    else
+        enVuelo_->descartar(); // nothing went out
     emit cambio();
 }
 
@@ -262,6 +286,7 @@ bool JpsController::enviar(const QByteArray& url, Pedido pedido) {
 
 void JpsController::fallo(link::WebLink::Failure, const QString& texto) {
     const bool eraCambio = cambioPendiente();
+    enVuelo_->abandonar(); // whether the prize was paid out is unknown: the claim's record stays
     pendiente_ = Pedido::Ninguno;
     vista_.ocupado = false;
     vista_.estatus = QStringLiteral("Error");
@@ -274,11 +299,14 @@ void JpsController::fallo(link::WebLink::Failure, const QString& texto) {
 }
 
 void JpsController::cerrando() {
+    enVuelo_->abandonar();
     pendiente_ = Pedido::Ninguno;
     link_->abort();
 }
 
 void JpsController::ProcesarRespuestaJPS(const xml::ReplyDocument& doc) {
+    if (doc.rootTag() != QLatin1String("cambiopremio"))
+        enVuelo_->abandonar(); // a claim answered by anything else stays in doubt: its record stays
     pendiente_ = Pedido::Ninguno;
     vista_.ocupado = false;
     vista_.estatus = QStringLiteral("Listo");
@@ -368,6 +396,7 @@ void JpsController::respuestaCambioPremio(const xml::ReplyDocument& doc) {
     const QString error = valor(doc, "error", 100);
     emit cambio();
     if (codigo.trimmed() != QLatin1String("00")) {
+        enVuelo_->descartar(); // refused: nothing was paid out
         mostrar({QStringLiteral("Codigo: ") + receipts::clip(codigo), error, link::LinkMessage::Icon::Exclamation});
         return;
     }
@@ -380,13 +409,14 @@ void JpsController::respuestaCambioPremio(const xml::ReplyDocument& doc) {
     QString problema;
     // JPS:NUMERORECIBO is a LONG.
     if (!receipts::isDigits(recibo) || recibo.size() > 10 || recibo.toLongLong() > 2147483647) {
+        enVuelo_->abandonar(); // no rows: the claim's record stays, so the next start names it
         problema = QStringLiteral("La JPS confirmo el cambio de premio, pero su numero de recibo \"%1\" no es un "
                                   "numero: el recibo no quedo guardado en la terminal.|Se imprime el recibo; "
                                   "guardelo.")
                        .arg(recibo);
     } else {
         storage::Error error;
-        guardado = registrarReciboJps(recibo.toLongLong(), lineas, entorno_.hoy(), &error);
+        guardado = registrarReciboJps(recibo.toLongLong(), lineas, entorno_.hoy(), &error, enVuelo_->entregar());
         if (!guardado)
             problema = QStringLiteral("La JPS confirmo el cambio de premio con el recibo %1, pero no se pudo "
                                       "guardar en la terminal: %2|Se imprime el recibo; guardelo.")

@@ -4,6 +4,7 @@
 #include "platform/storage/Rows.h"
 #include "platform/xml/ReplyDocument.h"
 #include "sales/link/LinkTypes.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/WebLink.h"
 #include "services/jps/JpsSolicitudes.h"
 
@@ -87,6 +88,9 @@ struct VistaJps {
 struct EntornoJps {
     link::MessageSink mostrar;         // messages to the clerk
     std::function<qint64()> hoy;       // today's day number (default: the system date)
+    // The signed-in clerk, named in a prize claim's pending record (default: the login kit's current login
+    // and name of GLO's APPNUM).
+    std::function<QString()> vendedor, nombreVendedor;
     QString proxyServidor;             // the deployment's ProxyServidor; used whenever it is set
     // Prints the claim's receipt: from its stored rows (guardado) or, when they could not be stored, from the
     // reply's lines.
@@ -160,6 +164,7 @@ class JpsController : public QObject {
     ProcessState& glo_;
     EntornoJps entorno_;
     link::WebLink* link_ = nullptr;
+    link::OperacionEnVuelo* enVuelo_ = nullptr; // the prize claim in flight: its pending record
     QHash<QString, Rama> ramas_;
     storage::Configuracion config_;
     VistaJps vista_;

@@ -4,6 +4,7 @@
 #include "platform/print/EscPos.h"
 #include "platform/Text1252.h"
 #include "receipts/ReceiptFormat.h"
+#include "sales/link/OperacionEnVuelo.h"
 
 namespace vexa::jps {
 
@@ -51,16 +52,17 @@ QStringList lineasReciboJps(qint64 numeroRecibo, storage::Error* error) {
     return lineas;
 }
 
-bool registrarReciboJps(qint64 numeroRecibo, const QStringList& lineas, qint64 fecha, storage::Error* error) {
+bool registrarReciboJps(qint64 numeroRecibo, const QStringList& lineas, qint64 fecha, storage::Error* error,
+                        qint64 pendiente) {
     storage::TypedTable<storage::JpsVentas> tabla;
     if (!tabla.open()) {
         if (error)
             *error = tabla.error();
         return false;
     }
-    storage::Error fallo;
-    const bool ok = storage::Database::inTransaction(
-        [&]() {
+    return link::registrarOperacion(
+        pendiente,
+        [&](storage::Error* fallo) {
             for (int i = 0; i < lineas.size(); ++i) {
                 storage::JpsVentas fila;
                 fila.FECHA = fecha;
@@ -68,16 +70,13 @@ bool registrarReciboJps(qint64 numeroRecibo, const QStringList& lineas, qint64 f
                 fila.NUMLINEA = i;
                 fila.LINEA = lineas.at(i);
                 if (!tabla.add(fila)) {
-                    fallo = tabla.error();
+                    *fallo = tabla.error();
                     return false;
                 }
             }
             return true;
         },
-        &fallo);
-    if (!ok && error)
-        *error = fallo;
-    return ok;
+        error);
 }
 
 QStringList piezasLineaJps(const QString& linea) {

@@ -19,9 +19,10 @@ namespace vexa::jps {
 // The lines of one receipt in the order they were added; the rows of other receipts are never included.
 QStringList lineasReciboJps(qint64 numeroRecibo, storage::Error* error = nullptr);
 
-// Adds one row per line (line numbers from 0, the given day) in one transaction: all or none.
+// Adds one row per line (line numbers from 0, the given day) in one transaction: all or none. The claim's
+// pending-operation record `pendiente` (0: none) is deleted in the same transaction.
 bool registrarReciboJps(qint64 numeroRecibo, const QStringList& lineas, qint64 fecha,
-                        storage::Error* error = nullptr);
+                        storage::Error* error = nullptr, qint64 pendiente = 0);
 
 // How one stored line prints on the text receipt, piece by piece (each piece then ends with LF):
 // a blank line prints nothing; a line without ";" prints once, without trailing blanks; a line with ";"

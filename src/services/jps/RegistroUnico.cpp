@@ -5,7 +5,6 @@
 #include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
 #include "sales/link/WebLink.h"
-#include "sales/telemas/Correlativo.h"
 #include "services/jps/JpsController.h"
 
 namespace vexa::jps {
@@ -78,6 +77,8 @@ RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const Deploy
                                  this);
     link_->setMessageSink(entorno_.mostrar);
     connect(link_, &link::ServerLink::failed, this, &RegistroUnico::fallo);
+    enVuelo_ = new link::OperacionEnVuelo(this);
+    enVuelo_->vigilar(*link_);
     jps_.registrarRama(QStringLiteral("ConsultarServicioOutput"),
                        [this](const xml::ReplyDocument& d) { respuestaConsulta(d); });
     jps_.registrarRama(QStringLiteral("ConsultarServicioFault"),
@@ -196,16 +197,26 @@ void RegistroUnico::PagarEvento(int fila) {
         emit cerrar();
         return;
     }
+    PagadorRU p;
+    p.vendedor = entorno_.vendedor ? entorno_.vendedor() : QString();
+    p.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
+    // The document counter and the payment's pending record, in one transaction, before the request leaves.
+    pendientes::OperacionPendiente op =
+        link::OperacionEnVuelo::nueva(pendientes::clase::RegistroUnico, QStringLiteral("wnJPS"),
+                                      link::Identity{p.vendedor, p.nombre, {}, {}, {}});
+    op.Operacion = QStringLiteral("ru_pago");
+    op.Cia = QStringLiteral("RU");
+    op.Recibo = receipts::clip(r.RECIBO);
+    op.Identidad = receipts::clip(vista_.id);
+    op.Producto = receipts::clip(r.EVENTO);
+    op.Monto = receipts::decimalFromText(receipts::clip(r.MONTO).trimmed(), 2);
     storage::Configuracion config;
     QString error;
-    if (!telemas::AvanzarCorrelativo(&config, &error)) {
+    if (!enVuelo_->abrir(op, &config, &error)) {
         mostrar(QString::fromLatin1(link::TituloMensajes), error, clerk::Icon::Exclamation);
         return;
     }
-    PagadorRU p;
     p.detallista = config.NUMERODETALLISTA;
-    p.vendedor = entorno_.vendedor ? entorno_.vendedor() : QString();
-    p.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
     p.hoy = entorno_.hoy ? entorno_.hoy() : QDate::currentDate();
     p.correlativo = config.CORRELATIVOACTUAL;
     link::Route ruta;
@@ -218,6 +229,7 @@ void RegistroUnico::PagarEvento(int fila) {
     vista_.pagando = true;
     emit cambio();
     if (!link_->send(ruta, link::wire(solicitudPagoRU(r, p)))) {
+        enVuelo_->descartar();
         vista_.pagando = false; // the link has told the clerk; nothing went out
         emit cambio();
     }
@@ -228,6 +240,10 @@ void RegistroUnico::fallo(link::ServerLink::Failure failure, const QString& text
         return;
     vista_.pagando = false;
     emit cambio();
+    // A failure before the request left has discarded the payment's record (the link watches it); after it,
+    // the payment's outcome is unknown and its record stays for the next start.
+    if (failure != link::ServerLink::Failure::ConnectFailed && failure != link::ServerLink::Failure::RequestTooLarge)
+        enVuelo_->abandonar();
     // Nothing went out, or the link has told the clerk: nothing more to say.
     const QString mensaje = link::unknownOutcome(failure, texto);
     if (!mensaje.isEmpty())
@@ -240,7 +256,8 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     emit cambio();
     const QString operacion = link::operacion(doc);
     if (operacion != QLatin1String("ru_pago")) {
-        // Not the payment's reply: whether the receipt was paid is not known.
+        // Not the payment's reply: whether the receipt was paid is not known, and its record stays.
+        enVuelo_->abandonar();
         if (esperaba)
             mostrar(QString::fromLatin1(link::TituloMensajes), link::otherOperationReply(operacion),
                     clerk::Icon::Exclamation);
@@ -263,6 +280,11 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     v.errordes = texto(doc, "errordes", 100);
     v.estadorecarga = receipts::numberFromText(texto(doc, "estadorecarga", 20));
     v.detallerecarga = receipts::clip(texto(doc, "detallerecarga", 20));
+    // A refusal deletes the payment's record; a confirmed payment deletes it with its rows.
+    if (v.errorcode != QLatin1String("00"))
+        enVuelo_->descartar();
+    else
+        v.pendiente = enVuelo_->entregar();
     pago.recibo = pagado_;
     pago.nombre = vista_.nombre;
     pago.id = vista_.id;

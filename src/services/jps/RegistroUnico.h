@@ -4,6 +4,7 @@
 #include "platform/DeploymentSettings.h"
 #include "receipts/ResultadoVenta.h"
 #include "sales/link/LinkTypes.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/ServerLink.h"
 
 #include <QDate>
@@ -127,6 +128,7 @@ class RegistroUnico : public QObject {
     AccesoRU acceso_;
     EntornoRU entorno_;
     link::ServerLink* link_ = nullptr;
+    link::OperacionEnVuelo* enVuelo_ = nullptr; // the payment in flight: its pending record
     VistaRU vista_;
     int tipo_ = PorTiquete;
     QString llave_;

@@ -1,6 +1,7 @@
 #include "services/sanaa/AuditoriaSanaa.h"
 
 #include "platform/storage/Storage.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "services/sanaa/CamposFijos.h"
 
 #include <algorithm>
@@ -11,6 +12,36 @@ namespace {
 const QString kAviso = QStringLiteral("SAN:XSANNUMEROAVISO");
 const QString kFecha = QStringLiteral("SAN:XSANFECHA");
 const QString kCajero = QStringLiteral("SAN:XSANCODIGOCAJERO");
+
+// Advances CON:CORELATIVOSANAA of record 1 inside the caller's transaction, from 999 back to 1.
+bool avanzarEnTransaccion(qint64* valor, bool* missing, storage::Error* failure) {
+    storage::TypedTable<storage::Configuracion> table;
+    if (!table.open()) {
+        *failure = table.error();
+        return false;
+    }
+    auto row = table.get(QStringLiteral("CON:XCONCODIGO"), {1});
+    if (!row) {
+        *missing = true;
+        *failure = table.error();
+        return false;
+    }
+    row->CORELATIVOSANAA += 1;
+    if (row->CORELATIVOSANAA >= 1000 || row->CORELATIVOSANAA < 1)
+        row->CORELATIVOSANAA = 1;
+    *valor = row->CORELATIVOSANAA;
+    if (!table.put(*row)) {
+        *failure = table.error();
+        return false;
+    }
+    return true;
+}
+
+QString textoCorrelativo(bool missing, const storage::Error& failure) {
+    return missing ? QStringLiteral("No se pudo avanzar el correlativo del SANAA: no hay registro de "
+                                    "configuracion.")
+                   : QStringLiteral("No se pudo guardar el correlativo del SANAA: %1").arg(failure.message);
+}
 } // namespace
 
 storage::SanaaAuditoria filaDePago(const GrupoSanaa& dta, qint64 fecha, const QString& codigoCajero,
@@ -38,33 +69,82 @@ bool agregarAuditoria(storage::SanaaAuditoria& fila, QString* error) {
     return false;
 }
 
-Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error) {
+bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, qint64* nuevo, QString* error) {
+    storage::TypedTable<storage::SanaaAuditoria> t;
+    bool auditoria = false, missing = false;
+    qint64 valor = 0;
+    storage::Error failure;
+    const bool ok = link::registrarOperacion(
+        pendiente,
+        [&](storage::Error* e) {
+            auditoria = t.open() && t.add(fila);
+            if (!auditoria) {
+                *e = t.error();
+                return false;
+            }
+            return avanzarEnTransaccion(&valor, &missing, e);
+        },
+        &failure);
+    if (ok) {
+        if (nuevo)
+            *nuevo = valor;
+        return true;
+    }
+    if (error)
+        *error = auditoria ? textoCorrelativo(missing, failure)
+                           : QStringLiteral("Error Agregando Auditoria ") + recortado(failure.message);
+    return false;
+}
+
+std::optional<storage::SanaaAuditoria> pagoPorReversar(qint64 aviso) {
+    storage::TypedTable<storage::SanaaAuditoria> t;
+    if (!t.open())
+        return std::nullopt;
+    for (const storage::SanaaAuditoria& f : t.list(kAviso, {aviso}))
+        if (f.Reversado == 0)
+            return f;
+    return std::nullopt;
+}
+
+Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error,
+                          qint64 pendiente) {
     storage::TypedTable<storage::SanaaAuditoria> t;
     if (!t.open()) {
         if (error)
             *error = t.error().message;
         return Reversion::Error;
     }
-    const QVector<storage::SanaaAuditoria> filas = t.list(kAviso, {aviso});
-    if (t.error()) {
-        if (error)
-            *error = t.error().message;
-        return Reversion::Error;
-    }
-    for (storage::SanaaAuditoria f : filas) {
-        if (f.Reversado != 0)
-            continue;
-        f.Reversado = 1;
-        f.HORAREVERSION = hora;
-        f.CODIGOSUPERVISOR = supervisor;
-        if (!t.put(f)) {
-            if (error)
-                *error = t.error().message;
-            return Reversion::Error;
-        }
-        return Reversion::Marcada;
-    }
-    return Reversion::SinFila;
+    Reversion hecho = Reversion::SinFila;
+    storage::Error failure;
+    const bool ok = link::registrarOperacion(
+        pendiente,
+        [&](storage::Error* e) {
+            const QVector<storage::SanaaAuditoria> filas = t.list(kAviso, {aviso});
+            if (t.error()) {
+                *e = t.error();
+                return false;
+            }
+            for (storage::SanaaAuditoria f : filas) {
+                if (f.Reversado != 0)
+                    continue;
+                f.Reversado = 1;
+                f.HORAREVERSION = hora;
+                f.CODIGOSUPERVISOR = supervisor;
+                if (!t.put(f)) {
+                    *e = t.error();
+                    return false;
+                }
+                hecho = Reversion::Marcada;
+                break;
+            }
+            return true;
+        },
+        &failure);
+    if (ok)
+        return hecho;
+    if (error)
+        *error = failure.message;
+    return Reversion::Error;
 }
 
 QVector<storage::SanaaAuditoria> pagosDelDia(qint64 fecha, OrdenCierre orden, QString* error) {
@@ -108,43 +188,18 @@ QVector<storage::SanaaAuditoria> pagosPorCajero(qint64 fecha, QString* error) {
 }
 
 bool avanzarCorrelativoSanaa(qint64* nuevo, QString* error) {
-    storage::TypedTable<storage::Configuracion> table;
     storage::Error failure;
     bool missing = false;
     qint64 valor = 0;
     const bool ok = storage::Database::inTransaction(
-        [&] {
-            if (!table.open()) {
-                failure = table.error();
-                return false;
-            }
-            auto row = table.get(QStringLiteral("CON:XCONCODIGO"), {1});
-            if (!row) {
-                missing = true;
-                failure = table.error();
-                return false;
-            }
-            row->CORELATIVOSANAA += 1;
-            if (row->CORELATIVOSANAA >= 1000 || row->CORELATIVOSANAA < 1)
-                row->CORELATIVOSANAA = 1;
-            valor = row->CORELATIVOSANAA;
-            if (!table.put(*row)) {
-                failure = table.error();
-                return false;
-            }
-            return true;
-        },
-        &failure);
+        [&] { return avanzarEnTransaccion(&valor, &missing, &failure); }, &failure);
     if (ok) {
         if (nuevo)
             *nuevo = valor;
         return true;
     }
     if (error)
-        *error = missing ? QStringLiteral("No se pudo avanzar el correlativo del SANAA: no hay registro de "
-                                          "configuracion.")
-                         : QStringLiteral("No se pudo guardar el correlativo del SANAA: %1")
-                               .arg(failure.message);
+        *error = textoCorrelativo(missing, failure);
     return false;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // The SANAA audit table: one row per confirmed payment, marked when the payment is reversed; the closing
 // lists, totals and files the payments of one date from it.
 namespace vexa::sanaa {
@@ -16,9 +18,21 @@ storage::SanaaAuditoria filaDePago(const GrupoSanaa& dta, qint64 fecha, const QS
 // Adds the row; false with the table's message in `error`.
 bool agregarAuditoria(storage::SanaaAuditoria& fila, QString* error);
 
-// Marks the first row of the notice (in key order) not yet reversed: reversed at `hora` by `supervisor`.
+// A confirmed payment: its audit row added, the message counter advanced (as avanzarCorrelativoSanaa) and its
+// pending-operation record `pendiente` (0: none) deleted, in one transaction: all of it or none. On success
+// *nuevo holds the new counter; false with the Spanish text for the clerk ("Error Agregando Auditoria ..."
+// when the row could not be added).
+bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, qint64* nuevo, QString* error);
+
+// The first row of the notice (in key order) not yet reversed: the payment a reversal of it marks.
+std::optional<storage::SanaaAuditoria> pagoPorReversar(qint64 aviso);
+
+// Marks the first row of the notice (in key order) not yet reversed: reversed at `hora` by `supervisor`. The
+// reversal's pending-operation record `pendiente` (0: none) is deleted in the same transaction, also when the
+// notice has no row to mark.
 enum class Reversion { Marcada, SinFila, Error };
-Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error);
+Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error,
+                          qint64 pendiente = 0);
 
 // The rows of one date, in notice order or in confirmation order (rows of equal keys in the order added).
 enum class OrdenCierre { Aviso, Confirmacion };

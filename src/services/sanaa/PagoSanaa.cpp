@@ -19,7 +19,7 @@ QString mensajeResultadoDesconocido(const QString& que, qint64 aviso, const QStr
 }
 
 PagoSanaaController::PagoSanaaController(ProcessState& glo, EntornoPagoSanaa entorno, QObject* parent)
-    : QObject(parent), glo_(glo), entorno_(std::move(entorno)), enlace_(this) {
+    : QObject(parent), glo_(glo), entorno_(std::move(entorno)), enlace_(this), enVuelo_(this) {
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
     enlace_.openTimeoutMs = entorno_.openTimeoutMs;
@@ -67,6 +67,21 @@ void PagoSanaaController::BTNCONSULTAR() {
         // The notice and the service's transaction code of the last consult; the counter read again.
         if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
             config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
+        // The payment's pending record goes before the request: a bill the service marks paid is never lost.
+        pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
+            pendientes::clase::PagoSanaa, QStringLiteral("wnPagoSANAA"),
+            link::Identity{entorno_.loginCajero ? entorno_.loginCajero() : QString(),
+                           entorno_.nombreCajero ? entorno_.nombreCajero() : QString(), {}, {}, {}});
+        op.Cia = QStringLiteral("SANAA");
+        op.Aviso = QString::number(dta_.Aviso);
+        op.Contrato = recortado(dta_.CuentaComercial).trimmed();
+        op.Monto = dta_.TotalPagar;
+        op.Correlativo = config_.CORELATIVOSANAA;
+        QString error;
+        if (!enVuelo_.abrir(op, nullptr, &error)) {
+            mostrar(error, QStringLiteral("Error"));
+            return;
+        }
         enviar(tramaPago(dta_.Aviso, dta_.BCID, config_.CODIGOBANCO));
     } else {
         if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
@@ -95,8 +110,18 @@ void PagoSanaaController::tick() {
     enlace_.tick();
 }
 
+void PagoSanaaController::cerrando() {
+    enlace_.cancelar();
+    enVuelo_.abandonar(); // a payment still in doubt keeps its record
+}
+
 void PagoSanaaController::alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error e, const QString& texto) {
     const bool pago = enlace_.ultimaTrama().startsWith('1');
+    // Nothing went out when the connection did not open or closed before the send: no payment is in doubt.
+    if (f == EnlaceSanaa::Fallo::Apertura || f == EnlaceSanaa::Fallo::Envio)
+        enVuelo_.descartar();
+    else
+        enVuelo_.abandonar(); // the request went out: the payment's record stays for the next start
     if (f == EnlaceSanaa::Fallo::Apertura) {
         if (e == net::TcpClient::Error::Refused || e == net::TcpClient::Error::Timeout)
             mostrar(QStringLiteral("Servidor %1 Puerto: %2 no esta disponible.")
@@ -150,7 +175,9 @@ void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
 
     if (recortado(dta_.Confirmacion).trimmed().isEmpty()) {
         // No confirmation number: nothing is recorded, whatever the service's message says. The whole reply
-        // still counts a message. The clerk consults the notice again before anything else.
+        // still counts a message. The clerk consults the notice again before anything else; whether it was paid
+        // is not known, so its pending record stays and the next start consults the notice too.
+        enVuelo_.abandonar();
         avanzarCorrelativo();
         textoBoton_ = QString::fromLatin1(TextoConsultar);
         emit cambio();
@@ -178,10 +205,17 @@ void PagoSanaaController::registrarPago() {
         filaDePago(dta_, storage::clock::dayNumber(entorno_.reloj().date()),
                    entorno_.loginCajero ? entorno_.loginCajero() : QString(),
                    entorno_.nombreCajero ? entorno_.nombreCajero() : QString());
+    // The audit row, the message counter and the end of the payment's pending record, together.
     QString error;
-    if (!agregarAuditoria(fila, &error))
-        mostrar(QStringLiteral("Error Agregando Auditoria ") + error);
-    avanzarCorrelativo();
+    qint64 nuevo = 0;
+    if (registrarPagoSanaa(fila, enVuelo_.entregar(), &nuevo, &error)) {
+        config_.CORELATIVOSANAA = nuevo;
+    } else {
+        // Nothing of it was kept: the payment keeps its pending record (the next start consults its notice),
+        // and the message counter still moves on.
+        mostrar(error);
+        avanzarCorrelativo();
+    }
     glo_.MOD = dta_;
     if (entorno_.imprimirRecibo)
         entorno_.imprimirRecibo();

@@ -4,6 +4,7 @@
 #include "core/ProcessState.h"
 #include "platform/Clerk.h"
 #include "platform/storage/Rows.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "services/sanaa/EnlaceSanaa.h"
 #include "services/sanaa/TramaSanaa.h"
 
@@ -50,7 +51,7 @@ class PagoSanaaController : public QObject {
     void limpiar(); // "Limpiar"
     void tick();    // one tick of the window's timer
     bool puedeCerrar() const { return !enlace_.ocupado(); }
-    void cerrando() { enlace_.cancelar(); }
+    void cerrando();
 
     const GrupoSanaa& dta() const { return dta_; }
     const QString& valorConsulta() const { return valorConsulta_; }
@@ -76,6 +77,7 @@ class PagoSanaaController : public QObject {
     ProcessState& glo_;
     EntornoPagoSanaa entorno_;
     EnlaceSanaa enlace_;
+    link::OperacionEnVuelo enVuelo_; // the payment in flight: its pending record
     storage::Configuracion config_;
     GrupoSanaa dta_;
     QString valorConsulta_;

@@ -9,7 +9,7 @@
 namespace vexa::sanaa {
 
 ReversionSanaaController::ReversionSanaaController(EntornoReversionSanaa entorno, QObject* parent)
-    : QObject(parent), entorno_(std::move(entorno)), enlace_(this) {
+    : QObject(parent), entorno_(std::move(entorno)), enlace_(this), enVuelo_(this) {
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
     enlace_.openTimeoutMs = entorno_.openTimeoutMs;
@@ -56,6 +56,22 @@ void ReversionSanaaController::reversar() {
     }
     if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
         config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
+    // The reversal's pending record goes before the request, with the payment it reverses when it is ours.
+    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
+        pendientes::clase::ReversoSanaa, QStringLiteral("ReversarPagoSANAA"),
+        link::Identity{entorno_.loginSupervisor ? entorno_.loginSupervisor() : QString(),
+                       entorno_.nombreSupervisor ? entorno_.nombreSupervisor() : QString(), {}, {}, {}});
+    op.Cia = QStringLiteral("SANAA");
+    op.Aviso = QString::number(aviso);
+    op.Correlativo = config_.CORELATIVOSANAA;
+    if (const auto pago = pagoPorReversar(aviso)) {
+        op.Monto = pago->MONTO;
+        op.Datos = {{QStringLiteral("Confirmacion"), recortado(pago->CONFIRMACION).trimmed()}};
+    }
+    if (!enVuelo_.abrir(op, nullptr, &error)) {
+        mostrar(error, QStringLiteral("Error"));
+        return;
+    }
     aviso_ = aviso;
     enlace_.enviar(host, puerto,
                    tramaReversion(aviso, {config_.CODIGOCAJA, config_.CODIGOBANCO, config_.CORELATIVOSANAA,
@@ -67,7 +83,18 @@ void ReversionSanaaController::tick() {
     enlace_.tick();
 }
 
+void ReversionSanaaController::cerrando() {
+    enlace_.cancelar();
+    enVuelo_.abandonar(); // a reversal still in doubt keeps its record
+}
+
 void ReversionSanaaController::alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error, const QString& texto) {
+    // Nothing went out when the connection did not open or closed before the send; otherwise the reversal
+    // may have been made: its record stays for the next start.
+    if (f == EnlaceSanaa::Fallo::Apertura || f == EnlaceSanaa::Fallo::Envio)
+        enVuelo_.descartar();
+    else
+        enVuelo_.abandonar();
     if (f == EnlaceSanaa::Fallo::Apertura)
         mostrar(mensajeNoConecta(), QStringLiteral("Error"));
     else if (f == EnlaceSanaa::Fallo::Envio)
@@ -82,12 +109,15 @@ void ReversionSanaaController::ProcesarRespuestaReversion(const QByteArray& r) {
     leerRespuesta(r, dta_, Lectura::Todo);
     emit cambio();
     if (recortado(dta_.ErrorMessage) == QLatin1String("REVERSO EXITOSO")) {
+        // The payment's row is marked and the reversal's record deleted together.
         QString error;
         const Reversion hecho = marcarReversion(aviso_, storage::clock::timeNumber(entorno_.reloj().time()),
                                                 entorno_.loginSupervisor ? entorno_.loginSupervisor() : QString(),
-                                                &error);
+                                                &error, enVuelo_.entregar());
         if (hecho == Reversion::Error)
             mostrar(QStringLiteral("Error actualizando Auditoria ") + error);
+    } else {
+        enVuelo_.descartar(); // the service did not reverse it
     }
     mostrar(recortado(dta_.ErrorMessage));
     emit cerrar();

@@ -3,6 +3,7 @@
 #include "core/GrupoSanaa.h"
 #include "platform/Clerk.h"
 #include "platform/storage/Rows.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "services/sanaa/EnlaceSanaa.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@ namespace vexa::sanaa {
 struct EntornoReversionSanaa {
     clerk::MessageSink* mensajes = nullptr;
     std::function<QString()> loginSupervisor; // the user signed in to this window
+    std::function<QString()> nombreSupervisor;
     std::function<QDateTime()> reloj;
     int openTimeoutMs = 15000;
 };
@@ -33,7 +35,7 @@ class ReversionSanaaController : public QObject {
     void reversar(); // "Reversar pago"
     void tick();
     bool puedeCerrar() const { return !enlace_.ocupado(); }
-    void cerrando() { enlace_.cancelar(); }
+    void cerrando();
     bool ocupado() const { return enlace_.ocupado(); }
     const GrupoSanaa& dta() const { return dta_; }
     EnlaceSanaa& enlace() { return enlace_; }
@@ -49,6 +51,7 @@ class ReversionSanaaController : public QObject {
 
     EntornoReversionSanaa entorno_;
     EnlaceSanaa enlace_;
+    link::OperacionEnVuelo enVuelo_; // the reversal in flight: its pending record
     storage::Configuracion config_;
     GrupoSanaa dta_;
     QString numero_;

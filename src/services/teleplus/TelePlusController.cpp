@@ -53,6 +53,8 @@ TelePlusController::TelePlusController(const QString& modo, ProcessState& glo,
     link_->setMessageSink(entorno_.mostrar);
     connect(link_, &link::ServerLink::failed, this,
             [this](link::ServerLink::Failure f, const QString&) { onLinkFailed(f); });
+    enVuelo_ = new link::OperacionEnVuelo(this);
+    enVuelo_->vigilar(*link_);
 }
 
 TelePlusController::~TelePlusController() {
@@ -111,10 +113,18 @@ void TelePlusController::enviar(Espera espera, const QByteArray& request) {
     }
 }
 
-bool TelePlusController::avanzar() {
-    // Every collection and activation has a number of its own, saved before the request goes out.
+bool TelePlusController::abrir(const QString& clase, const QString& operacion, const QString& cia, qint64 monto) {
+    // Every collection and activation has a number of its own, saved before the request goes out together
+    // with the pending record that survives a crash until the payment is recorded or refused.
+    pendientes::OperacionPendiente op =
+        link::OperacionEnVuelo::nueva(clase, QStringLiteral("wnRecargaTelePlus"), identidad());
+    op.Operacion = operacion;
+    op.Cia = cia;
+    op.Contrato = clipped(vista_.contrato);
+    op.Telefono = clase == pendientes::clase::TelePlusActivacion ? clipped(vista_.actTel1) : QString();
+    op.Monto = monto;
     QString error;
-    if (telemas::AvanzarCorrelativo(&config_, &error))
+    if (enVuelo_->abrir(op, &config_, &error))
         return true;
     mostrar(error, QStringLiteral("Error"));
     return false;
@@ -152,7 +162,8 @@ void TelePlusController::cobrar() {
 }
 
 void TelePlusController::EnviarRecaudacionTelePlus() {
-    if (!avanzar()) {
+    if (!abrir(pendientes::clase::TelePlusCobro, QStringLiteral("teleplus"), QString::fromLatin1(CiaCobro),
+               numeroValor(vista_.valor) * 100)) {
         vista_.cobrarHabilitado = true; // nothing went out
         emit cambio();
         return;
@@ -169,8 +180,12 @@ void TelePlusController::EnviarRecaudacionTelePlus() {
     QPointer<TelePlusController> alive(this);
     // The request as it goes out, in a box without title.
     mostrar(text1252::decode(request), QString(), link::LinkMessage::Icon::None);
-    if (!alive || cerrada_)
+    if (!alive)
         return;
+    if (cerrada_) {
+        enVuelo_->descartar(); // nothing went out
+        return;
+    }
     enviar(Espera::Cobro, request);
 }
 
@@ -219,7 +234,8 @@ void TelePlusController::activar() {
 }
 
 void TelePlusController::EnviarActivacionTelePlus() {
-    if (!avanzar()) {
+    if (!abrir(pendientes::clase::TelePlusActivacion, QStringLiteral("tvp_activacion"),
+               QString::fromLatin1(CiaActivacion), precio_)) {
         vista_.activarHabilitado = true;
         emit cambio();
         return;
@@ -251,11 +267,13 @@ bool TelePlusController::puedeCerrar() const {
 
 void TelePlusController::cerrando() {
     cerrada_ = true;
+    enVuelo_->abandonar(); // a payment still in doubt keeps its record
     espera_ = Espera::Nada;
     link_->close();
 }
 
 void TelePlusController::terminarSinRespuesta(Espera cual) {
+    enVuelo_->abandonar(); // the payment's outcome is unknown: its record stays for the next start
     espera_ = Espera::Nada;
     vista_.ocupado = false;
     emit cambio();
@@ -341,8 +359,9 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
                                  link::plainAmount(s.valor) + QStringLiteral(" Expira: ") +
                                  QString::number(s.dias_exp) + QStringLiteral(" dias") + CRLF);
     if (codigo.isEmpty()) {
-        // No result code: nothing tells whether the payment was applied. Nothing is recorded and the button
-        // stays disabled.
+        // No result code: nothing tells whether the payment was applied. Nothing is recorded, the button
+        // stays disabled and the payment's record stays for the next start.
+        enVuelo_->abandonar();
         emit cambio();
         mostrar(
             link::unknownOutcome(QStringLiteral("La respuesta del servidor no trae el codigo de resultado, "
@@ -350,12 +369,16 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
             QStringLiteral("Aviso"));
         return;
     }
-    // Refused: the window stays open for another try, its button enabled again.
+    // Refused: its record goes, and the window stays open for another try, its button enabled again.
+    // Confirmed: the record goes with the payment's row.
     if (s.errorcode != QLatin1String("00")) {
+        enVuelo_->descartar();
         if (activacion)
             vista_.activarHabilitado = precio_ > 0;
         else
             vista_.cobrarHabilitado = true;
+    } else {
+        s.pendiente = enVuelo_->entregar();
     }
     emit cambio();
     if (!entorno_.recibos)

@@ -7,6 +7,7 @@
 #include "receipts/ResultadoVenta.h"
 #include "receipts/SaleRecording.h"
 #include "sales/link/LinkTypes.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/Requests.h"
 #include "sales/link/ServerLink.h"
 
@@ -116,7 +117,7 @@ class TelePlusController : public QObject, private receipts::TopUpWindow {
   private:
     void EnviarRecaudacionTelePlus();
     void EnviarActivacionTelePlus();
-    bool avanzar();
+    bool abrir(const QString& clase, const QString& operacion, const QString& cia, qint64 monto);
     void enviar(Espera espera, const QByteArray& request);
     void mostrar(const QString& texto, const QString& titulo = {},
                  link::LinkMessage::Icon icono = link::LinkMessage::Icon::Exclamation);
@@ -136,6 +137,7 @@ class TelePlusController : public QObject, private receipts::TopUpWindow {
     EntornoTelePlus entorno_;
     QString chksm_;
     link::ServerLink* link_ = nullptr;
+    link::OperacionEnVuelo* enVuelo_ = nullptr; // the collection or activation in flight: its pending record
     storage::Configuracion config_;
     Vista vista_;
     Espera espera_ = Espera::Nada;

@@ -5,7 +5,6 @@
 #include "receipts/ReceiptFormat.h"
 #include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
-#include "sales/telemas/Correlativo.h"
 
 namespace vexa::yuplon {
 
@@ -73,6 +72,8 @@ CompraController::CompraController(ProcessState& glo, OfertaYuplon oferta, Entor
                                  this);
     link_->setMessageSink(entorno_.mostrar);
     connect(link_, &link::ServerLink::failed, this, &CompraController::fallo);
+    enVuelo_ = new link::OperacionEnVuelo(this);
+    enVuelo_->vigilar(*link_);
 }
 
 void CompraController::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
@@ -104,16 +105,26 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
         emit cerrar();
         return;
     }
+    Vendedor v;
+    v.login = entorno_.vendedor ? entorno_.vendedor() : QString();
+    v.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
+    // The document counter and the purchase's pending record, in one transaction, before the request leaves.
+    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
+        pendientes::clase::Yuplon, QStringLiteral("compraYuplon"), link::Identity{v.login, v.nombre, {}, {}, {}});
+    op.Operacion = QStringLiteral("venta_yuplon");
+    op.Cia = QStringLiteral("YUPLON");
+    op.Recibo = clip(oferta_.CODIGO);
+    op.Producto = clip(oferta_.TITULO);
+    op.Identidad = clip(comprador.cedula);
+    op.Telefono = clip(comprador.celular);
+    op.Monto = precioCentimos(oferta_.PRECIO);
     storage::Configuracion config;
     QString error;
-    if (!telemas::AvanzarCorrelativo(&config, &error)) {
+    if (!enVuelo_->abrir(op, &config, &error)) {
         mostrar(QString::fromLatin1(link::TituloMensajes), error, clerk::Icon::Exclamation);
         return;
     }
-    Vendedor v;
     v.detallista = config.NUMERODETALLISTA;
-    v.login = entorno_.vendedor ? entorno_.vendedor() : QString();
-    v.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
     v.hoy = (entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime()).date();
     v.correlativo = config.CORRELATIVOACTUAL;
 
@@ -129,8 +140,10 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
     comprador_ = comprador;
     enviando_ = true;
     emit cambio();
-    if (!link_->send(ruta, link::wire(solicitudVentaYuplon(comprador, oferta_, v))))
+    if (!link_->send(ruta, link::wire(solicitudVentaYuplon(comprador, oferta_, v)))) {
+        enVuelo_->descartar();
         terminarEspera(); // refused before an open: the link has told the clerk
+    }
 }
 
 void CompraController::terminarEspera() {
@@ -142,6 +155,10 @@ void CompraController::fallo(link::ServerLink::Failure failure, const QString& t
     if (!enviando_)
         return;
     terminarEspera();
+    // A failure before the request left has discarded the coupon's record (the link watches it); after it,
+    // the coupon's outcome is unknown and its record stays for the next start.
+    if (failure != link::ServerLink::Failure::ConnectFailed && failure != link::ServerLink::Failure::RequestTooLarge)
+        enVuelo_->abandonar();
     // Nothing went out, or the link has told the clerk: nothing more to say.
     const QString mensaje = link::unknownOutcome(failure, texto);
     if (!mensaje.isEmpty())
@@ -153,7 +170,8 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     using receipts::clip;
     const QString operacion = link::operacion(doc);
     if (operacion != QLatin1String("venta_yuplon")) {
-        // Not the sale's reply: whether the coupon was sold is not known.
+        // Not the sale's reply: whether the coupon was sold is not known; its record stays.
+        enVuelo_->abandonar();
         mostrar(QString::fromLatin1(link::TituloMensajes), link::otherOperationReply(operacion),
                 clerk::Icon::Exclamation);
         return;
@@ -161,6 +179,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QString codigo = link::codigo(doc, QStringLiteral("errorcode")).left(20);
     const QString descripcion = clip(texto(doc, "errordes", 100));
     if (codigo != QLatin1String("00")) {
+        enVuelo_->descartar(); // refused: nothing was sold
         mostrar(QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None);
         return; // the window stays for another try
     }
@@ -177,6 +196,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QDateTime ahora = entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime();
     r.fecha = storage::clock::dayNumber(ahora.date());
     r.hora = storage::clock::timeNumber(ahora.time());
+    r.pendiente = enVuelo_->entregar(); // deleted with the sale's rows
     h.comprador = comprador_;
     h.oferta = oferta_;
     if (entorno_.registrar)

@@ -4,6 +4,7 @@
 #include "core/ProcessState.h"
 #include "receipts/ResultadoVenta.h"
 #include "sales/link/LinkTypes.h"
+#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/ServerLink.h"
 
 #include <QDate>
@@ -100,6 +101,7 @@ class CompraController : public QObject {
     OfertaYuplon oferta_;
     EntornoCompra entorno_;
     link::ServerLink* link_ = nullptr;
+    link::OperacionEnVuelo* enVuelo_ = nullptr; // the purchase in flight: its pending record
     Comprador comprador_;
     bool enviando_ = false;
 };

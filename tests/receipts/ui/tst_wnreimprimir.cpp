@@ -434,6 +434,10 @@ class TestWnReimprimir : public QObject {
         c.TipoImpresora = 2;
         QVERIFY(fakes::replaceConfig(c));
         guardar(700200, QStringLiteral("RU"));
+        storage::RUVentas ru; // the payment's own row, beside its sale
+        ru.NUMEROSERIETARJETA = QStringLiteral("50688887777-700200");
+        ru.EVENTO = QStringLiteral("Matricula");
+        QVERIFY(storage::TypedTable<storage::RUVentas>().add(ru));
         ui_->signInAs("cajero1", kPassword);
         QPointer<QWidget> w =
             wnReimprimirUltimoBoleto::fabrica(t_->glo, t_->deployment, entorno())(nullptr, "700200");

@@ -1,6 +1,7 @@
 // "Compra Yuplon" offscreen, driven through its controls' object names against the server double: the buyer's
 // fields, the confirmation, the venta_yuplon request byte for byte, the two rows it leaves (the coupon code
 // sealed at rest), the receipt and the voucher, and the failing peers.
+#include "core/OperacionPendiente.h"
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/TestTerminal.h"
@@ -345,31 +346,33 @@ class TestCompraYuplon : public QObject {
         QTest::addColumn<QString>("mensaje");
         QTest::addColumn<int>("filas");
         QTest::addColumn<bool>("cierra");
+        QTest::addColumn<int>("quedan"); // pending records left: a sale whose outcome is unknown keeps its own
         const QString incierto =
             "|No se sabe si la operacion se hizo: revise la bitacora de ventas o consulte al "
             "CALL CENTER antes de repetirla.";
-        QTest::newRow("split in three") << 0 << QString() << 1 << true;
-        QTest::newRow("silent") << 1 << "No llego respuesta del servidor a tiempo." + incierto << 0 << false;
-        QTest::newRow("refused 12") << 2 << "12  Cliente no puede comprar cupones" << 0 << false;
+        QTest::newRow("split in three") << 0 << QString() << 1 << true << 0;
+        QTest::newRow("silent") << 1 << "No llego respuesta del servidor a tiempo." + incierto << 0 << false << 1;
+        QTest::newRow("refused 12") << 2 << "12  Cliente no puede comprar cupones" << 0 << false << 0;
         QTest::newRow("closed early")
-            << 3 << "El servidor cerro la conexion sin enviar una respuesta completa." + incierto << 0
-            << false;
-        QTest::newRow("no server twice") << 4 << QString(link::MensajeSinConexion) << 0 << false;
+            << 3 << "El servidor cerro la conexion sin enviar una respuesta completa." + incierto << 0 << false
+            << 1;
+        QTest::newRow("no server twice") << 4 << QString(link::MensajeSinConexion) << 0 << false << 0;
         QTest::newRow("over 2000 bytes")
             << 5
             << "La respuesta del servidor excede el espacio para recibirla (* bytes o mas; el maximo es "
                "2000).|No se pudo leer: revise la bitacora antes de repetir la operacion."
-            << 0 << false;
+            << 0 << false << 1;
         QTest::newRow("another operation")
             << 6
             << "El servidor contesto con otra operacion (saldo) en lugar de la respuesta a esta." + incierto
-            << 0 << false;
+            << 0 << false << 1;
     }
     void failingPeers() {
         QFETCH(int, caso);
         QFETCH(QString, mensaje);
         QFETCH(int, filas);
         QFETCH(bool, cierra);
+        QFETCH(int, quedan);
         switch (caso) {
         case 0:
             server_->setReply("venta_yuplon", ScriptedReply::split(respuesta(), 3, 20));
@@ -427,6 +430,7 @@ class TestCompraYuplon : public QObject {
         QCOMPARE(server_->requests().size(), caso == 4 ? 0 : 1);
         QCOMPARE(ventas().size(), filas);
         QCOMPARE(yuplon().size(), filas);
+        QCOMPARE(pendientes::todas().size(), quedan);
     }
 
     // A coupon the server sold whose Ventas row cannot be added: the clerk is told the transaction and the

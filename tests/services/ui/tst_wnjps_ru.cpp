@@ -1,6 +1,7 @@
 // The Registro Unico tabs of the lottery window offscreen, driven through their controls' object names: the
 // receipt search against the HTTP double, the payment against the server double, the rows it leaves, and the
 // failing peers.
+#include "core/OperacionPendiente.h"
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
@@ -534,28 +535,30 @@ class TestWnJpsRU : public QObject {
         QTest::addColumn<QString>("mensaje");
         QTest::addColumn<int>("filas");
         QTest::addColumn<bool>("cierra");
-        QTest::newRow("split in three") << 0 << QString() << 1 << true;
-        QTest::newRow("silent") << 1 << QString(link::MensajeResultadoDesconocido) << 0 << false;
-        QTest::newRow("refused 05") << 2 << "05" + QString(18, ' ') + " - Recibo ya pagado" << 0 << false;
+        QTest::addColumn<int>("quedan"); // pending records left: a payment whose outcome is unknown keeps its own
+        QTest::newRow("split in three") << 0 << QString() << 1 << true << 0;
+        QTest::newRow("silent") << 1 << QString(link::MensajeResultadoDesconocido) << 0 << false << 1;
+        QTest::newRow("refused 05") << 2 << "05" + QString(18, ' ') + " - Recibo ya pagado" << 0 << false << 0;
         const QString incierto =
             "|No se sabe si la operacion se hizo: revise la bitacora de ventas o consulte al "
             "CALL CENTER antes de repetirla.";
         QTest::newRow("closed early")
-            << 3 << "El servidor cerro la conexion sin enviar una respuesta completa." + incierto << 0
-            << false;
-        QTest::newRow("no server") << 4 << QString(link::MensajeSinConexion) << 0 << false;
-        QTest::newRow("malformed") << 5 << QString(link::MensajeResultadoDesconocido) << 0 << false;
+            << 3 << "El servidor cerro la conexion sin enviar una respuesta completa." + incierto << 0 << false
+            << 1;
+        QTest::newRow("no server") << 4 << QString(link::MensajeSinConexion) << 0 << false << 0;
+        QTest::newRow("malformed") << 5 << QString(link::MensajeResultadoDesconocido) << 0 << false << 1;
         QTest::newRow("another operation")
             << 6
             << "El servidor contesto con otra operacion (socket_abajo) en lugar de la respuesta a esta." +
                    incierto
-            << 0 << false;
+            << 0 << false << 1;
     }
     void failingPayments() {
         QFETCH(int, caso);
         QFETCH(QString, mensaje);
         QFETCH(int, filas);
         QFETCH(bool, cierra);
+        QFETCH(int, quedan);
         switch (caso) {
         case 0:
             server_->setReply("ru_pago", ScriptedReply::split(respuestaPago(), 3, 20));
@@ -604,6 +607,7 @@ class TestWnJpsRU : public QObject {
         }
         QCOMPARE(ventas().size(), filas);
         QCOMPARE(ruVentas().size(), filas);
+        QCOMPARE(pendientes::todas().size(), quedan);
     }
 };
 

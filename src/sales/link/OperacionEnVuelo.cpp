@@ -1,0 +1,97 @@
+#include "sales/link/OperacionEnVuelo.h"
+
+#include "sales/link/ServerLink.h"
+#include "sales/telemas/Correlativo.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+namespace vexa::link {
+
+OperacionEnVuelo::OperacionEnVuelo(QObject* parent) : QObject(parent) {}
+
+pendientes::OperacionPendiente OperacionEnVuelo::nueva(const QString& clase, const QString& ventana,
+                                                       const Identity& id) {
+    const Identity c = id.clipped();
+    pendientes::OperacionPendiente op;
+    op.Clase = clase;
+    op.Ventana = ventana;
+    op.Vendedor = c.vendedor;
+    op.NombreVendedor = c.nombre;
+    op.Hora = QDateTime::currentDateTimeUtc();
+    return op;
+}
+
+bool OperacionEnVuelo::abrir(pendientes::OperacionPendiente op, storage::Configuracion* config, QString* error) {
+    if (abierta()) {
+        if (error)
+            *error = QStringLiteral("Hay otra operacion en curso en esta ventana.|No se envio la operacion.");
+        return false;
+    }
+    if (!op.Hora.isValid())
+        op.Hora = QDateTime::currentDateTimeUtc();
+    if (config) {
+        const auto guardar = [&op](const storage::Configuracion& c, storage::Error* e) {
+            op.Correlativo = c.CORRELATIVOACTUAL;
+            op.Documento = documento(c.NUMERODETALLISTA.trimmed(), c.CORRELATIVOACTUAL);
+            return pendientes::guardar(op, e);
+        };
+        if (!telemas::AvanzarCorrelativo(config, error, guardar))
+            return false;
+    } else {
+        storage::Error failure;
+        if (!storage::Database::inTransaction([&] { return pendientes::guardar(op, &failure); }, &failure)) {
+            if (error)
+                *error = failure.message + QStringLiteral("|No se envio la operacion.");
+            return false;
+        }
+    }
+    op_ = op;
+    enviada_ = false;
+    emit guardada(op_.Id);
+    return true;
+}
+
+void OperacionEnVuelo::descartar() {
+    if (!abierta())
+        return;
+    storage::Error error;
+    if (!storage::Database::inTransaction([&] { return pendientes::borrar(op_.Id, &error); }, &error))
+        qWarning().noquote() << QStringLiteral("operacion pendiente %1: %2").arg(op_.Id).arg(error.message);
+    op_ = {};
+}
+
+qint64 OperacionEnVuelo::entregar() {
+    const qint64 id = op_.Id;
+    op_ = {};
+    if (id != 0)
+        emit entregada(id);
+    return id;
+}
+
+void OperacionEnVuelo::abandonar() {
+    op_ = {};
+}
+
+void OperacionEnVuelo::vigilar(ServerLink& link) {
+    connect(&link, &ServerLink::requestSent, this, [this] {
+        if (abierta())
+            enviada_ = true;
+    });
+    connect(&link, &ServerLink::failed, this, [this](ServerLink::Failure failure, const QString&) {
+        if (abierta() && !enviada_ &&
+            (failure == ServerLink::Failure::ConnectFailed || failure == ServerLink::Failure::RequestTooLarge))
+            descartar();
+    });
+}
+
+bool registrarOperacion(qint64 pendiente, const std::function<bool(storage::Error*)>& filas, storage::Error* error) {
+    storage::Error failure;
+    const bool ok = storage::Database::inTransaction(
+        [&] { return filas(&failure) && (pendiente == 0 || pendientes::borrar(pendiente, &failure)); }, &failure);
+    if (!ok && error)
+        *error = failure;
+    return ok;
+}
+
+} // namespace vexa::link
