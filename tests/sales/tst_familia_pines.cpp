@@ -105,19 +105,22 @@ class TestFamiliaPines : public QObject {
     }
 
     // What a sale leaves for the next start when it ends without a PIN: its record only while it may have been
-    // sold.
+    // sold. A confirmed sale without its PIN goes to the recording (which ends the record with the rows; the
+    // recording here only counts).
     void saleWithoutAPin_data() {
         QTest::addColumn<int>("caso");
         QTest::addColumn<int>("quedan");
-        QTest::newRow("no reply in time") << 0 << 1;
-        QTest::newRow("closed after the request") << 1 << 1;
-        QTest::newRow("nobody listens") << 2 << 0;
-        QTest::newRow("service down") << 3 << 0;
-        QTest::newRow("reply without its PIN") << 4 << 1;
+        QTest::addColumn<int>("registradas");
+        QTest::newRow("no reply in time") << 0 << 1 << 0;
+        QTest::newRow("closed after the request") << 1 << 1 << 0;
+        QTest::newRow("nobody listens") << 2 << 0 << 0;
+        QTest::newRow("service down") << 3 << 0 << 0;
+        QTest::newRow("reply without its PIN") << 4 << 1 << 1;
     }
     void saleWithoutAPin() {
         QFETCH(int, caso);
         QFETCH(int, quedan);
+        QFETCH(int, registradas);
         tt::Terminal t;
         const ScriptedReply respuestas[] = {
             ScriptedReply::silent(), ScriptedReply::closedEarly(), ScriptedReply::silent(), ScriptedReply::socketAbajo(),
@@ -147,7 +150,7 @@ class TestFamiliaPines : public QObject {
                 f.tick();
         }
         QTRY_VERIFY(!f.pendiente());
-        QCOMPARE(recibos, 0);
+        QCOMPARE(recibos, registradas);
         QCOMPARE(pendientes::todas().size(), quedan);
     }
 };

@@ -2,6 +2,7 @@
 // kept as sent (cut only at its field's width, trailing blanks dropped only where the reader says so), while
 // codes and numbers (an operation, an error code, a company, a receipt number) are read without the blanks
 // around them.
+#include "core/OperacionPendiente.h"
 #include "sales/tst_telemas_fixture.h"
 
 #include "receipts/bitacora/BitacoraWeb.h"
@@ -41,13 +42,17 @@ QStringList ventaPin(tt::Terminal& t, QByteArray respuesta, const QString& pinCl
     a.ruta = link::Route::ConectarServidorPinesTarjetas();
     a.palabras = pines::palabrasComunes(t.glo);
     QString pin = QStringLiteral("(ninguno)");
-    a.recibo = [&](const xml::ReplyDocument&, const QString& p) { pin = p; };
+    a.recibo = [&](const xml::ReplyDocument&, const QString& p, qint64) { pin = p; };
     a.mostrar = [&](const link::LinkMessage& m) { t.mensajes << m; };
     pines::FamiliaPines f(t.glo, t.deployment, link, a);
     familia = &f;
     QSignalSpy cerrar(&f, &pines::FamiliaPines::cerrar);
     t.glo.MENSAJESERVIDOR = QStringLiteral("anterior\r\n");
-    if (f.enviarVenta(link::vender({}, 500, "VIA")) != pines::FamiliaPines::Envio::Enviada ||
+    pendientes::OperacionPendiente venta;
+    venta.Clase = pendientes::clase::TarjetaIce;
+    venta.Cia = QStringLiteral("VIA");
+    venta.Monto = 50000;
+    if (f.enviarVenta(link::vender({}, 500, "VIA"), venta) != pines::FamiliaPines::Envio::Enviada ||
         !QTest::qWaitFor([&] { return cerrar.count() > 0; }, 5000))
         return {QStringLiteral("sin respuesta")};
     return {t.glo.MENSAJESERVIDOR, t.glo.MSG1, t.glo.MSG2, pin};
