@@ -49,6 +49,8 @@ void TestXmlReply::wellFormed_data() {
     QTest::newRow("a lone < after the root's end") << QByteArray("<raiz>1</raiz><") << false;
     QTest::newRow("comment before the declaration") << "<!-- x -->" + decl + "<raiz/>" << false;
     QTest::newRow("second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<raiz/>") << false;
+    QTest::newRow("byte-order mark, a cut UTF-8 sequence at the end")
+        << QByteArray("\xEF\xBB\xBF<raiz/>\xF4") << false;
     QTest::newRow("byte-order mark then declaration") << "\xEF\xBB\xBF" + decl + "<raiz/>" << true;
     QTest::newRow("declaration in capitals after a blank") << QByteArray(" <?XML version=\"1.0\"?><raiz/>")
                                                            << false;

@@ -82,7 +82,9 @@ pugi::xml_node firstDescendant(pugi::xml_node scope, const QString& name) {
 QString decodeReply(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         // One mark is taken; a second one stays in the text (where the load refuses it).
-        QStringDecoder afterMark(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        // Stateless: a sequence cut short at the end reads as a replacement character, never dropped.
+        QStringDecoder afterMark(QStringDecoder::Utf8,
+                                 QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
         return afterMark.decode(bytes.mid(3));
     }
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
