@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 namespace vexa::sim {
@@ -67,12 +68,18 @@ bool SimSanaa::start(const QString& workdir, quint16 port, QString* error) {
         *error = QStringLiteral("No se pudo escuchar el servicio del SANAA en 127.0.0.1.");
         return false;
     }
-    // The FTP double (tests/fakes/ftp_fixture.py) of the system interpreter, on a port that was just free.
+    // The FTP double (tests/fakes/ftp_fixture.py) of the system interpreter, on a port that was just free. The
+    // port is taken below the system's range of ephemeral ports, so that no other program's passing connection
+    // or listening socket takes it between the probe and the double's own listen.
     if (QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/pyftpdlib/__init__.py"))) {
         const QString root = QDir(workdir).filePath(QStringLiteral("ftp"));
         QDir().mkpath(root);
         QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, 0)) {
+        bool libre = false;
+        for (int intento = 0; intento < 200 && !libre; ++intento)
+            libre = probe.listen(QHostAddress::LocalHost,
+                                 quint16(20000 + QRandomGenerator::global()->bounded(12000)));
+        if (libre || probe.listen(QHostAddress::LocalHost, 0)) {
             ftpPort_ = probe.serverPort();
             probe.close();
             ftp_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
