@@ -97,7 +97,8 @@ void TestTextosRespuesta::lectores_data() {
                   "<numerorecibo> 889 </numerorecibo><linea>   Premio: 5000 colones  </linea>"
                   "<linea>  Sorteo 4567;  Serie 12;  </linea><linea>   </linea></cambiopremio>"
         << QStringList{"889", "   Premio: 5000 colones  ", "  Sorteo 4567;  Serie 12;  ", "   ",
-                       "   Premio: 5000 colones", "Sorteo 4567;", "Serie 12;"};
+                       "   Premio: 5000 colones", "Sorteo 4567;", "Serie 12;",
+                       "   Premio: 5000 colones", "  Sorteo 4567;  Serie 12;", ""};
     QTest::newRow("prize claim refused: the code clipped in the title, the text as sent")
         << "premio rechazado"
         << decl + "<cambiopremio><errorcode> 05  </errorcode><error>  Comprobante ya cambiado  </error>"
@@ -185,8 +186,9 @@ void TestTextosRespuesta::lectores() {
         const QStringList guardadas = jps::lineasReciboJps(889);
         QCOMPARE(impresas, guardadas);
         leido << QStringLiteral("889") << guardadas;
-        for (const QString& l : guardadas)
+        for (const QString& l : guardadas) // the text receipt's pieces
             leido << jps::piezasLineaJps(l);
+        leido << jps::filasVoucherJps(guardadas).mid(0, 3); // the voucher's rows
     } else if (lector == "premio rechazado") {
         auto c = jps();
         c->ProcesarRespuestaJPS(doc);
