@@ -597,17 +597,6 @@ void MainWindow::avisoActualizacion(int aviso) {
     }
 }
 
-void MainWindow::run() {
-    if (!abrir())
-        return;
-    if (terminada_)
-        return;
-    QEventLoop loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    connect(this, &MainWindow::terminado, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void MainWindow::terminar() {
     if (terminada_) {
         if (isVisible())

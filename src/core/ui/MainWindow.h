@@ -83,8 +83,6 @@ class MainWindow : public QMainWindow {
     // the server settings and the silent balance query go out, and the information page loads.
     // False when the window does not open (the program ends).
     bool abrir();
-    // Main(): abrir(), then waits until the window has closed. Returns when the program must end.
-    void run();
 
     // Acts as the clerk's press of a control (by its name), through the same guard as the real control:
     // nothing happens when the control is hidden by a right or disabled. True when it acted.
