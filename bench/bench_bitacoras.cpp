@@ -2,7 +2,7 @@
 // Goals: a local-log day under 50 ms; serial order, locator jump and graphs under 100 ms; the page under 500 ms.
 // Each figure is printed with its floor (the bare SQL count or the bare download) and their ratio.
 #include "core/ProcessState.h"
-#include "core/ui/Bitacoras.h"
+#include "app/ui/Bitacoras.h"
 #include "fakes/HttpDouble.h"
 #include "fakes/TestTerminal.h"
 #include "platform/storage/Storage.h"

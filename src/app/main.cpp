@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "app/ui/App.h"
 #include "platform/ui/StartProbe.h"
 
 #ifdef VEXA_WEBENGINE

@@ -4,7 +4,7 @@
 #include "receipts/ReceiptTestSupport.h"
 #include "sales/tst_telemas_fixture.h"
 
-#include "core/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "sales/link/Hosts.h"
 #include "platform/CashDrawer.h"
 #include "platform/login/Login.h"

@@ -14,7 +14,7 @@
 #include "fakes/SerialPrinter.h"
 #include "platform/print/PseudoTerminal.h"
 #include "platform/CashDrawer.h"
-#include "core/ui/wnConfiguracion.h"
+#include "app/ui/wnConfiguracion.h"
 #include "receipts/ReciboRecarga.h"
 #include "receipts/ui/VoucherOutput.h"
 #include "receipts/ui/VoucherReports.h"

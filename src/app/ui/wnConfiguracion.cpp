@@ -1,4 +1,4 @@
-#include "core/ui/wnConfiguracion.h"
+#include "app/ui/wnConfiguracion.h"
 
 #include "platform/storage/Dictionary.h"
 

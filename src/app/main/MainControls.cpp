@@ -1,4 +1,4 @@
-#include "core/main/MainControls.h"
+#include "app/main/MainControls.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "app/Arranque.h"
+#include "app/ui/Arranque.h"
 
 #include "core/OperacionPendiente.h"
 #include "sales/link/Hosts.h"

@@ -1,7 +1,7 @@
 // The configuration window "Configuracion Impresora", driven offscreen through its controls' names.
-#include "../QuorestTestSupport.h"
+#include "../../core/QuorestTestSupport.h"
 #include "core/config/QuorestIni.h"
-#include "core/ui/wnConfiguracion.h"
+#include "app/ui/wnConfiguracion.h"
 #include "fakes/TestTerminal.h"
 #include "platform/IniFile.h"
 #include "platform/SecretBox.h"

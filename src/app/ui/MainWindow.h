@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ProcessState.h"
-#include "core/main/MainController.h"
+#include "app/main/MainController.h"
 #include "platform/CashDrawer.h"
 #include "platform/update/UpdateKit.h"
 #include "platform/DeploymentSettings.h"

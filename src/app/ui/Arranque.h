@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ProcessState.h"
-#include "core/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "platform/DeploymentSettings.h"
 #include "services/ui/wnRevisionPendientes.h"
 

@@ -1,7 +1,7 @@
 // The terminal's start with operations left in flight, as the program runs it: the start-up (Inicio) on a
 // working folder whose deployment points at the authorisation double, then the hosts, the progress window of
 // the operations in flight and, after it, the main window, all on one event loop.
-#include "app/Arranque.h"
+#include "app/ui/Arranque.h"
 #include "core/Inicio.h"
 #include "core/OperacionPendiente.h"
 #include "core/SignIn.h"

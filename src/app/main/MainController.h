@@ -2,7 +2,7 @@
 
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
-#include "core/main/MainControls.h"
+#include "app/main/MainControls.h"
 #include "platform/storage/Rows.h"
 
 #include <QDate>

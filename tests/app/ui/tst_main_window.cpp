@@ -1,8 +1,8 @@
 // The main window offscreen, driven through its controls' object names, against the authorisation server
 // double, the HTTP double and the sign-in kit with scripted answers.
 #include "core/ui/AcercaDe.h"
-#include "core/main/MainControls.h"
-#include "core/ui/MainWindow.h"
+#include "app/main/MainControls.h"
+#include "app/ui/MainWindow.h"
 #include "sales/link/Hosts.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"

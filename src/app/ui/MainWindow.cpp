@@ -1,5 +1,5 @@
-#include "core/ui/MainWindow.h"
-#include "core/ui/Bitacoras.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Bitacoras.h"
 
 #include "core/config/QuorestIni.h"
 #include "core/main/MainFormat.h"
@@ -7,7 +7,7 @@
 #include "core/ui/ImportarUsuarios.h"
 #include "core/ui/SafeAutoUpdate.h"
 #include "core/ui/SafeDownload.h"
-#include "core/ui/wnConfiguracion.h"
+#include "app/ui/wnConfiguracion.h"
 #include "platform/Clerk.h"
 #include "platform/WorkFolder.h"
 #include "platform/login/Login.h"

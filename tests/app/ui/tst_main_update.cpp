@@ -1,6 +1,6 @@
 // The main window and the update windows offscreen: the auto-update window at opening, the notifications
 // 3584, 3586 and 3587, "Actualizar Programa", and a whole update from the offer to the installer's start.
-#include "core/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "sales/link/Hosts.h"
 #include "core/ui/SafeAutoUpdate.h"
 #include "core/ui/SafeDownload.h"

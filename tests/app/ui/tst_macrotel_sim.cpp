@@ -2,7 +2,7 @@
 // folder with the simulator's deployment, the first supervisor, the "RACSA Internet" button, the stock with
 // the Gamex rate, the question, the sale, its row and its receipt in the demo's receipt file.
 #include "core/config/ConfiguracionInicial.h"
-#include "core/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "sales/link/Hosts.h"
 #include "fakes/SimulatorProcess.h"
 #include "platform/DeploymentSettings.h"

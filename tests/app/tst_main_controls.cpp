@@ -1,6 +1,6 @@
 // The main window's controls (captions, rights, how each window opens, what is refreshed afterwards) and the
 // texts of its status bar. The expected table is written out by hand from the window's design.
-#include "core/main/MainControls.h"
+#include "app/main/MainControls.h"
 #include "core/main/MainFormat.h"
 #include "platform/TextForms.h"
 

@@ -2,7 +2,7 @@
 // double (the day-detail service) and the authorisation-server double (the status queries). The expected
 // request texts are written out by hand from the server's protocol (CR LF spelled "\r\n").
 #include "core/ProcessState.h"
-#include "core/ui/Bitacoras.h"
+#include "app/ui/Bitacoras.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "fakes/TestTerminal.h"

@@ -1,4 +1,4 @@
-#include "core/main/MainController.h"
+#include "app/main/MainController.h"
 
 #include "core/config/QuorestIni.h"
 #include "core/main/MainFormat.h"

@@ -3,9 +3,9 @@
 // program the size it must find (VEXA_PANTALLA). Read from the widgets: the size the window opens at, every
 // product button whole, ten rows of each sales log in sight, the place kept in vexa.INI, and every window the
 // main window opens placed wholly on the screen, centred on the main window.
-#include "app/App.h"
-#include "core/main/MainControls.h"
-#include "core/ui/MainWindow.h"
+#include "app/ui/App.h"
+#include "app/main/MainControls.h"
+#include "app/ui/MainWindow.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "fakes/TestTerminal.h"

@@ -1,4 +1,4 @@
-#include "core/ui/Bitacoras.h"
+#include "app/ui/Bitacoras.h"
 
 #include "platform/TextForms.h"
 

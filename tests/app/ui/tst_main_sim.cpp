@@ -2,7 +2,7 @@
 // deployment, the first configuration record made from it, a sign-in, the balance in the status bar and the
 // public address in "Acerca de...".
 #include "core/config/ConfiguracionInicial.h"
-#include "core/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "sales/link/Hosts.h"
 #include "fakes/SimulatorProcess.h"
 #include "platform/ui/BrowserPane.h"
