@@ -1,3 +1,7 @@
+// app: the top of the program, above every other layer. main.cpp starts the terminal; ui/ holds the windows
+// that compose the others (the main window with its tabs, logs and menus, the configuration window, the start
+// that opens them, the registration of every window), main/ the main window's logic without Widgets.
+// May use every layer below: platform, core, sales, receipts, services.
 #include "app/ui/App.h"
 #include "platform/ui/StartProbe.h"
 

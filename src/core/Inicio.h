@@ -1,3 +1,6 @@
+// core: the second layer, above platform: start-up and shut-down, configuration, sign-in, the process-wide
+// state, the records of operations in flight and the update logic. Uses platform only; no Widgets here or in
+// its subfolders but ui/, whose windows need nothing above core.
 #pragma once
 
 #include "core/ProcessState.h"

@@ -1,3 +1,6 @@
+// app/main: the main window's logic without Widgets: its table of controls, rights and the windows they open
+// (MainControls) and its controller (sign-in, rights, status texts, change of user).
+// May use platform, core, sales, receipts and services; no Widgets.
 #pragma once
 
 #include "core/ProcessState.h"

@@ -1,3 +1,6 @@
+// app/ui: the application's windows: the main window with its tabs, logs and menus, the configuration window,
+// the start that opens them (Arranque) and the registration of every window the main window opens (App).
+// May use every layer and every window library below; their logic without Widgets lives in app/main and below.
 #pragma once
 
 #include "core/ProcessState.h"

@@ -1,3 +1,5 @@
+// core/config: the terminal's configuration: the configuration window's logic, the record's first values on a
+// fresh install, the quorest.ini switches, the first location tables. Uses core and platform only; no Widgets.
 #pragma once
 
 #include "core/ProcessState.h"

@@ -1,3 +1,5 @@
+// core/main: the texts the main window (app) and its server requests (sales) both show: balances, numbers,
+// names without trailing blanks. Uses platform only; no Widgets. The main window and its logic live in app.
 #pragma once
 
 #include <QDate>

@@ -1,3 +1,6 @@
+// core/ui: the windows over core's own logic, which need nothing above core: "Acerca de...", the import of
+// users and the update windows (over core/update). Uses core, platform and platform/ui only; a window that
+// composes several parts belongs in app/ui.
 #pragma once
 
 #include "core/ProcessState.h"

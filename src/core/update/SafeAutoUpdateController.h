@@ -1,3 +1,5 @@
+// core/update: the update windows' logic: when to look for a new version, the download and its checks, the
+// hand-off to the installer (over platform/update). Uses core and platform only; no Widgets.
 #pragma once
 
 #include "platform/update/UpdateObject.h"
