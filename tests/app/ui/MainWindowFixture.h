@@ -64,9 +64,11 @@ inline QString closeNextModal(QString* seen) {
     return {};
 }
 
-// A test class derives from QObject and this, and calls setUpCase(), setUp(), tearDown() and tearDownCase()
-// from its initTestCase(), init(), cleanup() and cleanupTestCase().
-class MainWindowFixture {
+// A test class derives from this and adds its test functions: the fixture's own slots prepare the case and
+// each test. Its meta-object is generated where a test includes "moc_MainWindowFixture.cpp".
+class MainWindowFixture : public QObject {
+    Q_OBJECT
+
   protected:
     fakes::TestTerminal dir_;
     AuthServerDouble server_;
@@ -164,8 +166,9 @@ class MainWindowFixture {
 
     storage::Configuracion config() { return fakes::configRecord1OrEmpty(); }
 
+  private slots:
     // The tables, the doubles on loopback, the deployment pointing at them, the users.
-    void setUpCase() {
+    void initTestCase() {
         Q_INIT_RESOURCE(vexa);
         QVERIFY(dir_.isValid());
         QVERIFY(dir_.openTables());
@@ -208,7 +211,7 @@ class MainWindowFixture {
     }
 
     // Each test: fresh process state, scripted replies, quorest.ini and configuration record 1.
-    void setUp() {
+    void init() {
         glo_ = ProcessState{};
         messages_.clear();
         links_.clear();
@@ -238,12 +241,12 @@ class MainWindowFixture {
         QVERIFY2(fakes::replaceConfig(c, &why), qPrintable(why));
     }
 
-    void tearDown() {
+    void cleanup() {
         window_.reset();
         LoginKit::process().setUi(nullptr);
         delete ui_;
         ui_ = nullptr;
     }
 
-    void tearDownCase() { ds_CloseTables(); }
+    void cleanupTestCase() { ds_CloseTables(); }
 };

@@ -2,15 +2,10 @@
 // change of user, the information browser and the server's messages, the end of the program.
 #include "MainWindowFixture.h"
 
-class TestMainWindow : public QObject, protected MainWindowFixture {
+class TestMainWindow : public MainWindowFixture {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { setUpCase(); }
-    void init() { setUp(); }
-    void cleanup() { tearDown(); }
-    void cleanupTestCase() { tearDownCase(); }
-
     // ---- opening ----
 
     void cancelledSignInOpensNothing() {
@@ -505,4 +500,5 @@ class TestMainWindow : public QObject, protected MainWindowFixture {
 };
 
 QTEST_MAIN(TestMainWindow)
+#include "moc_MainWindowFixture.cpp"
 #include "tst_main_window.moc"

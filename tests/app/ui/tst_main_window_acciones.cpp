@@ -7,15 +7,10 @@
 #include "platform/print/PrinterDriver.h"
 #include "services/ui/wnRecargaTelePlus.h"
 
-class TestMainWindowAcciones : public QObject, protected MainWindowFixture {
+class TestMainWindowAcciones : public MainWindowFixture {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { setUpCase(); }
-    void init() { setUp(); }
-    void cleanup() { tearDown(); }
-    void cleanupTestCase() { tearDownCase(); }
-
     // ---- the table of actions ----
 
     void unregisteredWindowsAreDisabled() {
@@ -250,4 +245,5 @@ class TestMainWindowAcciones : public QObject, protected MainWindowFixture {
 };
 
 QTEST_MAIN(TestMainWindowAcciones)
+#include "moc_MainWindowFixture.cpp"
 #include "tst_main_window_acciones.moc"
