@@ -1,6 +1,6 @@
-// The layouts of the sale vouchers, as data: rows top to bottom, items left to right. Here the bingo card, the
-// top-ups and the layout of each member; the phone cards and the internet and digital products have files of
-// their own (VoucherLayoutParts.h names them).
+// The layouts of the sale vouchers, as data: rows top to bottom, items left to right. Here the bingo card,
+// the top-ups and the layout of each member; the phone cards and the internet and digital products have files
+// of their own (VoucherLayoutParts.h names them).
 #include "receipts/ui/VoucherLayoutParts.h"
 
 namespace vexa::receipts {
