@@ -1,8 +1,8 @@
 #pragma once
 
 // The reimpresion folder holds the reprint of a past sale from its stored row (this file), its text reprints
-// and the frame of the reprint window. It belongs to the receipts layer and uses the rest of receipts, core
-// and platform.
+// and the frame they share. It belongs to the receipts layer and uses the rest of receipts, core and
+// platform.
 
 #include "platform/Clerk.h"
 #include "platform/storage/Rows.h"
