@@ -1,5 +1,11 @@
 #pragma once
 
+// The platform folder holds our stand-ins for the platform kits: the deployment settings (this file), INI
+// files, the working folder and its lock, secrets and the scramble, the terminal's identity, the clerk's
+// messages and the system's small services; its subfolders hold the tables, sign-in, network, printing, reply
+// XML, updates and the platform's windows (ui). It is the bottom layer: it uses Qt and system libraries,
+// nothing of core and above.
+
 #include "platform/IniFile.h"
 
 #include <QString>

@@ -1,5 +1,11 @@
 #pragma once
 
+// The receipts folder holds what a confirmed sale leaves behind: its recording (SaleRecording.h), the text
+// receipt engine (this file) with its printer and forms, and in its subfolders the receipts of each product
+// (recibos), the reprints (reimpresion), the daily report (reporte), the sales logs and graphs (bitacora) and
+// the vouchers and report windows (ui). It is the layer above sales: it uses sales, core and platform, never
+// services or app.
+
 #include "platform/print/EscPos.h"
 
 #include <QByteArray>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The login folder holds the sign-in and access kit without a screen: users, passwords, handles, rights and
+// the calls the windows make (Login.h); its windows are in platform/ui. It belongs to the platform layer and
+// uses only the platform's own files (the working folder) besides Qt and libsodium.
+
 #include "platform/login/LoginPasswords.h"
 #include "platform/login/LoginStore.h"
 #include "platform/login/LoginUi.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The net folder holds the network clients, one of each: TCP (TcpClient.h), HTTP (HttpClient.h), FTP
+// (FtpClient.h), and the log they all write to (this file). It belongs to the platform layer and uses only
+// the rest of the platform; every server link and download above it is built on these.
+
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>

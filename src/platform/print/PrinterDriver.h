@@ -1,5 +1,9 @@
 #pragma once
 
+// The print folder holds the ways out to a printer: the receipt printer's driver (this file), the ESC/POS
+// commands, the serial port and its spool, the receipt file, and a pseudo-terminal that stands in for a
+// serial printer. It belongs to the platform layer and uses only the rest of the platform.
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>

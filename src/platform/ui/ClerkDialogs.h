@@ -1,5 +1,10 @@
 #pragma once
 
+// The platform's ui folder holds the windows of the platform layer: the clerk's message boxes (this file),
+// the sign-in kit's windows, the browser pane and its module loader, the calendar, and the keyboard and
+// placement helpers every window uses. It is the platform's window library: it uses the platform's logic
+// (login, net and the rest) and nothing of core, sales, receipts, services or app.
+
 #include "platform/Clerk.h"
 
 class QWidget;

@@ -1,5 +1,9 @@
 #pragma once
 
+// The update folder holds the update kit: its options (UpdateObject.h), the signed feed (UpdateFeed.h), the
+// hand-off to the installer (Handoff.h) and the kit that drives them (this file). It belongs to the platform
+// layer and uses only the rest of the platform (net, xml, INI files, the program launcher).
+
 #include "platform/net/HttpClient.h"
 #include "platform/update/UpdateFeed.h"
 #include "platform/update/UpdateObject.h"

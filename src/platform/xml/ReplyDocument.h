@@ -1,5 +1,8 @@
 #pragma once
 
+// The xml folder holds the reply document the servers' XML is read with (this file) and the test of a reply's
+// end (ReplyEnd.h). It belongs to the platform layer and uses only pugixml, Qt and the rest of the platform.
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The bitacora folder holds the sales logs: the web sales log (this file), the local log and the sales
+// graphs' figures. It belongs to the receipts layer and uses sales (the server link), core and platform.
+
 #include "core/ProcessState.h"
 #include "sales/link/WebLink.h"
 #include "sales/principal/BitacoraWeb.h"

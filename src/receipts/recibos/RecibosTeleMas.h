@@ -1,5 +1,10 @@
 #pragma once
 
+// The recibos folder holds the text receipts of each product and the receipt operations of each sale window
+// (this file: the top-up and mobile PIN window's), which fill the sale result and record and print it. It
+// belongs to the receipts layer and uses the rest of receipts, sales (the controllers' values), core and
+// platform.
+
 #include "receipts/SaleRecording.h"
 #include "sales/telemas/TeleMasController.h"
 

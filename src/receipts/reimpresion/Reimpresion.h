@@ -1,5 +1,9 @@
 #pragma once
 
+// The reimpresion folder holds the reprint of a past sale from its stored row (this file), its text reprints
+// and the frame they share. It belongs to the receipts layer and uses the rest of receipts, core and
+// platform.
+
 #include "platform/Clerk.h"
 #include "platform/storage/Rows.h"
 #include "receipts/ReceiptLayout.h"

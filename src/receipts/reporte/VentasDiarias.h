@@ -1,5 +1,8 @@
 #pragma once
 
+// The reporte folder holds the daily sales report (this file). It belongs to the receipts layer and uses the
+// rest of receipts, sales (the web link) and platform.
+
 #include "platform/xml/ReplyDocument.h"
 #include "receipts/ReceiptLayout.h"
 #include "sales/link/WebLink.h"

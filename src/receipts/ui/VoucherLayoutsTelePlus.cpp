@@ -1,22 +1,9 @@
 // The TelePlus activation voucher, as data: rows top to bottom, items left to right.
-#include "receipts/ui/Vouchers.h"
+#include "receipts/ui/VoucherLayoutParts.h"
 
 namespace vexa::receipts {
 
-namespace {
-using namespace voucher;
-using F = VoucherFormat;
-
-VoucherItem T(const char* literal, VoucherStyle style = {}) {
-    return text(QString::fromUtf8(literal), style);
-}
-VoucherItem V(const char* key, VoucherFormat format = F::Text, VoucherStyle style = {}) {
-    return field(QString::fromLatin1(key), style, format);
-}
-VoucherRow line(const char* literal, VoucherStyle style = {}) {
-    return row({T(literal, style)});
-}
-} // namespace
+using namespace layouts;
 
 VoucherLayout activacionTelePlusLayout() {
     VoucherLayout l;

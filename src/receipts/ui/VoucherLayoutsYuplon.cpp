@@ -1,18 +1,11 @@
 // The Yuplon coupon voucher, as data: laid out in millimetres on Letter paper.
-#include "receipts/ui/Vouchers.h"
+#include "receipts/ui/VoucherLayoutParts.h"
 
 namespace vexa::receipts {
 
 namespace {
-using namespace voucher;
-using F = VoucherFormat;
+using namespace layouts;
 
-VoucherItem T(const char* literal, VoucherStyle style = {}) {
-    return text(QString::fromUtf8(literal), style);
-}
-VoucherItem V(const char* key, VoucherFormat format = F::Text, VoucherStyle style = {}) {
-    return field(QString::fromLatin1(key), style, format);
-}
 VoucherPlaced caja(qreal x, qreal y, qreal w, qreal h, const char* key, VoucherStyle style = {}) {
     return VoucherPlaced{QRectF(x, y, w, h), V(key, F::Text, style), true};
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+// The receipts' ui folder holds the voucher engine and its members (this file; the layouts by product family
+// in VoucherLayouts*.cpp), the page reports, the daily report and the reprint and sales-by-card windows. It
+// is the receipts' window library: it uses receipts, sales, core and platform, and for its windows
+// platform/ui; nothing of services or app.
+
 #include "core/ProcessState.h"
 #include "platform/CashDrawer.h"
 #include "platform/Scrambler.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The activacion folder holds the SIM activation window's logic (this file) and the locations it offers. It
+// belongs to the services layer and uses sales (the web link) and platform.
+
 #include "platform/Clerk.h"
 #include "platform/storage/Rows.h"
 #include "sales/link/LinkTypes.h"

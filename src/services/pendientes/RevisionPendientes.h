@@ -1,5 +1,8 @@
 #pragma once
 
+// The pendientes folder holds the start-up's review of the operations left pending by a crash (this file). It
+// belongs to the services layer and uses services/sanaa, sales (the top-up's re-query), core and platform.
+
 #include "core/OperacionPendiente.h"
 #include "core/ProcessState.h"
 #include "platform/Clerk.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The sanaa folder holds the SANAA water-bill service: its request and reply frames (this file) and their
+// fixed fields, the link to the host, the payment, the reversal, the audit rows and the closing's file. It
+// belongs to the services layer and uses sales (the link's requests and its operation in flight), core and
+// platform.
+
 #include "core/GrupoSanaa.h"
 #include "services/sanaa/CamposFijos.h"
 

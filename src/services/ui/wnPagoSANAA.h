@@ -1,5 +1,10 @@
 #pragma once
 
+// The services' ui folder holds the windows of the services: SANAA (this file, the reversal and the closing),
+// TelePlus, the lottery and Registro Unico, Yuplon, SIM activation and the review of pending operations. It
+// is the services' window library: it uses the services' logic, receipts and its windows (vouchers), sales,
+// core and platform with platform/ui; nothing of app.
+
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
 #include "platform/DeploymentSettings.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The webengine folder holds the full web engine behind the browser pane (this file), built as a module of
+// its own that the program loads when it first shows a page, so the program links no WebEngine library. It
+// uses only platform/ui and platform/net.
+
 #include "platform/ui/BrowserPane.h"
 
 #include <QSet>
