@@ -93,5 +93,12 @@ template <class Ventana, class Entorno> class SaleWindowFixture {
         QVERIFY(t_->server.requests().isEmpty());
     }
 
+    // A request golden written for cajero1 (Ana Mora), as mrojas (Maria Rojas) sends it from this terminal.
+    QByteArray pedidoDeMrojas(const QString& golden) {
+        return vexa::telemas::testing::golden(golden, {{"chksm", t_->chksm()}})
+            .replace("cajero1", "mrojas")
+            .replace("Ana Mora", "Maria Rojas");
+    }
+
     QVector<vexa::storage::Ventas> filas() { return vexa::storage::TypedTable<vexa::storage::Ventas>().all(); }
 };

@@ -173,9 +173,7 @@ class TestWnMacrotel : public QObject, public SaleWindowFixture<wnMacrotel, Ento
         QCOMPARE(titulo, QString("Confirmacion"));
         QTRY_VERIFY(!w->isVisible()); // recorded, printed, closed
         QCOMPARE(t_->recibidas("vender").size(), 1);
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../internet/vender_gam_795.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../internet/vender_gam_795.xml"));
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         const storage::Ventas& r = rows[0];
@@ -207,9 +205,7 @@ class TestWnMacrotel : public QObject, public SaleWindowFixture<wnMacrotel, Ento
         });
         click(w, "BTNRACSA1800");
         QTRY_COMPARE(t_->recibidas("vender").size(), 1);
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../internet/vender_rac_1800.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../internet/vender_rac_1800.xml"));
         for (const char* b : {"BTNRACSA1800", "BTNRACSA3550", "BTNRACSA5300", "BTNGAMEX795", "BTNGAMEX1495"})
             QVERIFY2(!control<QAbstractButton>(w, b)->isEnabled(), b);
         click(w, "CLOSE");

@@ -233,9 +233,7 @@ class TestWnVenderPines : public QObject, public SaleWindowFixture<wnVenderPines
         click(w, "BUTTON1");
         QTRY_VERIFY(!w->isVisible()); // recorded, printed, closed
         QCOMPARE(preguntas_, QStringList{"Validacion: Esta seguro que va vender un PIN  de Paquete Juegos 2500 Valor:2500"});
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../pines/vender_titi_20.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../pines/vender_titi_20.xml"));
         // A sale with the low-balance flag shows nothing; the port was never opened (it would be reported).
         QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
         QFile f(archivo);

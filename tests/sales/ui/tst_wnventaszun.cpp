@@ -221,9 +221,7 @@ class TestWnVentasZun : public QObject, public SaleWindowFixture<wnVentasZun, En
         click(w, "BTNVIAJERA5");
         QTRY_VERIFY(!w->isVisible()); // recorded, printed, closed
         QCOMPARE(t_->recibidas("vender").size(), 1);
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../tarjetas/vender_via_5.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../tarjetas/vender_via_5.xml"));
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].NumeroTransaccion, qint64(900777));
