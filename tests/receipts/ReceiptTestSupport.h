@@ -168,13 +168,14 @@ struct Terminal {
     QVector<storage::Ventas> rows() { return storage::TypedTable<storage::Ventas>().all(); }
 };
 
-// The drawer kick, TM-950, three line feeds, the cut and one footer line.
-inline void withFooterSwitches(Terminal& t) {
+// The drawer kick, TM-950, `lineFeeds` line feeds, the cut and one footer line.
+inline void withFooterSwitches(Terminal& t, const QString& footer = QStringLiteral("Gracias por su compra"),
+                               qint64 lineFeeds = 3) {
     t.config.GATEWAYSWITCH = 1;
     t.config.USEFTP = 1;
-    t.glo.LFTM = 3;
+    t.glo.LFTM = lineFeeds;
     t.glo.CORTEPAPELTM = 1;
-    t.glo.MSG1 = QStringLiteral("Gracias por su compra");
+    t.glo.MSG1 = footer;
     t.glo.MSG2.clear();
 }
 
