@@ -7,6 +7,7 @@
 
 #include "sales/tst_telemas_fixture.h"
 #include "fakes/TestTerminal.h"
+#include "fakes/WindowDriving.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/print/PrinterDriver.h"
@@ -98,6 +99,25 @@ template <class Ventana, class Entorno> class SaleWindowFixture {
         return vexa::telemas::testing::golden(golden, {{"chksm", t_->chksm()}})
             .replace("cajero1", "mrojas")
             .replace("Ana Mora", "Maria Rojas");
+    }
+
+    // The one receipt printed as the golden says, nothing shown to the clerk, the queue place given back.
+    void checkPrintedAndDone(const QVector<vexa::RecordingPrinterDriver::Piece>& golden) {
+        QCOMPARE(driver_.jobs.size(), 1);
+        const QString why = vexa::fakes::diferencia(driver_.lastJob()->pieces, golden);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
+        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+    }
+
+    // The sale's wait runs out of ticks with no reply: the clerk is told the result is unknown, the window
+    // closes and nothing is recorded.
+    void checkWaitRunsOutUnanswered() {
+        for (int i = 0; i < vexa::telemas::TicksVentaPin; ++i)
+            w_->controller().tick();
+        QCOMPARE(t_->textos(), QStringList{vexa::link::MensajeResultadoDesconocido});
+        QTRY_VERIFY(!w_->isVisible());
+        QVERIFY(filas().isEmpty());
     }
 
     QVector<vexa::storage::Ventas> filas() { return vexa::storage::TypedTable<vexa::storage::Ventas>().all(); }

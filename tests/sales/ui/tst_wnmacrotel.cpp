@@ -27,7 +27,6 @@ namespace tt = vexa::telemas::testing;
 using fakes::click;
 using fakes::control;
 using fakes::cuandoAparezca;
-using fakes::diferencia;
 
 namespace {
 
@@ -189,10 +188,7 @@ class TestWnMacrotel : public QObject, public SaleWindowFixture<wnMacrotel, Ento
         QCOMPARE(login, QString("gx5521kt"));
         QCOMPARE(driver_.jobs.size(), 1);
         QVERIFY(driver_.printed().contains(" " + login.toLatin1() + "\n"));
-        const QString why = diferencia(driver_.lastJob()->pieces, piezas("gamex_driver.txt"));
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
-        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+        checkPrintedAndDone(piezas("gamex_driver.txt"));
     }
 
     // While the sale waits the five buttons are off and the window cannot be closed.
@@ -210,11 +206,7 @@ class TestWnMacrotel : public QObject, public SaleWindowFixture<wnMacrotel, Ento
             QVERIFY2(!control<QAbstractButton>(w, b)->isEnabled(), b);
         click(w, "CLOSE");
         QVERIFY(w->isVisible());
-        for (int i = 0; i < telemas::TicksVentaPin; ++i)
-            w->controller().tick();
-        QCOMPARE(t_->textos(), QStringList{link::MensajeResultadoDesconocido});
-        QTRY_VERIFY(!w->isVisible());
-        QVERIFY(filas().isEmpty());
+        checkWaitRunsOutUnanswered();
     }
 
     void noKeepsTheWindowOpen() {

@@ -27,7 +27,6 @@ namespace tt = vexa::telemas::testing;
 using fakes::click;
 using fakes::control;
 using fakes::cuandoAparezca;
-using fakes::diferencia;
 
 namespace {
 
@@ -230,11 +229,7 @@ class TestWnVentasZun : public QObject, public SaleWindowFixture<wnVentasZun, En
         QCOMPARE(rows[0].ValorDolar, qint64(500));      // 5 dollars
         QCOMPARE(rows[0].Tasa, qint64(5401234));
         QCOMPARE(rows[0].CodigoVendedor, QString("mrojas"));
-        QCOMPARE(driver_.jobs.size(), 1);
-        const QString why = diferencia(driver_.lastJob()->pieces, piezas("viajera_es_driver.txt"));
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
-        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+        checkPrintedAndDone(piezas("viajera_es_driver.txt"));
     }
 
     void silentServerRefusesTheCloseUntilTheTimeOut() {
@@ -252,11 +247,7 @@ class TestWnVentasZun : public QObject, public SaleWindowFixture<wnVentasZun, En
         click(w, "CLOSE");
         QVERIFY(w->isVisible());
         QVERIFY(!w->close());
-        for (int i = 0; i < telemas::TicksVentaPin; ++i)
-            w->controller().tick();
-        QCOMPARE(t_->textos(), QStringList{link::MensajeResultadoDesconocido});
-        QTRY_VERIFY(!w->isVisible());
-        QVERIFY(filas().isEmpty());
+        checkWaitRunsOutUnanswered();
     }
 
     void unknownCompanyIsRecordedAndShown() {
