@@ -168,6 +168,43 @@ struct Terminal {
     QVector<storage::Ventas> rows() { return storage::TypedTable<storage::Ventas>().all(); }
 };
 
+// The drawer kick, TM-950, `lineFeeds` line feeds, the cut and one footer line.
+inline void withFooterSwitches(Terminal& t, const QString& footer = QStringLiteral("Gracias por su compra"),
+                               qint64 lineFeeds = 3) {
+    t.config.GATEWAYSWITCH = 1;
+    t.config.USEFTP = 1;
+    t.glo.LFTM = lineFeeds;
+    t.glo.CORTEPAPELTM = 1;
+    t.glo.MSG1 = footer;
+    t.glo.MSG2.clear();
+}
+
+// Every switch off and no footer line.
+inline void withoutSwitches(Terminal& t) {
+    t.config.GATEWAYSWITCH = 0;
+    t.config.USEFTP = 0;
+    t.glo.LFTM = 0;
+    t.glo.CORTEPAPELTM = 0;
+    t.glo.MSG1.clear();
+    t.glo.MSG2.clear();
+}
+
+// A sale's own table (`Store`, adding `Row`s) held in memory; with `fail` every add fails as on a full disk.
+template <class Store, class Row> class RecordingStore : public Store {
+  public:
+    bool add(Row& row, storage::Error* error) override {
+        if (fail) {
+            error->code = 90;
+            error->message = QStringLiteral("Disco lleno");
+            return false;
+        }
+        rows << row;
+        return true;
+    }
+    bool fail = false;
+    QVector<Row> rows;
+};
+
 // Where a test sends a text receipt: the printer driver, the serial port (a pseudo-terminal), the print file.
 enum class PrintedTo { Driver, Serial, File };
 

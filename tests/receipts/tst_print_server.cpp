@@ -133,11 +133,7 @@ class TestPrintServer : public QObject {
     void kolbiReceiptReachesTheFileAsTheGoldenSays() {
         Terminal t;
         t.config.RS232 = 0; // the printer driver
-        t.config.GATEWAYSWITCH = 1;
-        t.config.USEFTP = 1;
-        t.glo.LFTM = 3;
-        t.glo.CORTEPAPELTM = 1;
-        t.glo.MSG1 = QStringLiteral("Gracias por su compra");
+        withFooterSwitches(t);
         CupsPrinterDriver cups;
         ReceiptPrinter printer(cups, t.deployment, t.messages);
         SaleContext ctx{t.config, t.glo,       t.deployment, QStringLiteral("mrojas"), QStringLiteral("Maria Rojas"),

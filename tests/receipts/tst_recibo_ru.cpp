@@ -34,20 +34,7 @@ DatosRU datos() {
                    QStringLiteral("1-0234-0567"), QStringLiteral("Concierto Nacional")};
 }
 
-class RecordingRUVentas : public RUVentasStore {
-  public:
-    bool add(storage::RUVentas& row, storage::Error* error) override {
-        if (fail) {
-            error->code = 90;
-            error->message = QStringLiteral("Disco lleno");
-            return false;
-        }
-        rows << row;
-        return true;
-    }
-    bool fail = false;
-    QVector<storage::RUVentas> rows;
-};
+using RecordingRUVentas = RecordingStore<RUVentasStore, storage::RUVentas>;
 
 } // namespace
 
@@ -69,11 +56,7 @@ class TestReciboRU : public QObject {
         QFETCH(QString, golden);
         Terminal t;
         if (conNombre) {
-            t.config.GATEWAYSWITCH = 1;
-            t.config.USEFTP = 1;
-            t.glo.LFTM = 3;
-            t.glo.CORTEPAPELTM = 1;
-            t.glo.MSG1 = QStringLiteral("Gracias por su compra");
+            withFooterSwitches(t);
         } else {
             t.glo.LFTM = 0;
             t.glo.CORTEPAPELTM = 0;

@@ -42,20 +42,7 @@ DatosYuplon datos() {
     return d;
 }
 
-class RecordingYuplon : public VentaYuplonStore {
-  public:
-    bool add(storage::VentaYuplon& row, storage::Error* error) override {
-        if (fail) {
-            error->code = 90;
-            error->message = QStringLiteral("Disco lleno");
-            return false;
-        }
-        rows << row;
-        return true;
-    }
-    bool fail = false;
-    QVector<storage::VentaYuplon> rows;
-};
+using RecordingYuplon = RecordingStore<VentaYuplonStore, storage::VentaYuplon>;
 
 } // namespace
 
@@ -74,11 +61,7 @@ class TestReciboYuplon : public QObject {
         QFETCH(int, out);
         QFETCH(QString, golden);
         Terminal t;
-        t.config.GATEWAYSWITCH = 1;
-        t.config.USEFTP = 1;
-        t.glo.LFTM = 3;
-        t.glo.CORTEPAPELTM = 1;
-        t.glo.MSG1 = QStringLiteral("Gracias por su compra");
+        withFooterSwitches(t);
         t.deployment.setValue(QStringLiteral("TelefonoYuplon"), QStringLiteral("22221234"));
         PseudoTerminal pty;
         QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));

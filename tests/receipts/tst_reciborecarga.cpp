@@ -18,32 +18,16 @@ using namespace vexa::receipts;
 using namespace vexa::receipts::testing;
 
 namespace {
-enum class Out { Driver, Serial, File };
-
-// Kolbi with the drawer kick, TM-950, three line feeds, the cut and one footer line.
-void setUpA(Terminal& t) {
-    t.config.GATEWAYSWITCH = 1;
-    t.config.USEFTP = 1;
-    t.glo.LFTM = 3;
-    t.glo.CORTEPAPELTM = 1;
-    t.glo.MSG1 = QStringLiteral("Gracias por su compra");
-    t.glo.MSG2.clear();
-}
-
 // Full Movil and Tuyo with every switch off and only the second footer line.
 void setUpB(Terminal& t) {
-    t.config.GATEWAYSWITCH = 0;
-    t.config.USEFTP = 0;
-    t.glo.LFTM = 0;
-    t.glo.CORTEPAPELTM = 0;
-    t.glo.MSG1.clear();
+    withoutSwitches(t);
     t.glo.MSG2 = QStringLiteral("Promo: 2x1 en PINES");
     t.deployment.setValue(QString::fromLatin1(WebFullMovilKey), QStringLiteral("www.fullmovil.example"));
 }
 
 // Kolbi's set-up, printing to the serial port on the other side of `pty`.
 void kolbiOnSerialPort(Terminal& t, const PseudoTerminal& pty) {
-    setUpA(t);
+    withFooterSwitches(t); // Kolbi with the footer switches
     t.config.RS232 = 1;
     t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
 }
@@ -109,14 +93,14 @@ void TestReciboRecarga::goldens_data() {
     QTest::addColumn<QString>("cia");
     QTest::addColumn<int>("out");
     QTest::addColumn<QString>("golden");
-    QTest::newRow("Kolbi driver") << "ICETA" << int(Out::Driver) << "kolbi_driver.txt";
-    QTest::newRow("Kolbi serial") << "ICETA" << int(Out::Serial) << "kolbi_serial.txt";
-    QTest::newRow("Kolbi file") << "ICETA" << int(Out::File) << "kolbi_serial.txt";
-    QTest::newRow("Full Movil driver") << "FMOVIL" << int(Out::Driver) << "fullmovil_driver.txt";
-    QTest::newRow("Full Movil serial") << "FMOVIL" << int(Out::Serial) << "fullmovil_serial.txt";
-    QTest::newRow("Full Movil file") << "FMOVIL" << int(Out::File) << "fullmovil_serial.txt";
-    QTest::newRow("Tuyo driver") << "TUYO" << int(Out::Driver) << "tuyo_driver.txt";
-    QTest::newRow("Tuyo serial") << "TUYO" << int(Out::Serial) << "tuyo_serial.txt";
+    QTest::newRow("Kolbi driver") << "ICETA" << int(PrintedTo::Driver) << "kolbi_driver.txt";
+    QTest::newRow("Kolbi serial") << "ICETA" << int(PrintedTo::Serial) << "kolbi_serial.txt";
+    QTest::newRow("Kolbi file") << "ICETA" << int(PrintedTo::File) << "kolbi_serial.txt";
+    QTest::newRow("Full Movil driver") << "FMOVIL" << int(PrintedTo::Driver) << "fullmovil_driver.txt";
+    QTest::newRow("Full Movil serial") << "FMOVIL" << int(PrintedTo::Serial) << "fullmovil_serial.txt";
+    QTest::newRow("Full Movil file") << "FMOVIL" << int(PrintedTo::File) << "fullmovil_serial.txt";
+    QTest::newRow("Tuyo driver") << "TUYO" << int(PrintedTo::Driver) << "tuyo_driver.txt";
+    QTest::newRow("Tuyo serial") << "TUYO" << int(PrintedTo::Serial) << "tuyo_serial.txt";
 }
 
 void TestReciboRecarga::goldens() {
@@ -125,47 +109,35 @@ void TestReciboRecarga::goldens() {
     QFETCH(QString, golden);
     Terminal t;
     if (cia == QLatin1String("ICETA"))
-        setUpA(t);
+        withFooterSwitches(t); // Kolbi with the footer switches
     else
         setUpB(t);
     PseudoTerminal pty;
     QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
-    t.config.RS232 = out == int(Out::Driver) ? 0 : 1;
-    if (out == int(Out::File)) {
-        t.glo.IMPRIMIRARCHIVO = 1;
-        t.glo.NOMBREARCIVO = QStringLiteral(".\\recibo.prn   ");
-        // In print-to-file mode the port is not opened: a port that cannot open would be reported.
-        t.deployment.setValue(QStringLiteral("com1"), t.folder.filePath(QStringLiteral("no-such-port")));
-    } else {
-        t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
-    }
+    sendTo(t, PrintedTo(out), pty, QStringLiteral("recibo.prn"));
+    if (out == int(PrintedTo::File))
+        t.glo.NOMBREARCIVO = QStringLiteral(".\\recibo.prn   "); // the trailing blanks are not part of the name
     FakeTopUpWindow w;
     run(sale(cia), t, w);
     QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(QStringLiteral(" / "))));
     QCOMPARE(w.actions, QStringList{QStringLiteral("cerrar")});
     QCOMPARE(t.rows().size(), 1);
-    QString why;
-    switch (Out(out)) {
-    case Out::Driver:
-        QCOMPARE(t.driver.jobs.size(), 1);
+    verifyPrinted(t, PrintedTo(out), pty, QStringLiteral("recibo.prn"), golden);
+    if (QTest::currentTestFailed())
+        return;
+    switch (PrintedTo(out)) {
+    case PrintedTo::Driver:
         QCOMPARE(t.driver.lastJob()->printerName, QStringLiteral("TM220"));
         QVERIFY(t.driver.lastJob()->finalised);
-        QVERIFY2(samePieces(t.driver.lastJob()->pieces, goldenPieces(golden), &why), qPrintable(why));
         QVERIFY(pty.readAvailable().isEmpty());
         break;
-    case Out::Serial: {
-        const QByteArray expected = goldenSerial(golden);
-        QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
+    case PrintedTo::Serial:
         QVERIFY(pty.readAvailable().isEmpty());
         QVERIFY(t.driver.initialiseCalls.isEmpty());
         break;
-    }
-    case Out::File: {
-        QFile f(t.folder.filePath(QStringLiteral("recibo.prn")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY2(sameText(f.readAll(), goldenSerial(golden), &why), qPrintable(why));
+    case PrintedTo::File: {
         struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(f.fileName()).constData(), &st), 0);
+        QCOMPARE(::stat(QFile::encodeName(t.folder.filePath(QStringLiteral("recibo.prn"))).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
         QVERIFY(t.driver.initialiseCalls.isEmpty());
         break;

@@ -27,26 +27,6 @@ QVector<RecordingPrinterDriver::Piece> piecesOf(const QString& name) {
     return out;
 }
 
-// Drawer kick, TM-950, two line feeds, the cut, only the first footer line.
-void conTodo(Terminal& t) {
-    t.config.GATEWAYSWITCH = 1;
-    t.config.USEFTP = 1;
-    t.glo.LFTM = 2;
-    t.glo.CORTEPAPELTM = 1;
-    t.glo.MSG1 = QStringLiteral("Marque *888# para consultar");
-    t.glo.MSG2.clear();
-}
-
-// Every switch off, only the second footer line.
-void sinNada(Terminal& t) {
-    t.config.GATEWAYSWITCH = 0;
-    t.config.USEFTP = 0;
-    t.glo.LFTM = 0;
-    t.glo.CORTEPAPELTM = 0;
-    t.glo.MSG1.clear();
-    t.glo.MSG2 = QStringLiteral("Gracias por su compra");
-}
-
 ResultadoVenta venta(bool ingles) {
     ResultadoVenta s;
     s.CiaPedida = QStringLiteral("MOV");
@@ -79,10 +59,12 @@ class TestReciboICEMovil : public QObject {
         QFETCH(bool, serial);
         QFETCH(QString, golden);
         Terminal t;
-        if (ingles)
-            sinNada(t);
-        else
-            conTodo(t);
+        if (ingles) {
+            withoutSwitches(t); // and only the second footer line
+            t.glo.MSG2 = QStringLiteral("Gracias por su compra");
+        } else {
+            withFooterSwitches(t, QStringLiteral("Marque *888# para consultar"), 2); // two line feeds
+        }
         PseudoTerminal pty;
         QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
         t.config.RS232 = serial ? 1 : 0;

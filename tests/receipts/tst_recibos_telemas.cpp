@@ -51,6 +51,31 @@ struct Recibos {
     }
 };
 
+// The top-up window's logic in `modo` over its receipt side, opened; `cerrar` counts its closings.
+struct Ventana {
+    TeleMasController* c = nullptr;
+    Recibos recibos;
+    TeleMasController controller;
+    QSignalSpy cerrar;
+
+    Ventana(tt::Terminal& t, const QString& modo)
+        : recibos(t, c), controller(modo, t.glo, t.deployment, t.entorno(recibos.puente.get())),
+          cerrar(&controller, &TeleMasController::cerrar) {
+        c = &controller;
+        c->abrir();
+    }
+
+    // 1000 colones of air time to the favourite 88887777 (Maria Perez).
+    void recargarAlFavorito() {
+        storage::NumeroFavorito fav;
+        fav.NUMERO = "88887777";
+        fav.NOMBRE = "Maria Perez";
+        c->seleccionarFavorito(fav);
+        c->setMontoTA(1000);
+        c->recargar();
+    }
+};
+
 QVector<storage::Ventas> filas() {
     return storage::TypedTable<storage::Ventas>().all();
 }
@@ -133,19 +158,9 @@ class TestRecibosTeleMas : public QObject {
         tt::Terminal t;
         t.server.setReply("ta_ice_rec",
                           ScriptedReply::whole(tt::respuestaRecarga("ta_ice_rec", "50688887777")));
-        TeleMasController* c = nullptr;
-        Recibos recibos(t, c);
-        TeleMasController controller("1", t.glo, t.deployment, t.entorno(recibos.puente.get()));
-        c = &controller;
-        QSignalSpy cerrar(c, &TeleMasController::cerrar);
-        c->abrir();
-        storage::NumeroFavorito fav;
-        fav.NUMERO = "88887777";
-        fav.NOMBRE = "Maria Perez";
-        c->seleccionarFavorito(fav);
-        c->setMontoTA(1000);
-        c->recargar();
-        QTRY_COMPARE(cerrar.count(), 1);
+        Ventana v(t, QStringLiteral("1"));
+        v.recargarAlFavorito();
+        QTRY_COMPARE(v.cerrar.count(), 1);
         QCOMPARE(t.server.requests()[0].raw, tt::golden("ta_ice_rec_816.xml"));
 
         const auto rows = filas();
@@ -158,18 +173,18 @@ class TestRecibosTeleMas : public QObject {
         QCOMPARE(rows[0].ValorTarjeta, qint64(100000));
         QCOMPARE(rows[0].FechaVencimiento, receipts::topUpExpiryDay());
 
-        QCOMPARE(recibos.question.asked.size(), 1);
-        QCOMPARE(recibos.question.asked[0].title, QString("ICE recarga Respuesta"));
+        QCOMPARE(v.recibos.question.asked.size(), 1);
+        QCOMPARE(v.recibos.question.asked[0].title, QString("ICE recarga Respuesta"));
         QCOMPARE(
-            recibos.question.asked[0].text,
+            v.recibos.question.asked[0].text,
             QString("00 - Recarga exitosa TransID = 12345678|Al numero: (506) 8888-7777 se le recargo "
                     "exitosamente el monto de: 1000 Colones en Tiempo Aire|Codigo Estatus: 1 - Aplicada.|"
                     "Desea Imprimir un comprobante?"));
-        QCOMPARE(recibos.driver.jobs.size(), 1);
+        QCOMPARE(v.recibos.driver.jobs.size(), 1);
         QString why;
-        QVERIFY2(rt::samePieces(recibos.driver.lastJob()->pieces, piezas("kolbi_favorito_driver.txt"), &why),
+        QVERIFY2(rt::samePieces(v.recibos.driver.lastJob()->pieces, piezas("kolbi_favorito_driver.txt"), &why),
                  qPrintable(why));
-        QVERIFY(recibos.messages.shown.isEmpty());
+        QVERIFY(v.recibos.messages.shown.isEmpty());
         QVERIFY(t.glo.MENSAJESERVIDOR.startsWith("Tiempo Aire 50688887777 Monto: 1000 Expira: 30 dias\r\n"));
     }
 
@@ -210,20 +225,10 @@ class TestRecibosTeleMas : public QObject {
         t.deployment.setValue(QString::fromLatin1(receipts::WebFullMovilKey), "www.fullmovil.example");
         t.server.setReply(operacion,
                           ScriptedReply::whole(tt::respuestaRecarga(operacion, "88887777", "00", transid)));
-        TeleMasController* c = nullptr;
-        Recibos recibos(t, c);
-        TeleMasController controller(modo, t.glo, t.deployment, t.entorno(recibos.puente.get()));
-        c = &controller;
-        QSignalSpy cerrar(c, &TeleMasController::cerrar);
-        c->abrir();
-        storage::NumeroFavorito fav;
-        fav.NUMERO = "88887777";
-        fav.NOMBRE = "Maria Perez";
-        c->seleccionarFavorito(fav);
-        c->setMontoTA(1000);
-        c->recargar();
-        QTRY_COMPARE(cerrar.count(), 1);
-        QVERIFY2(recibos.messages.shown.isEmpty(), qPrintable(recibos.messages.texts().join(" / ")));
+        Ventana v(t, modo);
+        v.recargarAlFavorito();
+        QTRY_COMPARE(v.cerrar.count(), 1);
+        QVERIFY2(v.recibos.messages.shown.isEmpty(), qPrintable(v.recibos.messages.texts().join(" / ")));
         const QByteArray expected = rt::readable(QString::fromUtf8(tt::golden(golden)));
         QString why;
         QVERIFY2(rt::sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
@@ -237,93 +242,73 @@ class TestRecibosTeleMas : public QObject {
         tt::Terminal t;
         t.server.setReply("ta_ice_rec",
                           ScriptedReply::whole(tt::respuestaRecarga("ta_ice_rec", "50688887777", "14")));
-        TeleMasController* c = nullptr;
-        Recibos recibos(t, c);
-        TeleMasController controller("1", t.glo, t.deployment, t.entorno(recibos.puente.get()));
-        c = &controller;
-        QSignalSpy cerrar(c, &TeleMasController::cerrar);
-        c->abrir();
-        c->setNumero("88887777");
-        c->setMontoTA(1000);
-        c->recargar();
-        QTRY_COMPARE(recibos.messages.shown.size(), 1);
-        QCOMPARE(recibos.messages.shown[0].text, QString("14 - Numero no valido"));
+        Ventana v(t, QStringLiteral("1"));
+        v.c->setNumero("88887777");
+        v.c->setMontoTA(1000);
+        v.c->recargar();
+        QTRY_COMPARE(v.recibos.messages.shown.size(), 1);
+        QCOMPARE(v.recibos.messages.shown[0].text, QString("14 - Numero no valido"));
         QVERIFY(filas().isEmpty());
-        QVERIFY(recibos.driver.jobs.isEmpty());
+        QVERIFY(v.recibos.driver.jobs.isEmpty());
         QTest::qWait(20);
-        QCOMPARE(cerrar.count(), 0);
-        QCOMPARE(c->vista().espera, qint64(0));
-        QVERIFY(c->puedeCerrar());
-        QVERIFY(!c->vista().recargarHabilitado);
-        c->limpiar();
-        QVERIFY(c->vista().recargarHabilitado);
+        QCOMPARE(v.cerrar.count(), 0);
+        QCOMPARE(v.c->vista().espera, qint64(0));
+        QVERIFY(v.c->puedeCerrar());
+        QVERIFY(!v.c->vista().recargarHabilitado);
+        v.c->limpiar();
+        QVERIFY(v.c->vista().recargarHabilitado);
     }
 
     void answerNoWithRecargarDeNuevoClearsTheForm() {
         tt::Terminal t;
         t.server.setReply("ta_ice_rec",
                           ScriptedReply::whole(tt::respuestaRecarga("ta_ice_rec", "50688887777")));
-        TeleMasController* c = nullptr;
-        Recibos recibos(t, c);
-        recibos.question.answer = false;
-        TeleMasController controller("1", t.glo, t.deployment, t.entorno(recibos.puente.get()));
-        c = &controller;
-        QSignalSpy cerrar(c, &TeleMasController::cerrar);
-        c->abrir();
-        c->setRecargarDeNuevo(true);
-        c->setNumero("88887777");
-        c->setMontoTA(1000);
-        c->recargar();
+        Ventana v(t, QStringLiteral("1"));
+        v.recibos.question.answer = false;
+        v.c->setRecargarDeNuevo(true);
+        v.c->setNumero("88887777");
+        v.c->setMontoTA(1000);
+        v.c->recargar();
         QTRY_COMPARE(filas().size(), 1);
-        QCOMPARE(recibos.question.asked.size(), 1);
-        QVERIFY(recibos.driver.jobs.isEmpty());
-        QVERIFY(c->vista().numero.isEmpty());
-        QCOMPARE(c->vista().espera, qint64(0));
-        QVERIFY(c->vista().recargarHabilitado);
+        QCOMPARE(v.recibos.question.asked.size(), 1);
+        QVERIFY(v.recibos.driver.jobs.isEmpty());
+        QVERIFY(v.c->vista().numero.isEmpty());
+        QCOMPARE(v.c->vista().espera, qint64(0));
+        QVERIFY(v.c->vista().recargarHabilitado);
         QTest::qWait(20);
-        QCOMPARE(cerrar.count(), 0);
+        QCOMPARE(v.cerrar.count(), 0);
     }
 
     void mobilePinSaleKeepsThePinScrambled() {
         tt::Terminal t;
         t.glo.ExistenciaEnCache = 1;
         t.server.setReply("vender", ScriptedReply::whole(tt::respuestaPin(t.server, "1234-5678-9012")));
-        TeleMasController* c = nullptr;
-        Recibos recibos(t, c);
-        TeleMasController controller("0", t.glo, t.deployment, t.entorno(recibos.puente.get()));
-        c = &controller;
-        QSignalSpy cerrar(c, &TeleMasController::cerrar);
-        c->abrir();
-        c->venderPin(0);
-        QTRY_COMPARE(cerrar.count(), 1);
+        Ventana v(t, QStringLiteral("0"));
+        v.c->venderPin(0);
+        QTRY_COMPARE(v.cerrar.count(), 1);
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].CodigoCompania, QString("MOV"));
         QCOMPARE(rows[0].NumeroTransaccion, qint64(900555));
         QCOMPARE(rows[0].ValorTarjeta, qint64(250000));
         QVERIFY(rows[0].PinSecreto != QString("1234-5678-9012"));
-        QCOMPARE(recibos.scrambler.apply(rows[0].PinSecreto), QString("1234-5678-9012"));
-        QVERIFY(recibos.question.asked.isEmpty()); // a PIN prints without asking
-        QCOMPARE(recibos.driver.jobs.size(), 1);
-        QVERIFY(recibos.driver.printed().contains(" NUMERO PIN:\n 1234-5678-9012\n"));
-        QVERIFY(recibos.driver.printed().contains("Marque *888# para consultar"));
+        QCOMPARE(v.recibos.scrambler.apply(rows[0].PinSecreto), QString("1234-5678-9012"));
+        QVERIFY(v.recibos.question.asked.isEmpty()); // a PIN prints without asking
+        QCOMPARE(v.recibos.driver.jobs.size(), 1);
+        QVERIFY(v.recibos.driver.printed().contains(" NUMERO PIN:\n 1234-5678-9012\n"));
+        QVERIFY(v.recibos.driver.printed().contains("Marque *888# para consultar"));
     }
 
     void noStockRecordsNothing() {
         tt::Terminal t;
         t.glo.ExistenciaEnCache = 1;
         t.server.setReply("vender", ScriptedReply::whole(tt::respuestaPin(t.server, "NO HAY")));
-        TeleMasController* c = nullptr;
-        Recibos recibos(t, c);
-        TeleMasController controller("0", t.glo, t.deployment, t.entorno(recibos.puente.get()));
-        c = &controller;
-        QSignalSpy cerrar(c, &TeleMasController::cerrar);
-        c->abrir();
-        c->venderPin(0);
-        QTRY_COMPARE(cerrar.count(), 1);
+        Ventana v(t, QStringLiteral("0"));
+        v.c->venderPin(0);
+        QTRY_COMPARE(v.cerrar.count(), 1);
         QCOMPARE(t.textos(), QStringList{"No hay Pines de 2500 disponibles"});
         QVERIFY(filas().isEmpty());
-        QVERIFY(recibos.driver.jobs.isEmpty());
+        QVERIFY(v.recibos.driver.jobs.isEmpty());
     }
 };
 

@@ -46,27 +46,6 @@ ResultadoVenta activacion() {
     return r;
 }
 
-// The drawer kick, TM-950, three line feeds, the cut and one footer line.
-void conInterruptores(Terminal& t) {
-    t.config.GATEWAYSWITCH = 1;
-    t.config.USEFTP = 1;
-    t.glo.LFTM = 3;
-    t.glo.CORTEPAPELTM = 1;
-    t.glo.MSG1 = QStringLiteral("Gracias por su compra");
-    t.glo.MSG2.clear();
-}
-
-void sinInterruptores(Terminal& t) {
-    t.config.GATEWAYSWITCH = 0;
-    t.config.USEFTP = 0;
-    t.glo.LFTM = 0;
-    t.glo.CORTEPAPELTM = 0;
-    t.glo.MSG1.clear();
-    t.glo.MSG2.clear();
-}
-
-enum class Out { Driver, Serial, File };
-
 } // namespace
 
 class TestRecibosTelePlus : public QObject {
@@ -76,10 +55,10 @@ class TestRecibosTelePlus : public QObject {
         QTest::addColumn<bool>("esActivacion");
         QTest::addColumn<int>("out");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("collection driver") << false << int(Out::Driver) << "teleplus_driver.txt";
-        QTest::newRow("collection serial") << false << int(Out::Serial) << "teleplus_serial.txt";
-        QTest::newRow("collection file") << false << int(Out::File) << "teleplus_serial.txt";
-        QTest::newRow("activation driver") << true << int(Out::Driver) << "activacion_teleplus_driver.txt";
+        QTest::newRow("collection driver") << false << int(PrintedTo::Driver) << "teleplus_driver.txt";
+        QTest::newRow("collection serial") << false << int(PrintedTo::Serial) << "teleplus_serial.txt";
+        QTest::newRow("collection file") << false << int(PrintedTo::File) << "teleplus_serial.txt";
+        QTest::newRow("activation driver") << true << int(PrintedTo::Driver) << "activacion_teleplus_driver.txt";
     }
     void goldens() {
         QFETCH(bool, esActivacion);
@@ -87,20 +66,12 @@ class TestRecibosTelePlus : public QObject {
         QFETCH(QString, golden);
         Terminal t;
         if (esActivacion)
-            sinInterruptores(t);
+            withoutSwitches(t);
         else
-            conInterruptores(t);
+            withFooterSwitches(t);
         PseudoTerminal pty;
         QVERIFY2(pty.isOpen(), qPrintable(pty.errorString()));
-        t.config.RS232 = out == int(Out::Driver) ? 0 : 1;
-        if (out == int(Out::File)) {
-            t.glo.IMPRIMIRARCHIVO = 1;
-            t.glo.NOMBREARCIVO = QStringLiteral(".\\teleplus.prn");
-            // Print-to-file never opens the port: one that cannot open would be reported.
-            t.deployment.setValue(QStringLiteral("com1"), t.folder.filePath(QStringLiteral("no-such-port")));
-        } else {
-            t.deployment.setValue(QStringLiteral("com1"), pty.slavePath());
-        }
+        sendTo(t, PrintedTo(out), pty, QStringLiteral("teleplus.prn"));
         FakeTopUpWindow w;
         if (esActivacion)
             ImprimirReciboActivacionTelePlus(activacion(), *t.ctx, w);
@@ -109,27 +80,14 @@ class TestRecibosTelePlus : public QObject {
         QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.texts().join(" / ")));
         QCOMPARE(w.actions, QStringList{"cerrar"});
         QCOMPARE(t.rows().size(), 1);
-        QString why;
-        switch (Out(out)) {
-        case Out::Driver:
-            QCOMPARE(t.driver.jobs.size(), 1);
+        verifyPrinted(t, PrintedTo(out), pty, QStringLiteral("teleplus.prn"), golden);
+        if (QTest::currentTestFailed())
+            return;
+        if (out == int(PrintedTo::Driver)) {
             QVERIFY(t.driver.lastJob()->finalised);
-            QVERIFY2(samePieces(t.driver.lastJob()->pieces, goldenPieces(golden), &why), qPrintable(why));
             QVERIFY(pty.readAvailable().isEmpty());
-            break;
-        case Out::Serial: {
-            const QByteArray expected = goldenSerial(golden);
-            QVERIFY2(sameText(fakes::readPrinted(pty, expected.size()), expected, &why), qPrintable(why));
+        } else {
             QVERIFY(t.driver.initialiseCalls.isEmpty());
-            break;
-        }
-        case Out::File: {
-            QFile f(t.folder.filePath(QStringLiteral("teleplus.prn")));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY2(sameText(f.readAll(), goldenSerial(golden), &why), qPrintable(why));
-            QVERIFY(t.driver.initialiseCalls.isEmpty());
-            break;
-        }
         }
     }
 

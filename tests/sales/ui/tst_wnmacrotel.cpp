@@ -1,8 +1,7 @@
 // The internet PIN window offscreen, driven through its controls' object names against the authorisation
 // server double, with the sign-in kit answering from a script, the real Yes/No box, the recording printer
 // driver; the timer's ticks are given by hand.
-#include "sales/tst_telemas_fixture.h"
-#include "fakes/TestTerminal.h"
+#include "SaleWindowFixture.h"
 #include "fakes/WindowDriving.h"
 
 #include "fakes/InternetPinReplies.h"
@@ -28,11 +27,8 @@ namespace tt = vexa::telemas::testing;
 using fakes::click;
 using fakes::control;
 using fakes::cuandoAparezca;
-using fakes::diferencia;
 
 namespace {
-
-const char* kPassword = "clave-1234";
 
 QVector<RecordingPrinterDriver::Piece> piezas(const QString& name) {
     return fakes::piezasDe(tt::golden("../internet/" + name));
@@ -57,70 +53,33 @@ fakes::VentaInternet ventaGamex() {
 
 } // namespace
 
-class TestWnMacrotel : public QObject {
+class TestWnMacrotel : public QObject, public SaleWindowFixture<wnMacrotel, EntornoVentanaMacrotel> {
     Q_OBJECT
-
-    QTemporaryDir usuarios_;
-    ScriptedLoginUi* ui_ = nullptr;
-    std::unique_ptr<tt::Terminal> t_;
-    RecordingPrinterDriver driver_;
-    std::unique_ptr<wnMacrotel> w_;
-
-    EntornoVentanaMacrotel entorno() {
-        EntornoVentanaMacrotel e;
-        e.mostrar = [this](const link::LinkMessage& m) { t_->mensajes << m; };
-        e.impresora = &driver_;
-        e.intervaloTickMs = 0; // ticks by hand
-        e.openTimeoutMs = 2000;
-        return e;
-    }
 
     // Opens the window for the user and waits for the stock reply.
     wnMacrotel* abrir(const fakes::ExistenciaRAC& stock = {}, const QString& login = "mrojas") {
         t_->server.setReply("existencia", ScriptedReply::whole(fakes::existenciaRAC(stock)));
-        ui_->signInAs(login, kPassword);
-        w_ = std::make_unique<wnMacrotel>(t_->glo, t_->deployment, entorno());
-        if (!w_->abrir())
+        if (!openFor(login))
             return nullptr;
-        w_->show();
         [this] { QTRY_VERIFY(w_->controller().vista().existencia); }();
         return w_.get();
     }
 
-    QVector<storage::Ventas> filas() { return storage::TypedTable<storage::Ventas>().all(); }
-
   private slots:
     void initTestCase() {
-        Q_INIT_RESOURCE(vexa);
-        QVERIFY(usuarios_.isValid());
-        QString why;
-        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
-                                    {{"mrojas", "Maria Rojas", {{"wnMacrotel", 1}, {"wnVentasZun", 1}}},
-                                     // Pedro may sell ICE cards, not internet PINs: the window checks its own area.
-                                     {"pedro", "Pedro Vega", {{"wnMacrotel", 0}, {"wnVentasZun", 1}}}},
-                                    nullptr, &why),
-                 qPrintable(why));
+        setUpClerks({{"mrojas", "Maria Rojas", {{"wnMacrotel", 1}, {"wnVentasZun", 1}}},
+                     // Pedro may sell ICE cards, not internet PINs: the window checks its own area.
+                     {"pedro", "Pedro Vega", {{"wnMacrotel", 0}, {"wnVentasZun", 1}}}});
     }
 
     void init() {
-        t_ = std::make_unique<tt::Terminal>();
+        startCase();
         t_->deployment.setValue(QString::fromLatin1(pines::TelefonoSoporteKey), QStringLiteral("2290-0000"));
         t_->deployment.setValue(QStringLiteral("WebGamex"), QStringLiteral("www.gamex.example"));
         t_->deployment.setValue(QStringLiteral("WebRedComercial"), QStringLiteral("www.redcomercial.example"));
-        ui_ = new ScriptedLoginUi;
-        LoginKit::process().setUi(ui_);
-        driver_ = RecordingPrinterDriver();
     }
 
-    void cleanup() {
-        if (w_ && QApplication::activeModalWidget())
-            QApplication::activeModalWidget()->close();
-        w_.reset();
-        LoginKit::process().setUi(nullptr);
-        delete ui_;
-        ui_ = nullptr;
-        t_.reset();
-    }
+    void cleanup() { endCase(); }
 
     void cleanupTestCase() { ds_CloseTables(); }
 
@@ -183,18 +142,7 @@ class TestWnMacrotel : public QObject {
         QCOMPARE(control<QAbstractButton>(w, boton)->shortcut(), tecla);
     }
 
-    void refusedOpenings() {
-        ui_->cancelSignIn();
-        wnMacrotel cancelled(t_->glo, t_->deployment, entorno());
-        QVERIFY(!cancelled.abrir());
-        ui_->signInAs("pedro", kPassword);
-        wnMacrotel sinDerecho(t_->glo, t_->deployment, entorno());
-        QVERIFY(!sinDerecho.abrir());
-        QCOMPARE(ui_->messages.last().first, QString("AccessRestricted"));
-        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
-        QTest::qWait(20);
-        QVERIFY(t_->server.requests().isEmpty());
-    }
+    void refusedOpenings() { checkRefusedOpenings(); }
 
     // F5 from the window to the row and the printed receipt.
     void gamexSaleEndToEnd() {
@@ -224,9 +172,7 @@ class TestWnMacrotel : public QObject {
         QCOMPARE(titulo, QString("Confirmacion"));
         QTRY_VERIFY(!w->isVisible()); // recorded, printed, closed
         QCOMPARE(t_->recibidas("vender").size(), 1);
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../internet/vender_gam_795.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../internet/vender_gam_795.xml"));
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         const storage::Ventas& r = rows[0];
@@ -242,10 +188,7 @@ class TestWnMacrotel : public QObject {
         QCOMPARE(login, QString("gx5521kt"));
         QCOMPARE(driver_.jobs.size(), 1);
         QVERIFY(driver_.printed().contains(" " + login.toLatin1() + "\n"));
-        const QString why = diferencia(driver_.lastJob()->pieces, piezas("gamex_driver.txt"));
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
-        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+        checkPrintedAndDone(piezas("gamex_driver.txt"));
     }
 
     // While the sale waits the five buttons are off and the window cannot be closed.
@@ -258,18 +201,12 @@ class TestWnMacrotel : public QObject {
         });
         click(w, "BTNRACSA1800");
         QTRY_COMPARE(t_->recibidas("vender").size(), 1);
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../internet/vender_rac_1800.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../internet/vender_rac_1800.xml"));
         for (const char* b : {"BTNRACSA1800", "BTNRACSA3550", "BTNRACSA5300", "BTNGAMEX795", "BTNGAMEX1495"})
             QVERIFY2(!control<QAbstractButton>(w, b)->isEnabled(), b);
         click(w, "CLOSE");
         QVERIFY(w->isVisible());
-        for (int i = 0; i < telemas::TicksVentaPin; ++i)
-            w->controller().tick();
-        QCOMPARE(t_->textos(), QStringList{link::MensajeResultadoDesconocido});
-        QTRY_VERIFY(!w->isVisible());
-        QVERIFY(filas().isEmpty());
+        checkWaitRunsOutUnanswered();
     }
 
     void noKeepsTheWindowOpen() {

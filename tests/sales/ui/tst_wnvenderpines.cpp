@@ -1,8 +1,7 @@
 // The PIN sale window offscreen, driven through its controls' object names against the authorisation server
 // double, with the sign-in kit answering from a script, the real confirmation window and the recording printer
 // driver or the print file.
-#include "sales/tst_telemas_fixture.h"
-#include "fakes/TestTerminal.h"
+#include "SaleWindowFixture.h"
 #include "fakes/WindowDriving.h"
 
 #include "platform/login/Login.h"
@@ -30,10 +29,8 @@ using fakes::cuandoAparezca;
 
 namespace {
 
-const char* kPassword = "clave-1234";
-
 // The texts of a list's rows, columns joined by "|".
-QStringList filas(QTreeWidget* l) {
+QStringList renglones(QTreeWidget* l) {
     QStringList out;
     for (int i = 0; i < l->topLevelItemCount(); ++i) {
         QStringList celdas;
@@ -102,38 +99,25 @@ QByteArray serialGolden(const QString& name) {
 
 } // namespace
 
-class TestWnVenderPines : public QObject {
+class TestWnVenderPines : public QObject, public SaleWindowFixture<wnVenderPines, EntornoVentanaVenderPines> {
     Q_OBJECT
 
-    QTemporaryDir usuarios_;
-    ScriptedLoginUi* ui_ = nullptr;
-    std::unique_ptr<tt::Terminal> t_;
-    RecordingPrinterDriver driver_;
     QTemporaryDir archivos_;
-    std::unique_ptr<wnVenderPines> w_;
     QStringList preguntas_;
 
-    EntornoVentanaVenderPines entorno() {
-        EntornoVentanaVenderPines e;
-        e.mostrar = [this](const link::LinkMessage& m) { t_->mensajes << m; };
-        e.impresora = &driver_;
+    // Every question is answered yes and kept as "title: text".
+    EntornoVentanaVenderPines entorno() override {
+        EntornoVentanaVenderPines e = SaleWindowFixture::entorno();
         e.preguntar = [this](QWidget*, const QString& texto, const QString& titulo) {
             preguntas_ << titulo + ": " + texto;
             return true;
         };
-        e.intervaloTickMs = 0; // ticks by hand
-        e.openTimeoutMs = 2000;
         return e;
     }
 
     wnVenderPines* abrir(const QString& modo, const QByteArray& lista, const QString& login = "mrojas") {
         t_->server.setReply("pin_dis", ScriptedReply::whole(lista));
-        ui_->signInAs(login, kPassword);
-        w_ = std::make_unique<wnVenderPines>(t_->glo, t_->deployment, modo, entorno());
-        if (!w_->abrir())
-            return nullptr;
-        w_->show();
-        return w_.get();
+        return openFor(login, modo);
     }
 
     // Receipts to the print file, with the drawer kick, TM-950 on and no cut; the port cannot open.
@@ -160,41 +144,22 @@ class TestWnVenderPines : public QObject {
         });
     }
 
-    QVector<storage::Ventas> ventas() { return storage::TypedTable<storage::Ventas>().all(); }
-
   private slots:
     void initTestCase() {
-        Q_INIT_RESOURCE(vexa);
-        QVERIFY(usuarios_.isValid());
-        QString why;
-        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
-                                    {{"mrojas", "Maria Rojas", {{"wnVenderPines", 1}}},
-                                     {"pedro", "Pedro Vega", {{"wnVenderPines", 0}}}},
-                                    nullptr, &why),
-                 qPrintable(why));
+        setUpClerks(
+            {{"mrojas", "Maria Rojas", {{"wnVenderPines", 1}}}, {"pedro", "Pedro Vega", {{"wnVenderPines", 0}}}});
     }
 
     void init() {
-        t_ = std::make_unique<tt::Terminal>();
+        startCase();
         t_->glo.TEXTWWW = "www.vexa.example";
         t_->deployment.setValue("WebConsultaLegal", "www.consultalegal.example");
         t_->deployment.setValue("WebTiti", "www.titi.example");
         t_->deployment.setValue("WebMudis", "www.mudis.example");
-        ui_ = new ScriptedLoginUi;
-        LoginKit::process().setUi(ui_);
-        driver_ = RecordingPrinterDriver();
         preguntas_.clear();
     }
 
-    void cleanup() {
-        if (w_ && QApplication::activeModalWidget())
-            QApplication::activeModalWidget()->close();
-        w_.reset();
-        LoginKit::process().setUi(nullptr);
-        delete ui_;
-        ui_ = nullptr;
-        t_.reset();
-    }
+    void cleanup() { endCase(); }
 
     void cleanupTestCase() { ds_CloseTables(); }
 
@@ -217,7 +182,7 @@ class TestWnVenderPines : public QObject {
         QCOMPARE(control<QAbstractButton>(w, "BUTTON1")->text(), QString("Vender"));
         QVERIFY(!control<QAbstractButton>(w, "BUTTON1")->isEnabled());
         QCOMPARE(control<QAbstractButton>(w, "CLOSE")->text(), QString("Cerrar"));
-        QTRY_COMPARE(filas(lista1), (QStringList{"Consulta Legal", "Mudis", "TITI Online"}));
+        QTRY_COMPARE(renglones(lista1), (QStringList{"Consulta Legal", "Mudis", "TITI Online"}));
         QVERIFY(lista1->isVisible());
         QVERIFY(control<QLabel>(w, "IMAGE6")->isVisible());
         for (const char* n : {"IMAGE1", "IMAGE2", "IMAGE3"})
@@ -226,7 +191,7 @@ class TestWnVenderPines : public QObject {
 
         t_->server.setReply("tipo_pin", ScriptedReply::whole(tipoPin({{"12", "Funda Celular", "12500"}})));
         elegir(w, "LIST1", "Mudis");
-        QTRY_COMPARE(filas(lista2), QStringList{"12|Funda Celular|    12,500"});
+        QTRY_COMPARE(renglones(lista2), QStringList{"12|Funda Celular|    12,500"});
         QVERIFY(control<QLabel>(w, "IMAGE3")->isVisible());
         QVERIFY(!control<QLabel>(w, "IMAGE6")->isVisible());
         QVERIFY(!control<QAbstractButton>(w, "BUTTON1")->isEnabled());
@@ -236,17 +201,7 @@ class TestWnVenderPines : public QObject {
         QVERIFY(t_->glo.colaAPPNUM.isEmpty());
     }
 
-    void refusedOpenings() {
-        ui_->cancelSignIn();
-        wnVenderPines cancelled(t_->glo, t_->deployment, "0", entorno());
-        QVERIFY(!cancelled.abrir());
-        ui_->signInAs("pedro", kPassword);
-        wnVenderPines sinDerecho(t_->glo, t_->deployment, "0", entorno());
-        QVERIFY(!sinDerecho.abrir());
-        QCOMPARE(ui_->messages.last().first, QString("AccessRestricted"));
-        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
-        QVERIFY(t_->server.requests().isEmpty());
-    }
+    void refusedOpenings() { checkRefusedOpenings(QString("0")); }
 
     // Mode "1" with a list lacking TITI: the TITI types are asked for, listed by code and cached once; the sale
     // goes to the print file (mode 0600, the port never opened) and is recorded.
@@ -260,7 +215,7 @@ class TestWnVenderPines : public QObject {
         wnVenderPines* w = abrir("1", pinDis({{"CLE", "Consulta Legal"}, {"MUD", "Mudis"}}));
         QVERIFY(w);
         auto* lista2 = control<QTreeWidget>(w, "LIST2");
-        QTRY_COMPARE(filas(lista2), (QStringList{"10|Paquete Libros 1000|     1,000", "20|Paquete Juegos 2500|     2,500",
+        QTRY_COMPARE(renglones(lista2), (QStringList{"10|Paquete Libros 1000|     1,000", "20|Paquete Juegos 2500|     2,500",
                                                  "30|Paquete Musica 3000|     3,000"}));
         QCOMPARE(t_->recibidas("tipo_pin"), QList<QByteArray>{tt::golden("../pines/tipo_pin_titi.xml")});
         QVERIFY(!control<QTreeWidget>(w, "LIST1")->isVisible());
@@ -278,9 +233,7 @@ class TestWnVenderPines : public QObject {
         click(w, "BUTTON1");
         QTRY_VERIFY(!w->isVisible()); // recorded, printed, closed
         QCOMPARE(preguntas_, QStringList{"Validacion: Esta seguro que va vender un PIN  de Paquete Juegos 2500 Valor:2500"});
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../pines/vender_titi_20.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../pines/vender_titi_20.xml"));
         // A sale with the low-balance flag shows nothing; the port was never opened (it would be reported).
         QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
         QFile f(archivo);
@@ -290,7 +243,7 @@ class TestWnVenderPines : public QObject {
                  QFileDevice::Permissions());
         QCOMPARE(f.readAll(), serialGolden("titi_serial.txt"));
         QVERIFY(driver_.jobs.isEmpty());
-        const auto rows = ventas();
+        const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].CodigoCompania, QString("TITI"));
         QCOMPARE(rows[0].Tasa, qint64(200000));
@@ -325,7 +278,7 @@ class TestWnVenderPines : public QObject {
         QFile f(archivo);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), serialGolden("consulta_legal_serial.txt"));
-        const auto rows = ventas();
+        const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].Tasa, qint64(30000));
         QCOMPARE(rows[0].RacZip, QString("2222-3333 ext 5"));
@@ -354,7 +307,7 @@ class TestWnVenderPines : public QObject {
             aceptarConfirmacion();
             click(w, "BUTTON1");
             QTRY_VERIFY(!w->isVisible());
-            const auto rows = ventas();
+            const auto rows = filas();
             if (sinRecibo) {
                 QCOMPARE(rows.size(), 1);
                 QCOMPARE(rows[0].CodigoCompania, QString("XYZ"));
@@ -395,7 +348,7 @@ class TestWnVenderPines : public QObject {
             w->controller().tick();
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(t_->textos().last().startsWith("No llego respuesta del servidor a tiempo."));
-        QVERIFY(ventas().isEmpty());
+        QVERIFY(filas().isEmpty());
     }
 };
 

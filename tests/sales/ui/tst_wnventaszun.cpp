@@ -1,8 +1,7 @@
 // The ICE card window offscreen, driven through its controls' object names against the authorisation server
 // double, with the sign-in kit answering from a script, the real confirmation window, the recording printer
 // driver; the timer's ticks are given by hand.
-#include "sales/tst_telemas_fixture.h"
-#include "fakes/TestTerminal.h"
+#include "SaleWindowFixture.h"
 #include "fakes/WindowDriving.h"
 
 #include "platform/login/Login.h"
@@ -28,11 +27,8 @@ namespace tt = vexa::telemas::testing;
 using fakes::click;
 using fakes::control;
 using fakes::cuandoAparezca;
-using fakes::diferencia;
 
 namespace {
-
-const char* kPassword = "clave-1234";
 
 QVector<RecordingPrinterDriver::Piece> piezas(const QString& name) {
     return fakes::piezasDe(tt::golden("../tarjetas/" + name));
@@ -70,37 +66,17 @@ QByteArray respuesta(const AuthServerDouble& s, const QString& cia, const QStrin
 
 } // namespace
 
-class TestWnVentasZun : public QObject {
+class TestWnVentasZun : public QObject, public SaleWindowFixture<wnVentasZun, EntornoVentanaVentasZun> {
     Q_OBJECT
-
-    QTemporaryDir usuarios_;
-    ScriptedLoginUi* ui_ = nullptr;
-    std::unique_ptr<tt::Terminal> t_;
-    RecordingPrinterDriver driver_;
-    std::unique_ptr<wnVentasZun> w_;
-
-    EntornoVentanaVentasZun entorno() {
-        EntornoVentanaVentasZun e;
-        e.mostrar = [this](const link::LinkMessage& m) { t_->mensajes << m; };
-        e.impresora = &driver_;
-        e.intervaloTickMs = 0; // ticks by hand
-        e.openTimeoutMs = 2000;
-        return e;
-    }
 
     // Opens the window for the user and waits for the stock reply.
     wnVentasZun* abrir(const QByteArray& stock = existencia(), const QString& login = "mrojas") {
         t_->server.setReply("existencia", ScriptedReply::whole(stock));
-        ui_->signInAs(login, kPassword);
-        w_ = std::make_unique<wnVentasZun>(t_->glo, t_->deployment, entorno());
-        if (!w_->abrir())
+        if (!openFor(login))
             return nullptr;
-        w_->show();
         [this] { QTRY_VERIFY(!control<QLabel>(w_.get(), "PROMPT5")->isVisible()); }();
         return w_.get();
     }
-
-    QVector<storage::Ventas> filas() { return storage::TypedTable<storage::Ventas>().all(); }
 
     // Sells with the value button, accepts the confirmation, and waits for the window to close.
     static void venderAceptando(wnVentasZun* w, const char* boton) {
@@ -113,34 +89,16 @@ class TestWnVentasZun : public QObject {
 
   private slots:
     void initTestCase() {
-        Q_INIT_RESOURCE(vexa);
-        QVERIFY(usuarios_.isValid());
-        QString why;
-        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
-                                    {{"mrojas", "Maria Rojas", {{"wnVentasZun", 1}}},
-                                     {"pedro", "Pedro Vega", {{"wnVentasZun", 0}}}},
-                                    nullptr, &why),
-                 qPrintable(why));
+        setUpClerks({{"mrojas", "Maria Rojas", {{"wnVentasZun", 1}}}, {"pedro", "Pedro Vega", {{"wnVentasZun", 0}}}});
     }
 
     void init() {
-        t_ = std::make_unique<tt::Terminal>();
+        startCase();
         t_->glo.TEXTWWW = "www.vexa.example";
         t_->glo.Marca = 0;
-        ui_ = new ScriptedLoginUi;
-        LoginKit::process().setUi(ui_);
-        driver_ = RecordingPrinterDriver();
     }
 
-    void cleanup() {
-        if (w_ && QApplication::activeModalWidget())
-            QApplication::activeModalWidget()->close();
-        w_.reset();
-        LoginKit::process().setUi(nullptr);
-        delete ui_;
-        ui_ = nullptr;
-        t_.reset();
-    }
+    void cleanup() { endCase(); }
 
     void cleanupTestCase() { ds_CloseTables(); }
 
@@ -206,18 +164,7 @@ class TestWnVentasZun : public QObject {
         QCOMPARE(control<QAbstractButton>(w, boton)->shortcut(), tecla);
     }
 
-    void refusedOpenings() {
-        ui_->cancelSignIn();
-        wnVentasZun cancelled(t_->glo, t_->deployment, entorno());
-        QVERIFY(!cancelled.abrir());
-        ui_->signInAs("pedro", kPassword);
-        wnVentasZun sinDerecho(t_->glo, t_->deployment, entorno());
-        QVERIFY(!sinDerecho.abrir());
-        QCOMPARE(ui_->messages.last().first, QString("AccessRestricted"));
-        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
-        QTest::qWait(20);
-        QVERIFY(t_->server.requests().isEmpty());
-    }
+    void refusedOpenings() { checkRefusedOpenings(); }
 
     void confirmationOfF4ThenCancel() {
         wnVentasZun* w = abrir();
@@ -273,9 +220,7 @@ class TestWnVentasZun : public QObject {
         click(w, "BTNVIAJERA5");
         QTRY_VERIFY(!w->isVisible()); // recorded, printed, closed
         QCOMPARE(t_->recibidas("vender").size(), 1);
-        QCOMPARE(t_->recibidas("vender")[0], tt::golden("../tarjetas/vender_via_5.xml", {{"chksm", t_->chksm()}})
-                                                 .replace("cajero1", "mrojas")
-                                                 .replace("Ana Mora", "Maria Rojas"));
+        QCOMPARE(t_->recibidas("vender")[0], pedidoDeMrojas("../tarjetas/vender_via_5.xml"));
         const auto rows = filas();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].NumeroTransaccion, qint64(900777));
@@ -284,11 +229,7 @@ class TestWnVentasZun : public QObject {
         QCOMPARE(rows[0].ValorDolar, qint64(500));      // 5 dollars
         QCOMPARE(rows[0].Tasa, qint64(5401234));
         QCOMPARE(rows[0].CodigoVendedor, QString("mrojas"));
-        QCOMPARE(driver_.jobs.size(), 1);
-        const QString why = diferencia(driver_.lastJob()->pieces, piezas("viajera_es_driver.txt"));
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        QVERIFY2(t_->mensajes.isEmpty(), qPrintable(t_->textos().join(" / ")));
-        QVERIFY(t_->glo.colaAPPNUM.isEmpty());
+        checkPrintedAndDone(piezas("viajera_es_driver.txt"));
     }
 
     void silentServerRefusesTheCloseUntilTheTimeOut() {
@@ -306,11 +247,7 @@ class TestWnVentasZun : public QObject {
         click(w, "CLOSE");
         QVERIFY(w->isVisible());
         QVERIFY(!w->close());
-        for (int i = 0; i < telemas::TicksVentaPin; ++i)
-            w->controller().tick();
-        QCOMPARE(t_->textos(), QStringList{link::MensajeResultadoDesconocido});
-        QTRY_VERIFY(!w->isVisible());
-        QVERIFY(filas().isEmpty());
+        checkWaitRunsOutUnanswered();
     }
 
     void unknownCompanyIsRecordedAndShown() {
