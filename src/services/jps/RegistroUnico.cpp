@@ -97,13 +97,9 @@ RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const Deploy
             return;
         vista_.buscando = false;
         emit cambio();
-        mostrar(QStringLiteral("Aviso"), QString::fromLatin1(TextoBusquedaDescartada),
-                clerk::Icon::Exclamation);
+        contexto_->mostrar({QStringLiteral("Aviso"), QString::fromLatin1(TextoBusquedaDescartada),
+                            clerk::Icon::Exclamation});
     });
-}
-
-void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
-    contexto_->mostrar(texto, titulo, icono);
 }
 
 // ---- The search ----
@@ -160,16 +156,17 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     emit cambio();
     jps_.setEstatus(QStringLiteral("Listo"));
     jps_.mostrarGrupoSorteos();
-    mostrar(QStringLiteral("Validacion"), codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255),
-            clerk::Icon::Brand);
+    contexto_->mostrar({QStringLiteral("Validacion"),
+                        codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255), clerk::Icon::Brand});
 }
 
 void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
     vista_.buscando = false;
     emit cambio();
     jps_.setEstatus(QStringLiteral("Error"));
-    mostrar(QStringLiteral("Validacion consulta"),
-            texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255), clerk::Icon::Brand);
+    contexto_->mostrar({QStringLiteral("Validacion consulta"),
+                        texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255),
+                        clerk::Icon::Brand});
 }
 
 // ---- The payment ----
@@ -178,16 +175,19 @@ void RegistroUnico::PagarEvento(int fila) {
     if (ocupado())
         return;
     if (receipts::clip(vista_.recibo).isEmpty()) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinRecibo), clerk::Icon::Exclamation);
+        contexto_->mostrar(
+            {QStringLiteral("Validacion"), QString::fromLatin1(TextoSinRecibo), clerk::Icon::Exclamation});
         return;
     }
     if (fila < 0 || fila >= vista_.recibos.size()) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinEvento), clerk::Icon::Exclamation);
+        contexto_->mostrar(
+            {QStringLiteral("Validacion"), QString::fromLatin1(TextoSinEvento), clerk::Icon::Exclamation});
         return;
     }
     const ReciboRU r = vista_.recibos.at(fila);
     if (receipts::clip(r.RECIBO).isEmpty() || receipts::clip(r.MONTO).isEmpty()) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoReciboIncompleto), clerk::Icon::Exclamation);
+        contexto_->mostrar({QStringLiteral("Validacion"), QString::fromLatin1(TextoReciboIncompleto),
+                            clerk::Icon::Exclamation});
         return;
     }
     const QString pregunta = QStringLiteral("DESEA PAGAR RECIBO ") + receipts::clip(r.RECIBO) +

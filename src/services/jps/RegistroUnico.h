@@ -114,7 +114,6 @@ class RegistroUnico : public QObject {
     void faltaConsulta(const xml::ReplyDocument& doc);
     void ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc);
     void fallo(link::ServerLink::Failure failure, const QString& texto);
-    void mostrar(const QString& titulo, const QString& texto, clerk::Icon icono);
     void terminar();
 
     JpsController& jps_;

@@ -77,10 +77,6 @@ CompraController::CompraController(ProcessState& glo, OfertaYuplon oferta, Entor
     connect(link_, &link::ServerLink::failed, this, &CompraController::fallo);
 }
 
-void CompraController::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
-    contexto_->mostrar(texto, titulo, icono);
-}
-
 void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
     if (enviando_)
         return;
@@ -94,12 +90,13 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
                   {comprador.correo, TextoSinCorreo}};
     for (const auto& c : campos)
         if (clip(c.valor).isEmpty()) {
-            mostrar(QString(), QString::fromLatin1(c.mensaje), clerk::Icon::None);
+            contexto_->mostrar({QString(), QString::fromLatin1(c.mensaje), clerk::Icon::None});
             return;
         }
     // Nothing is sold for an offer without a price.
     if (precioCentimos(oferta_.PRECIO) <= 0) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinPrecio), clerk::Icon::Exclamation);
+        contexto_->mostrar(
+            {QStringLiteral("Validacion"), QString::fromLatin1(TextoSinPrecio), clerk::Icon::Exclamation});
         return;
     }
     if (!entorno_.preguntar || !entorno_.preguntar(preguntaCompra(oferta_), QStringLiteral("Pago Yuplon"))) {
@@ -162,7 +159,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QString descripcion = clip(texto(doc, "errordes", 100));
     if (codigo != QLatin1String("00")) {
         contexto_->operacion().descartar(); // refused: nothing was sold
-        mostrar(QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None);
+        contexto_->mostrar({QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None});
         return; // the window stays for another try
     }
     VentaYuplonHecha h;

@@ -91,7 +91,6 @@ class CompraController : public QObject {
   private:
     void ProcesarRespuestaYuplon(const xml::ReplyDocument& doc);
     void fallo(link::ServerLink::Failure failure, const QString& texto);
-    void mostrar(const QString& titulo, const QString& texto, clerk::Icon icono);
     void terminarEspera();
 
     ProcessState& glo_;
