@@ -51,7 +51,8 @@ struct AjustesContexto {
     // The signed-in clerk (default: the login kit's current login and name of GLO's APPNUM).
     std::function<QString()> loginVendedor;
     std::function<QString()> nombreVendedor;
-    // The terminal identity value (chksm) comes from these settings; none: the identity has no chksm.
+    // The terminal identity value (chksm) is read from these settings once, when the context is made; none:
+    // the identity has no chksm.
     const DeploymentSettings* deployment = nullptr;
     // The title of the box that says a pending record could not be written.
     QString tituloError = QStringLiteral("Error");
@@ -73,8 +74,6 @@ class ContextoVenta : public QObject {
     bool leerConfiguracion();
     // The record as last read or saved (after an operation with the counter: its new number).
     const storage::Configuracion& configuracion() const { return config_; }
-    QString loginVendedor() const { return a_.loginVendedor(); }
-    QString nombreVendedor() const { return a_.nombreVendedor(); }
     // The request identity: the clerk, the record's retailer code, the terminal's chksm and public address,
     // each without trailing blanks.
     Identity identidad() const;
