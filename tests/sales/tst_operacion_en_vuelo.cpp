@@ -6,6 +6,7 @@
 #include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/ServerLink.h"
 #include "sales/telemas/Correlativo.h"
+#include "tst_pendientes_fixture.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -15,6 +16,8 @@ using namespace vexa;
 using vexa::fakes::AuthServerDouble;
 using vexa::fakes::ScriptedReply;
 using vexa::link::OperacionEnVuelo;
+using vexa::prueba::contador;
+using vexa::prueba::rehusarRegistros;
 
 namespace {
 pendientes::OperacionPendiente cobro() {
@@ -30,17 +33,6 @@ pendientes::OperacionPendiente cobro() {
     return op;
 }
 
-qint64 contador() {
-    return fakes::configRecord1OrEmpty().CORRELATIVOACTUAL;
-}
-
-// Every new pending record is refused, as a full disk would.
-void rehusarRegistros() {
-    QVERIFY(pendientes::todas().isEmpty()); // the table exists
-    QSqlQuery q(storage::Database::connection());
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER rehusar BEFORE INSERT ON OperacionPendiente "
-                                  "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")));
-}
 } // namespace
 
 class TestOperacionEnVuelo : public QObject {
@@ -49,16 +41,7 @@ class TestOperacionEnVuelo : public QObject {
     std::unique_ptr<fakes::TestTerminal> terminal_;
 
   private slots:
-    void init() {
-        terminal_ = std::make_unique<fakes::TestTerminal>();
-        QString why;
-        QVERIFY2(terminal_->openTables(&why), qPrintable(why));
-        storage::Configuracion c;
-        c.CODIGO = 1;
-        c.NUMERODETALLISTA = QStringLiteral("1234567   ");
-        c.CORRELATIVOACTUAL = 815;
-        QVERIFY2(fakes::replaceConfig(c, &why), qPrintable(why));
-    }
+    void init() { prueba::abrirTienda(terminal_); }
     void cleanup() { terminal_.reset(); }
 
     void recordGoesWithTheCounter() {

@@ -1,5 +1,9 @@
 #pragma once
 
+// sales/link: the server link (TCP with the hosts' fail-over, HTTP pages), the request and reply texts, and
+// the sale context every sale controller sells through (identity, clerk messages, pending record and
+// counter). Sales layer: uses core and platform only.
+
 #include "core/ProcessState.h"
 #include "platform/xml/ReplyDocument.h"
 #include "platform/xml/ReplyEnd.h"

@@ -36,56 +36,72 @@ QString textoSaldoBajo(const QString& segundaLinea) {
            QStringLiteral("sus clientes Tarjetas de Prepago!");
 }
 
-pendientes::OperacionPendiente ventaPin(const QString& clase, const QString& ventana, const link::Identity& id,
+pendientes::OperacionPendiente ventaPin(const link::ContextoVenta& contexto, const QString& clase,
                                         const QString& cia, qint64 monto) {
-    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(clase, ventana, id);
+    pendientes::OperacionPendiente op = contexto.nueva(clase);
     op.Operacion = QStringLiteral("vender");
     op.Cia = cia;
     op.Monto = monto;
     return op;
 }
 
+link::LinkOptions opcionesEnlacePines(int openTimeoutMs) {
+    link::LinkOptions options;
+    options.openTimeoutMs = openTimeoutMs;
+    options.timeoutTicks = 0;
+    return options;
+}
+
 FamiliaPines::FamiliaPines(ProcessState& glo, const DeploymentSettings& deployment, link::ServerLink& link,
-                           AjustesFamilia ajustes, QObject* parent)
+                           link::ContextoVenta& contexto, AjustesFamilia ajustes, QObject* parent)
     : QObject(parent), glo_(glo), link_(link), a_(std::move(ajustes)),
-      scrambler_(link::deploymentScrambler(deployment)), enVuelo_(new link::OperacionEnVuelo(this)) {
-    enVuelo_->vigilar(link_);
+      scrambler_(link::deploymentScrambler(deployment)), contexto_(&contexto) {
     connect(&link_, &link::ServerLink::failed, this,
             [this](link::ServerLink::Failure f, const QString&) { onLinkFailed(f); });
 }
 
-void FamiliaPines::mostrar(const QString& texto, const QString& titulo, clerk::Icon icono) {
-    link::showMessage(a_.mostrar, link::LinkMessage{titulo, texto, icono});
+FamiliaPines::FamiliaPines(ProcessState& glo, const DeploymentSettings& deployment, link::ServerLink& link,
+                           AjustesFamilia ajustes, QObject* parent)
+    : QObject(parent), glo_(glo), link_(link), a_(std::move(ajustes)),
+      scrambler_(link::deploymentScrambler(deployment)) {
+    link::AjustesContexto c;
+    c.mostrar = a_.mostrar;
+    c.deployment = &deployment;
+    contexto_ = new link::ContextoVenta(glo_, std::move(c), this);
+    contexto_->vigilar(link_);
+    connect(&link_, &link::ServerLink::failed, this,
+            [this](link::ServerLink::Failure f, const QString&) { onLinkFailed(f); });
 }
 
 FamiliaPines::Envio FamiliaPines::enviarVenta(const QByteArray& solicitud,
                                               const pendientes::OperacionPendiente& operacion) {
     if (cerrada_ || pendiente_ || atendiendo_)
         return Envio::Ocupada;
-    QString error;
-    if (!enVuelo_->abrir(operacion, nullptr, &error)) {
-        mostrar(error, QStringLiteral("Error"));
-        return Envio::NoEnviada;
-    }
-    pendiente_ = true;
-    ticks_ = 0;
-    emit cambio();
     QPointer<FamiliaPines> alive(this);
-    const bool sent = link_.send(a_.ruta, solicitud);
-    if (!alive)
-        return Envio::NoEnviada;
-    if (!sent) {
-        // Nothing went out: no sale is in doubt.
-        enVuelo_->descartar();
+    bool guardada = false;
+    const auto envio =
+        contexto_->enviarOperacion(link_, a_.ruta, operacion, link::ContextoVenta::Contador::Ninguno,
+                                   [&]() -> std::optional<QByteArray> {
+                                       guardada = true;
+                                       pendiente_ = true;
+                                       ticks_ = 0;
+                                       emit cambio();
+                                       if (!alive)
+                                           return std::nullopt;
+                                       return solicitud;
+                                   });
+    if (envio == link::ContextoVenta::Envio::Enviada)
+        return Envio::Enviada;
+    if (alive && guardada) {
+        // Nothing went out: no sale is in doubt (its record is gone).
         pendiente_ = false;
         emit cambio();
-        return Envio::NoEnviada;
     }
-    return Envio::Enviada;
+    return Envio::NoEnviada;
 }
 
 void FamiliaPines::cancelada() {
-    mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
+    contexto_->mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
 }
 
 void FamiliaPines::tick() {
@@ -94,12 +110,11 @@ void FamiliaPines::tick() {
     if (cerrada_ || !pendiente_ || link_.isConnecting() || ++ticks_ < a_.ticksEspera)
         return;
     // No reply in time: whether the PIN was sold is unknown.
-    enVuelo_->abandonar();
     pendiente_ = false;
     link_.close();
     emit cambio();
     QPointer<FamiliaPines> alive(this);
-    mostrar(QString::fromLatin1(link::MensajeResultadoDesconocido), QStringLiteral("Aviso"));
+    contexto_->resultadoDesconocido(); // its record stays for the next start
     if (alive)
         emit cerrar();
 }
@@ -115,11 +130,10 @@ void FamiliaPines::onLinkFailed(link::ServerLink::Failure failure) {
         return;
     }
     // The request went out and no reply will come on this connection: the PIN's fate is unknown.
-    enVuelo_->abandonar();
     pendiente_ = false;
     emit cambio();
     QPointer<FamiliaPines> alive(this);
-    mostrar(QString::fromLatin1(link::MensajeResultadoDesconocido), QStringLiteral("Aviso"));
+    contexto_->resultadoDesconocido();
     if (alive)
         emit cerrar();
 }
@@ -139,18 +153,18 @@ QString FamiliaPines::procesar(const xml::ReplyDocument& r, const std::function<
 void FamiliaPines::socketAbajo() {
     if (cerrada_)
         return;
-    enVuelo_->descartar(); // the service did not take the sale
+    contexto_->operacion().descartar(); // the service did not take the sale
     pendiente_ = false;
     emit cambio();
     QPointer<FamiliaPines> alive(this);
-    mostrar(QStringLiteral("Servicio de venta de PINES esta caido"), QString());
+    contexto_->mostrar(QStringLiteral("Servicio de venta de PINES esta caido"), QString());
     if (alive)
         emit cerrar();
 }
 
 void FamiliaPines::cerrando() {
     cerrada_ = true;
-    enVuelo_->abandonar(); // a sale still in doubt keeps its record
+    contexto_->operacion().abandonar(); // a sale still in doubt keeps its record
 }
 
 void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
@@ -174,7 +188,7 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     const bool saldoBajo = r.integer(QStringLiteral("saldobajo")) != 0;
     auto avisoSaldoBajo = [&](AvisoSaldoBajo cuando) {
         if (alive && saldoBajo && a_.saldoBajo == cuando)
-            mostrar(a_.textoSaldoBajo, a_.tituloSaldoBajo);
+            contexto_->mostrar(a_.textoSaldoBajo, a_.tituloSaldoBajo);
     };
 
     const PalabraClave* palabra = nullptr;
@@ -184,24 +198,26 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     if (pin.isEmpty()) {
         // The server confirmed the sale without its PIN (a missing PIN reads empty): the sale is recorded as
         // any other, and the clerk gets the PIN from the operator with the transaction number.
-        const qint64 id = enVuelo_->entregar();
+        const qint64 id = contexto_->operacion().entregar();
         if (a_.recibo)
             a_.recibo(r, QString(), id);
         const QString correlativo = link::codigo(r, QStringLiteral("correlativo"));
         if (alive)
-            mostrar(QStringLiteral("El servidor confirmo la venta pero no envio el PIN.%1|Pida el PIN al operador "
-                                   "con el numero de transaccion.")
-                        .arg(correlativo.isEmpty() ? QString() : QStringLiteral("|Transaccion: ") + correlativo),
-                    QStringLiteral("Mensaje"));
+            contexto_->mostrar(
+                QStringLiteral(
+                    "El servidor confirmo la venta pero no envio el PIN.%1|Pida el PIN al operador "
+                    "con el numero de transaccion.")
+                    .arg(correlativo.isEmpty() ? QString() : QStringLiteral("|Transaccion: ") + correlativo),
+                QStringLiteral("Mensaje"));
         avisoSaldoBajo(AvisoSaldoBajo::TrasVenta);
     } else if (palabra) {
-        enVuelo_->descartar(); // a code word: nothing was sold
-        mostrar((palabra->texto ? palabra->texto() : QString()) + a_.colaPalabras, a_.tituloPalabras,
-                a_.iconoPalabras);
+        contexto_->operacion().descartar(); // a code word: nothing was sold
+        contexto_->mostrar((palabra->texto ? palabra->texto() : QString()) + a_.colaPalabras,
+                           a_.tituloPalabras, a_.iconoPalabras);
         if (palabra->palabra == QLatin1String("NO CODIGO"))
             avisoSaldoBajo(AvisoSaldoBajo::TrasNoCodigo);
     } else {
-        const qint64 id = enVuelo_->entregar();
+        const qint64 id = contexto_->operacion().entregar();
         if (a_.recibo)
             a_.recibo(r, pin, id);
         avisoSaldoBajo(AvisoSaldoBajo::TrasVenta);

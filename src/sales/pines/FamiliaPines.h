@@ -1,11 +1,14 @@
 #pragma once
 
+// sales/pines: the logic of the PIN and card windows (ICE cards, internet PINs, the PIN sale window) and the
+// flow they share (FamiliaPines). Sales layer: uses core and platform only.
+
 #include "core/ProcessState.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Scrambler.h"
 #include "platform/xml/ReplyDocument.h"
+#include "sales/link/ContextoVenta.h"
 #include "sales/link/LinkTypes.h"
-#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/ServerLink.h"
 
 #include <QList>
@@ -41,10 +44,14 @@ enum class AvisoSaldoBajo {
 // The low-balance warning, with the second line given ("Deposite a su cuenta prepago VEXA", ...).
 QString textoSaldoBajo(const QString& segundaLinea);
 
-// The pending record of a PIN sale ("vender") of `cia` for `monto` cents, from `ventana` by the clerk of `id`;
-// the window adds the product (and the currency of a dollar card).
-pendientes::OperacionPendiente ventaPin(const QString& clase, const QString& ventana, const link::Identity& id,
+// The pending record of a PIN sale ("vender") of `cia` for `monto` cents, from the context's window by its
+// clerk; the window adds the product (and the currency of a dollar card).
+pendientes::OperacionPendiente ventaPin(const link::ContextoVenta& contexto, const QString& clase,
                                         const QString& cia, qint64 monto);
+
+// The options of a PIN window's server link: 20000 bytes of reply, no time-out of the link's own (the family
+// counts the sale's wait).
+link::LinkOptions opcionesEnlacePines(int openTimeoutMs);
 
 // What one window decides.
 struct AjustesFamilia {
@@ -62,14 +69,19 @@ struct AjustesFamilia {
     // The sale confirmed: the reply, its PIN in clear and the sale's pending-operation record (to be deleted
     // with its row), to be recorded and printed.
     std::function<void(const xml::ReplyDocument&, const QString& pinClaro, qint64 pendiente)> recibo;
-    link::MessageSink mostrar;            // messages to the clerk (default: the clerk's default sink)
+    // Messages to the clerk when the family has a context of its own (default: the clerk's default sink).
+    link::MessageSink mostrar;
     int ticksEspera = 130;                // ticks a sale waits for its reply before its outcome is unknown
 };
 
 class FamiliaPines : public QObject {
     Q_OBJECT
   public:
-    // The link is the window's own; the family listens to its failures while a sale is pending.
+    // The link is the window's own; the family listens to its failures while a sale is pending. The sale's
+    // record and the clerk's messages go through the window's context.
+    FamiliaPines(ProcessState& glo, const DeploymentSettings& deployment, link::ServerLink& link,
+                 link::ContextoVenta& contexto, AjustesFamilia ajustes, QObject* parent = nullptr);
+    // A family with a context of its own (its messages to ajustes.mostrar).
     FamiliaPines(ProcessState& glo, const DeploymentSettings& deployment, link::ServerLink& link,
                  AjustesFamilia ajustes, QObject* parent = nullptr);
 
@@ -107,14 +119,13 @@ class FamiliaPines : public QObject {
     void cerrar(); // the window closes
 
   private:
-    void mostrar(const QString& texto, const QString& titulo, clerk::Icon icono = clerk::Icon::Exclamation);
     void onLinkFailed(link::ServerLink::Failure failure);
 
     ProcessState& glo_;
     link::ServerLink& link_;
     AjustesFamilia a_;
     Scrambler scrambler_;
-    link::OperacionEnVuelo* enVuelo_ = nullptr; // the sale's pending record
+    link::ContextoVenta* contexto_ = nullptr; // the sale's pending record, the clerk's messages
     bool pendiente_ = false;
     bool atendiendo_ = false;
     bool cerrada_ = false;

@@ -1,7 +1,5 @@
 #include "sales/pines/MacrotelController.h"
 
-#include "platform/WorkFolder.h"
-#include "platform/login/Login.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
 #include "sales/pines/VentasZunController.h"
@@ -46,20 +44,14 @@ QString preguntaVentaInternet(const QString& cia, qint64 monto) {
 MacrotelController::MacrotelController(ProcessState& glo, const DeploymentSettings& deployment,
                                        EntornoMacrotel entorno, QObject* parent)
     : QObject(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
-    if (!entorno_.loginVendedor)
-        entorno_.loginVendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
-    if (!entorno_.nombreVendedor)
-        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
-    chksm_ = link::terminalChecksum(workfolder::get(), deployment_);
+    contexto_ = new link::ContextoVenta(glo_,
+                                        {QStringLiteral("wnMacrotel"), entorno_.mostrar,
+                                         entorno_.loginVendedor, entorno_.nombreVendedor, &deployment_},
+                                        this);
     for (int i = 0; i < NumeroInternet; ++i)
         vista_.caption[i] = QString::fromUtf8(botonesInternet()[i].caption);
-
-    link::LinkOptions options; // the sale windows: 20000 bytes of reply, no time-out of the link's own
-    options.openTimeoutMs = entorno_.openTimeoutMs;
-    options.timeoutTicks = 0;
-    link_ = new link::ServerLink(
-        glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
-    link_->setMessageSink(entorno_.mostrar);
+    link_ = contexto_->nuevoEnlace(opcionesEnlacePines(entorno_.openTimeoutMs),
+                                   [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); });
 
     AjustesFamilia a;
     a.ruta = link::Route::ConectarServidorPinesTarjetas();
@@ -74,9 +66,8 @@ MacrotelController::MacrotelController(ProcessState& glo, const DeploymentSettin
     a.recibo = [this](const xml::ReplyDocument& r, const QString& login, qint64 pendiente) {
         recibo(r, login, pendiente);
     };
-    a.mostrar = entorno_.mostrar;
     a.ticksEspera = telemas::TicksVentaPin;
-    familia_ = new FamiliaPines(glo_, deployment_, *link_, std::move(a), this);
+    familia_ = new FamiliaPines(glo_, deployment_, *link_, *contexto_, std::move(a), this);
     connect(familia_, &FamiliaPines::cambio, this, &MacrotelController::cambio);
     connect(familia_, &FamiliaPines::cerrar, this, &MacrotelController::cerrar);
 }
@@ -85,26 +76,12 @@ MacrotelController::~MacrotelController() {
     cerrada_ = true;
 }
 
-void MacrotelController::mostrar(const QString& texto, const QString& titulo) {
-    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, clerk::Icon::Exclamation});
-}
-
-link::Identity MacrotelController::identidad() const {
-    link::Identity id;
-    id.vendedor = entorno_.loginVendedor();
-    id.nombre = entorno_.nombreVendedor();
-    id.detallista = config_.NUMERODETALLISTA;
-    id.chksm = chksm_;
-    id.IP = glo_.IP_PUBLICA;
-    return id.clipped();
-}
-
 void MacrotelController::abrir() {
-    if (!telemas::LeerConfiguracion(&config_))
-        mostrar(QStringLiteral("Archivo de configuracion esta vacio!"), QStringLiteral("Error"));
+    contexto_->leerConfiguracion();
     emit cambio();
     // The stock request waits without a time-out: the clerk may sell or close meanwhile.
-    link_->send(link::Route::ConectarServidorPinesTarjetas(), link::existencia(identidad(), QStringLiteral("RAC")));
+    link_->send(link::Route::ConectarServidorPinesTarjetas(),
+                link::existencia(contexto_->identidad(), QStringLiteral("RAC")));
 }
 
 void MacrotelController::vender(int boton) {
@@ -127,14 +104,13 @@ void MacrotelController::vender(int boton) {
     }
     vista_.botonesHabilitados = false;
     emit cambio();
-    const link::Identity id = identidad();
     pendientes::OperacionPendiente op =
-        ventaPin(pendientes::clase::PinInternet, QStringLiteral("wnMacrotel"), id, ciaPedida_, b.monto);
+        ventaPin(*contexto_, pendientes::clase::PinInternet, ciaPedida_, b.monto);
     op.Producto = ciaPedida_ == QLatin1String("RAC") ? QStringLiteral("RACSA INTERNET")
                                                       : QStringLiteral("GAMEX JUEGOS INTERNET");
     op.Moneda = ciaPedida_ == QLatin1String("GAM") ? QStringLiteral("USD") : QString();
     // When nothing goes out the buttons stay disabled: only closing the window is left.
-    familia_->enviarVenta(link::vender(id, glo_.MontoVenta, ciaPedida_), op);
+    familia_->enviarVenta(link::vender(contexto_->identidad(), glo_.MontoVenta, ciaPedida_), op);
 }
 
 void MacrotelController::tick() {

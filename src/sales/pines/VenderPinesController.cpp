@@ -1,7 +1,5 @@
 #include "sales/pines/VenderPinesController.h"
 
-#include "platform/WorkFolder.h"
-#include "platform/login/Login.h"
 #include "platform/storage/Storage.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
@@ -54,18 +52,13 @@ int guardarTiposPin(const QVector<TipoPinVenta>& tipos) {
 VenderPinesController::VenderPinesController(ProcessState& glo, const DeploymentSettings& deployment,
                                              const QString& modo, EntornoVenderPines entorno, QObject* parent)
     : QObject(parent), glo_(glo), deployment_(deployment), modo_(modo), entorno_(std::move(entorno)) {
-    if (!entorno_.loginVendedor)
-        entorno_.loginVendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
-    if (!entorno_.nombreVendedor)
-        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
-    chksm_ = link::terminalChecksum(workfolder::get(), deployment_);
+    contexto_ = new link::ContextoVenta(glo_,
+                                        {QStringLiteral("wnVenderPines"), entorno_.mostrar,
+                                         entorno_.loginVendedor, entorno_.nombreVendedor, &deployment_},
+                                        this);
 
-    link::LinkOptions options; // the sale windows: 20000 bytes of reply, no time-out of the link's own
-    options.openTimeoutMs = entorno_.openTimeoutMs;
-    options.timeoutTicks = 0;
-    link_ = new link::ServerLink(
-        glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
-    link_->setMessageSink(entorno_.mostrar);
+    link_ = contexto_->nuevoEnlace(opcionesEnlacePines(entorno_.openTimeoutMs),
+                                   [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); });
 
     AjustesFamilia a;
     a.ruta = link::Route::ConectarServidorPinesVenta();
@@ -79,9 +72,8 @@ VenderPinesController::VenderPinesController(ProcessState& glo, const Deployment
     a.recibo = [this](const xml::ReplyDocument& r, const QString& pin, qint64 pendiente) {
         recibo(r, pin, pendiente);
     };
-    a.mostrar = entorno_.mostrar;
     a.ticksEspera = telemas::TicksVentaPin;
-    familia_ = new FamiliaPines(glo_, deployment_, *link_, std::move(a), this);
+    familia_ = new FamiliaPines(glo_, deployment_, *link_, *contexto_, std::move(a), this);
     connect(familia_, &FamiliaPines::cambio, this, [this] {
         actualizarOcupada();
         emit cambio();
@@ -93,27 +85,12 @@ VenderPinesController::~VenderPinesController() {
     cerrada_ = true;
 }
 
-void VenderPinesController::mostrar(const QString& texto, const QString& titulo) {
-    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, clerk::Icon::Exclamation});
-}
-
 void VenderPinesController::actualizarOcupada() {
     vista_.ocupada = familia_->pendiente() || familia_->atendiendo();
 }
 
-link::Identity VenderPinesController::identidad() const {
-    link::Identity id;
-    id.vendedor = entorno_.loginVendedor();
-    id.nombre = entorno_.nombreVendedor();
-    id.detallista = config_.NUMERODETALLISTA;
-    id.chksm = chksm_;
-    id.IP = glo_.IP_PUBLICA;
-    return id.clipped();
-}
-
 void VenderPinesController::abrir() {
-    if (!telemas::LeerConfiguracion(&config_))
-        mostrar(QStringLiteral("Archivo de configuracion esta vacio!"), QStringLiteral("Error"));
+    contexto_->leerConfiguracion();
     emit cambio();
     link_->send(link::Route::ConectarServidorPinesVenta(), link::pinDis());
 }
@@ -179,11 +156,11 @@ void VenderPinesController::vender() {
         familia_->cancelada(); // the window stays open, the type still chosen
         return;
     }
-    const link::Identity id = identidad();
     pendientes::OperacionPendiente op =
-        ventaPin(pendientes::clase::VentaPines, QStringLiteral("wnVenderPines"), id, ciaVenta_, glo_.MontoVenta);
+        ventaPin(*contexto_, pendientes::clase::VentaPines, ciaVenta_, glo_.MontoVenta);
     op.Producto = (nombreCia + QLatin1Char(' ') + link::clipped(tipoVenta_.nombre)).trimmed();
-    familia_->enviarVenta(link::venderTipoPin(id, glo_.MontoVenta, ciaVenta_, tipoVenta_.codigo), op);
+    familia_->enviarVenta(
+        link::venderTipoPin(contexto_->identidad(), glo_.MontoVenta, ciaVenta_, tipoVenta_.codigo), op);
 }
 
 void VenderPinesController::tick() {
@@ -231,7 +208,7 @@ void VenderPinesController::respuestaPinDis(const xml::ReplyDocument& r) {
     if (modo_ != QLatin1String("1")) {
         // The codes and names are paired by their order: a list lacking one of them is not shown shifted.
         if (!completa)
-            mostrar(ListaIncompleta, QStringLiteral("Mensaje"));
+            contexto_->mostrar(ListaIncompleta, QStringLiteral("Mensaje"));
         return;
     }
     // TITI Online only: its types are asked for whether or not the list names it.

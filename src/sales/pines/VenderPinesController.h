@@ -128,14 +128,13 @@ class VenderPinesController : public QObject {
     void ProcesarRespuesta(const xml::ReplyDocument& respuesta);
 
     const VistaVenderPines& vista() const { return vista_; }
-    const storage::Configuracion& configuracion() const { return config_; }
+    const storage::Configuracion& configuracion() const { return contexto_->configuracion(); }
     const QString& modo() const { return modo_; }
     const QString& ciaActual() const { return ciaActual_; } // the company whose types are listed
     const QString& ciaVenta() const { return ciaVenta_; }   // the company of the sale
     bool ventaPendiente() const { return familia_->pendiente(); }
     link::ServerLink& servidor() { return *link_; }
     FamiliaPines& familia() { return *familia_; }
-    link::Identity identidad() const;
 
   signals:
     void cambio(); // the window shows the values again
@@ -146,17 +145,15 @@ class VenderPinesController : public QObject {
     void respuestaTipoPin(const xml::ReplyDocument& r);
     void pedirTipos(const QString& codigo, const QString& nombre);
     void recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente);
-    void mostrar(const QString& texto, const QString& titulo);
     void actualizarOcupada();
 
     ProcessState& glo_;
     DeploymentSettings deployment_;
     QString modo_;
     EntornoVenderPines entorno_;
-    QString chksm_;
+    link::ContextoVenta* contexto_ = nullptr; // who sells, the clerk's messages, the sale's record
     link::ServerLink* link_ = nullptr;
     FamiliaPines* familia_ = nullptr;
-    storage::Configuracion config_;
     VistaVenderPines vista_;
     QString ciaActual_, nombreCiaActual_; // the current company
     QString ciaVenta_;                    // the company of the sale, once confirmed

@@ -1,8 +1,6 @@
 #include "sales/pines/VentasZunController.h"
 
 #include "platform/TextForms.h"
-#include "platform/WorkFolder.h"
-#include "platform/login/Login.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
 #include "sales/telemas/Correlativo.h"
@@ -57,20 +55,15 @@ QString textoTasa(qint64 tasa) {
 VentasZunController::VentasZunController(ProcessState& glo, const DeploymentSettings& deployment,
                                          EntornoVentasZun entorno, QObject* parent)
     : QObject(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
-    if (!entorno_.loginVendedor)
-        entorno_.loginVendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
-    if (!entorno_.nombreVendedor)
-        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
-    chksm_ = link::terminalChecksum(workfolder::get(), deployment_);
+    contexto_ = new link::ContextoVenta(glo_,
+                                        {QStringLiteral("wnVentasZun"), entorno_.mostrar,
+                                         entorno_.loginVendedor, entorno_.nombreVendedor, &deployment_},
+                                        this);
     for (int i = 0; i < NumeroTarjetas; ++i)
         vista_.caption[i] = QString::fromUtf8(botonesTarjeta()[i].caption);
 
-    link::LinkOptions options; // the sale windows: 20000 bytes of reply, no time-out of the link's own
-    options.openTimeoutMs = entorno_.openTimeoutMs;
-    options.timeoutTicks = 0;
-    link_ = new link::ServerLink(
-        glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
-    link_->setMessageSink(entorno_.mostrar);
+    link_ = contexto_->nuevoEnlace(opcionesEnlacePines(entorno_.openTimeoutMs),
+                                   [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); });
 
     AjustesFamilia a;
     a.ruta = link::Route::ConectarServidorPinesTarjetas();
@@ -81,9 +74,8 @@ VentasZunController::VentasZunController(ProcessState& glo, const DeploymentSett
     a.recibo = [this](const xml::ReplyDocument& r, const QString& pin, qint64 pendiente) {
         recibo(r, pin, pendiente);
     };
-    a.mostrar = entorno_.mostrar;
     a.ticksEspera = telemas::TicksVentaPin;
-    familia_ = new FamiliaPines(glo_, deployment_, *link_, std::move(a), this);
+    familia_ = new FamiliaPines(glo_, deployment_, *link_, *contexto_, std::move(a), this);
     connect(familia_, &FamiliaPines::cambio, this, &VentasZunController::cambio);
     connect(familia_, &FamiliaPines::cerrar, this, &VentasZunController::cerrar);
 }
@@ -92,27 +84,13 @@ VentasZunController::~VentasZunController() {
     cerrada_ = true;
 }
 
-void VentasZunController::mostrar(const QString& texto, const QString& titulo) {
-    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, clerk::Icon::Exclamation});
-}
-
-link::Identity VentasZunController::identidad() const {
-    link::Identity id;
-    id.vendedor = entorno_.loginVendedor();
-    id.nombre = entorno_.nombreVendedor();
-    id.detallista = config_.NUMERODETALLISTA;
-    id.chksm = chksm_;
-    id.IP = glo_.IP_PUBLICA;
-    return id.clipped();
-}
-
 void VentasZunController::abrir() {
-    if (!telemas::LeerConfiguracion(&config_))
-        mostrar(QStringLiteral("Archivo de configuracion esta vacio!"), QStringLiteral("Error"));
+    contexto_->leerConfiguracion();
     vista_.procesando = true; // until the stock reply
     emit cambio();
     // The stock request waits without a time-out: the clerk may sell or close meanwhile.
-    link_->send(link::Route::ConectarServidorPinesTarjetas(), link::existencia(identidad(), QStringLiteral("ICETEL")));
+    link_->send(link::Route::ConectarServidorPinesTarjetas(),
+                link::existencia(contexto_->identidad(), QStringLiteral("ICETEL")));
 }
 
 void VentasZunController::setImprimirEnIngles(bool on) {
@@ -141,8 +119,9 @@ void VentasZunController::vender(int boton) {
     const BotonTarjeta& b = botonesTarjeta()[boton];
     const qint64 tasa = b.tasa >= 0 ? vista_.tasas[b.tasa] : 0;
     if (esTarjetaDolares(b.monto) && tasa == 0) {
-        mostrar(QStringLiteral("No se ha recibido el tipo de cambio de esta tarjeta. Intente de nuevo."),
-                QStringLiteral("Mensaje"));
+        contexto_->mostrar(
+            QStringLiteral("No se ha recibido el tipo de cambio de esta tarjeta. Intente de nuevo."),
+            QStringLiteral("Mensaje"));
         return;
     }
     glo_.MontoVenta = b.monto;
@@ -164,13 +143,12 @@ void VentasZunController::vender(int boton) {
     vista_.procesando = true;
     vista_.oculto.fill(true);
     emit cambio();
-    const link::Identity id = identidad();
     pendientes::OperacionPendiente op =
-        ventaPin(pendientes::clase::TarjetaIce, QStringLiteral("wnVentasZun"), id, ciaPedida_, b.monto);
+        ventaPin(*contexto_, pendientes::clase::TarjetaIce, ciaPedida_, b.monto);
     op.Producto = ciaPedida_ == QLatin1String("COL") ? QStringLiteral("COLIBRI") : QStringLiteral("VIAJERA");
     op.Moneda = esTarjetaDolares(b.monto) ? QStringLiteral("USD") : QString();
     // When nothing goes out the buttons stay hidden: only closing the window is left.
-    familia_->enviarVenta(link::vender(id, glo_.MontoVenta, ciaPedida_), op);
+    familia_->enviarVenta(link::vender(contexto_->identidad(), glo_.MontoVenta, ciaPedida_), op);
 }
 
 void VentasZunController::tick() {

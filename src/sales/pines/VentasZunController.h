@@ -114,12 +114,11 @@ class VentasZunController : public QObject {
     void ProcesarRespuesta(const xml::ReplyDocument& respuesta);
 
     const VistaVentasZun& vista() const { return vista_; }
-    const storage::Configuracion& configuracion() const { return config_; }
+    const storage::Configuracion& configuracion() const { return contexto_->configuracion(); }
     const QString& ciaPedida() const { return ciaPedida_; }
     bool ventaPendiente() const { return familia_->pendiente(); }
     link::ServerLink& servidor() { return *link_; }
     FamiliaPines& familia() { return *familia_; }
-    link::Identity identidad() const;
 
   signals:
     void cambio(); // the window shows the values again
@@ -129,15 +128,13 @@ class VentasZunController : public QObject {
     bool ConfirmarVenta(qint64 precio);
     void respuestaExistencia(const xml::ReplyDocument& r);
     void recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente);
-    void mostrar(const QString& texto, const QString& titulo);
 
     ProcessState& glo_;
     DeploymentSettings deployment_;
     EntornoVentasZun entorno_;
-    QString chksm_;
+    link::ContextoVenta* contexto_ = nullptr; // who sells, the clerk's messages, the sale's record
     link::ServerLink* link_ = nullptr;
     FamiliaPines* familia_ = nullptr;
-    storage::Configuracion config_;
     VistaVentasZun vista_;
     QString ciaPedida_;
     bool cerrada_ = false;

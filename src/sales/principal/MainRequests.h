@@ -1,5 +1,8 @@
 #pragma once
 
+// sales/principal: the main window's own requests to the server (address, configuration, balance, the web
+// sales log), without a screen. Sales layer: uses core and platform only.
+
 #include "core/ProcessState.h"
 #include "platform/storage/Rows.h"
 #include "platform/xml/ReplyDocument.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// sales/telefonia: the checks of the telephony forms that sell nothing over the server link.
+// Sales layer: uses core and platform only.
+
 #include <QString>
 
 // The checks of the Tigo top-up form (Honduras). The form sends nothing anywhere: no Tigo service is wired to

@@ -1,7 +1,5 @@
 #include "sales/telemas/TeleMasController.h"
 
-#include "platform/WorkFolder.h"
-#include "platform/login/Login.h"
 #include "platform/net/NetLog.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
@@ -55,20 +53,16 @@ TeleMasController::TeleMasController(const QString& modo, ProcessState& glo,
                                      QObject* parent)
     : QObject(parent), modo_(modo), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)),
       scrambler_(link::deploymentScrambler(deployment)), tipo_(link::topUpKindForMode(modo)) {
-    if (!entorno_.loginVendedor)
-        entorno_.loginVendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
-    if (!entorno_.nombreVendedor)
-        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
     if (!entorno_.hoy)
         entorno_.hoy = [] { return QDate::currentDate(); };
-    chksm_ = link::terminalChecksum(workfolder::get(), deployment_);
-
-    link::LinkOptions options; // the sale windows: 20000 bytes of reply, no inactivity time-out
-    options.openTimeoutMs = entorno_.openTimeoutMs;
-    options.timeoutTicks = 0; // the window keeps its own series
-    link_ = new link::ServerLink(
-        glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); }, this);
-    link_->setMessageSink(entorno_.mostrar);
+    // The PIN sale and the top-up, one at a time, share the window's context and its operation in flight.
+    contexto_ = new link::ContextoVenta(glo_,
+                                        {QStringLiteral("wnTeleMas"), entorno_.mostrar,
+                                         entorno_.loginVendedor, entorno_.nombreVendedor, &deployment_},
+                                        this);
+    // The window keeps its own series of re-queries: the link has no time-out of its own.
+    link_ = contexto_->nuevoEnlace(pines::opcionesEnlacePines(entorno_.openTimeoutMs),
+                                   [this](const xml::ReplyDocument& r) { ProcesarRespuesta(r); });
 
     pines::AjustesFamilia pin;
     pin.ruta = link::Route::ConectarServidorPinesRecarga();
@@ -82,13 +76,10 @@ TeleMasController::TeleMasController(const QString& modo, ProcessState& glo,
         if (entorno_.recibos)
             entorno_.recibos->ImprimirReciboICEMovil(r, pinClaro, d);
     };
-    pin.mostrar = entorno_.mostrar;
     pin.ticksEspera = TicksVentaPin;
-    familia_ = new pines::FamiliaPines(glo_, deployment_, *link_, std::move(pin), this);
+    familia_ = new pines::FamiliaPines(glo_, deployment_, *link_, *contexto_, std::move(pin), this);
     connect(familia_, &pines::FamiliaPines::cambio, this, &TeleMasController::cambio);
     connect(familia_, &pines::FamiliaPines::cerrar, this, &TeleMasController::cerrar);
-    recarga_ = new link::OperacionEnVuelo(this);
-    recarga_->vigilar(*link_);
 
     link::WebOptions web; // the top-up page: 5000 bytes, cut through "</raiz>"
     web_ = new link::WebLink(
@@ -114,20 +105,6 @@ TeleMasController::~TeleMasController() {
     cerrada_ = true;
 }
 
-void TeleMasController::mostrar(const QString& texto, const QString& titulo, link::LinkMessage::Icon icono) {
-    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, icono});
-}
-
-link::Identity TeleMasController::identidad() const {
-    link::Identity id;
-    id.vendedor = entorno_.loginVendedor();
-    id.nombre = entorno_.nombreVendedor();
-    id.detallista = config_.NUMERODETALLISTA;
-    id.chksm = chksm_;
-    id.IP = glo_.IP_PUBLICA;
-    return id.clipped();
-}
-
 DatosVenta TeleMasController::datos() const {
     DatosVenta d;
     d.CiaPedida = ciaPedida_;
@@ -141,8 +118,7 @@ DatosVenta TeleMasController::datos() const {
 // ---- Opening ----
 
 void TeleMasController::abrir() {
-    if (!LeerConfiguracion(&config_))
-        mostrar(QStringLiteral("Archivo de configuracion esta vacio!"), QStringLiteral("Error"));
+    contexto_->leerConfiguracion();
     vista_.nombreSelect.clear();
     if (modo_ != QLatin1String("0")) {
         vista_.tabVisible[int(Tab::TAB3)] = true;
@@ -166,7 +142,7 @@ void TeleMasController::abrir() {
 
 void TeleMasController::EnviarExistencia() {
     link_->send(link::Route::ConectarServidorPinesRecarga(),
-                link::existencia(identidad(), QStringLiteral("MOV")));
+                link::existencia(contexto_->identidad(), QStringLiteral("MOV")));
 }
 
 // ---- Entries ----
@@ -215,12 +191,11 @@ void TeleMasController::venderPin(int boton) {
     vista_.botonHabilitado.fill(false);
     vista_.recargarHabilitado = false;
     ciaPedida_ = QStringLiteral("MOV");
-    const link::Identity id = identidad();
     pendientes::OperacionPendiente op =
-        pines::ventaPin(pendientes::clase::PinIce, QStringLiteral("wnTeleMas"), id, ciaPedida_, glo_.MontoVenta);
+        pines::ventaPin(*contexto_, pendientes::clase::PinIce, ciaPedida_, glo_.MontoVenta);
     op.Producto = QStringLiteral("PREPAGO MOVIL");
     // When nothing goes out the buttons stay disabled: the clerk closes the window.
-    familia_->enviarVenta(link::vender(id, glo_.MontoVenta, ciaPedida_), op);
+    familia_->enviarVenta(link::vender(contexto_->identidad(), glo_.MontoVenta, ciaPedida_), op);
 }
 
 // ---- Top-up ----
@@ -252,17 +227,17 @@ void TeleMasController::recargar() {
     for (const QChar c : numero)
         digitos = digitos && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     if (!digitos) {
-        mostrar(QStringLiteral("EL NUMERO DE TELEFONO TIENE QUE SER DE 8 DIGITOS"),
-                QStringLiteral("Validacion"));
+        contexto_->mostrar(QStringLiteral("EL NUMERO DE TELEFONO TIENE QUE SER DE 8 DIGITOS"),
+                           QStringLiteral("Validacion"));
         return;
     }
     if (vista_.montoTA <= 0) {
-        mostrar(QStringLiteral("El monto debe ser mayor que cero"), QStringLiteral("Validacion"));
+        contexto_->mostrar(QStringLiteral("El monto debe ser mayor que cero"), QStringLiteral("Validacion"));
         return;
     }
     montoVenta_ = vista_.montoTA * 100;
     if (!ConfirmarRecarga()) {
-        mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
+        contexto_->mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
         return;
     }
     vista_.recargarHabilitado = false;
@@ -275,8 +250,7 @@ void TeleMasController::EnviarRecarga() {
     // The document counter is advanced and saved before the request: each top-up has a number of its own.
     // With it, in the same transaction, the pending record that survives a crash until the sale is recorded
     // or refused.
-    pendientes::OperacionPendiente op =
-        link::OperacionEnVuelo::nueva(pendientes::clase::Recarga, QStringLiteral("wnTeleMas"), identidad());
+    pendientes::OperacionPendiente op = contexto_->nueva(pendientes::clase::Recarga);
     op.Operacion = link::operationOf(tipo_);
     op.Cia = link::companyOf(tipo_);
     op.Telefono = clipped(vista_.numero);
@@ -284,15 +258,13 @@ void TeleMasController::EnviarRecarga() {
     op.Datos = {{QStringLiteral("NombreFavorito"), vista_.nombreSelect},
                 {QStringLiteral("ImprimirEnIngles"), vista_.imprimirEnIngles ? 1 : 0},
                 {QStringLiteral("RecargarDeNuevo"), vista_.recargarDeNuevo ? 1 : 0}};
-    QString error;
-    if (!recarga_->abrir(op, &config_, &error)) {
-        vista_.recargarHabilitado = true;
+    if (!contexto_->guardar(op, link::ContextoVenta::Contador::Avanzar)) {
+        vista_.recargarHabilitado = true; // nothing went out: the clerk has been told
         vista_.ocupado = false;
         emit cambio();
-        mostrar(error, QStringLiteral("Error"));
         return;
     }
-    correlativo_ = config_.CORRELATIVOACTUAL;
+    correlativo_ = contexto_->configuracion().CORRELATIVOACTUAL;
     vista_.botonHabilitado.fill(false);
     ciaPedida_ = link::companyOf(tipo_);
     favoritoEnviado_ = vista_.nombreSelect;
@@ -303,13 +275,14 @@ void TeleMasController::EnviarRecarga() {
     topUp.telefono = clipped(vista_.numero);
     topUp.fecha = entorno_.hoy();
     topUp.correlativo = correlativo_;
-    const link::Identity id = identidad();
+    const link::Identity id = contexto_->identidad();
 
     if (glo_.USAUSAURLVENTA != 0) {
         const QByteArray url = link::recargaUrl(glo_.ServidorWeb, quint16(glo_.PuertoWeb), id, topUp);
         net::logTalk(QStringLiteral("wnTeleMas: recarga por HTTP, documento %1")
                          .arg(link::documento(id.detallista, correlativo_)));
-        recarga_->marcarEnviada(); // its re-queries go over TCP: their failures leave the record alone
+        // Its re-queries go over TCP: their failures leave the record alone.
+        contexto_->operacion().marcarEnviada();
         vista_.espera = 1;
         emit cambio();
         web_->fetch(QUrl::fromEncoded(url));
@@ -318,14 +291,15 @@ void TeleMasController::EnviarRecarga() {
     link_->close();
     vista_.espera = 1;
     emit cambio();
-    link_->send(link::Route::ConectarServidorOperador(tipo_), link::recarga(id, topUp));
+    contexto_->enviar(*link_, link::Route::ConectarServidorOperador(tipo_), link::recarga(id, topUp));
 }
 
 void TeleMasController::EnviarReconsulta() {
     // The same documento and idtrans as the sale; an HTTP top-up is re-queried over TCP as well. A re-query
     // that cannot connect shows the connecting routine's message; the series waits while it is open and
     // then goes on to its time-out.
-    link_->send(link::Route::ConectarServidorOperador(tipo_), link::reconsulta(identidad(), correlativo_));
+    link_->send(link::Route::ConectarServidorOperador(tipo_),
+                link::reconsulta(contexto_->identidad(), correlativo_));
 }
 
 void TeleMasController::terminarEspera() {
@@ -393,12 +367,13 @@ void TeleMasController::tick() {
             if (!alive)
                 return;
         } else if (n >= TickAbandono) {
-            recarga_->abandonar(); // whether it was sold is unknown: its record stays for the next start
+            // Whether it was sold is unknown: its record stays for the next start.
+            contexto_->operacion().abandonar();
             terminarEspera();
             link_->close();
             web_->abort();
             emit cambio();
-            mostrar(QString::fromLatin1(MensajeTimeout));
+            contexto_->mostrar(QString::fromLatin1(MensajeTimeout));
             if (!alive)
                 return;
             emit cerrar();
@@ -414,8 +389,7 @@ bool TeleMasController::puedeCerrar() const {
 
 void TeleMasController::cerrando() {
     cerrada_ = true;
-    recarga_->abandonar();
-    familia_->cerrando();
+    familia_->cerrando(); // an operation still in doubt keeps its record
     link_->close();
     web_->abort();
 }
@@ -433,11 +407,13 @@ void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
     if (op == QLatin1String("socket_abajo")) {
         // The server's sale service is down: nothing is waited for any more. A top-up in flight may have been
         // sold before (the answer may be a re-query's): its record stays for the next start.
-        recarga_->abandonar();
+        if (contexto_->operacion().operacion().Clase == pendientes::clase::Recarga)
+            contexto_->operacion().abandonar();
         terminarEspera();
         web_->abort();
         emit cambio();
-        familia_->socketAbajo(); // the message, then the window closes
+        familia_->socketAbajo(); // a PIN sale in flight: its record goes (the service did not take it) // the
+                                 // message, then the window closes
         if (!alive)
             return;
     } else if (op == QLatin1String("xta_disp")) {
@@ -471,7 +447,7 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
         return; // no top-up waits: a late or repeated reply is not taken
     // A reply that refuses the sale ends its pending record; a confirmed one ends it with the sale's row.
     if (link::codigo(r, QStringLiteral("errorcode")) != QLatin1String("00"))
-        recarga_->descartar();
+        contexto_->operacion().descartar();
     terminarEspera();
     web_->abort();
     emit cambio();
@@ -483,10 +459,10 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     glo_.MENSAJESERVIDOR.prepend(linea);
     if (entorno_.recibos) {
         DatosVenta d = datos();
-        d.Pendiente = recarga_->entregar();
+        d.Pendiente = contexto_->operacion().entregar();
         entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
     }
-    recarga_->abandonar(); // nothing records it here: its record stays for the next start
+    contexto_->operacion().abandonar(); // nothing records it here: its record stays for the next start
 }
 
 void TeleMasController::respuestaExistencia(const xml::ReplyDocument& r) {

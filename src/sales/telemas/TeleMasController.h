@@ -1,12 +1,15 @@
 #pragma once
 
+// sales/telemas: the top-up and mobile PIN window's logic (TeleMasController), its document counter, the
+// re-query of top-ups left pending, favourites and the ticker. Sales layer: uses core and platform only.
+
 #include "core/ProcessState.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Scrambler.h"
 #include "platform/storage/Rows.h"
 #include "platform/xml/ReplyDocument.h"
+#include "sales/link/ContextoVenta.h"
 #include "sales/link/LinkTypes.h"
-#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/Requests.h"
 #include "sales/link/ServerLink.h"
 #include "sales/link/WebLink.h"
@@ -168,12 +171,11 @@ class TeleMasController : public QObject, private VentanaRecarga {
     const Vista& vista() const { return vista_; }
     const QString& modo() const { return modo_; }
     link::TopUpKind tipoRecarga() const { return tipo_; }
-    const storage::Configuracion& configuracion() const { return config_; }
+    const storage::Configuracion& configuracion() const { return contexto_->configuracion(); }
     const QString& ciaPedida() const { return ciaPedida_; }
     bool ventaPinPendiente() const { return familia_->pendiente(); }
     link::ServerLink& servidor() { return *link_; }
     link::WebLink& web() { return *web_; }
-    link::Identity identidad() const;
 
   signals:
     void cambio();                               // the window shows the values again
@@ -188,8 +190,6 @@ class TeleMasController : public QObject, private VentanaRecarga {
     void EnviarRecarga();
     void EnviarReconsulta();
     void terminarEspera();
-    void mostrar(const QString& texto, const QString& titulo = {},
-                 link::LinkMessage::Icon icono = link::LinkMessage::Icon::Exclamation);
     void respuestaRecarga(const QString& operacion, const xml::ReplyDocument& r);
     void respuestaExistencia(const xml::ReplyDocument& r);
     DatosVenta datos() const;
@@ -204,11 +204,10 @@ class TeleMasController : public QObject, private VentanaRecarga {
     DeploymentSettings deployment_;
     EntornoTeleMas entorno_;
     Scrambler scrambler_;
-    QString chksm_;
     link::TopUpKind tipo_;
+    link::ContextoVenta* contexto_ = nullptr; // who sells, the clerk's messages, the operation in flight
     link::ServerLink* link_ = nullptr;
     link::WebLink* web_ = nullptr;
-    storage::Configuracion config_;
     Vista vista_;
     TickerTape ticker_;
     QString ciaPedida_;
@@ -216,7 +215,6 @@ class TeleMasController : public QObject, private VentanaRecarga {
     qint64 correlativo_ = 0;    // the pending top-up's number
     QString favoritoEnviado_;   // the favourite's name of the pending top-up
     pines::FamiliaPines* familia_ = nullptr; // the PIN sale, its wait and its reply
-    link::OperacionEnVuelo* recarga_ = nullptr; // the top-up in flight: its pending record
     bool atendiendo_ = false; // a reply is being handled
     bool cerrada_ = false;
 };

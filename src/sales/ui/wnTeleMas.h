@@ -1,5 +1,8 @@
 #pragma once
 
+// sales/ui: the sale windows, thin views over the controllers of sales/. Window library of the sales layer:
+// uses sales, core and platform, and records and prints through receipts (its windows library included).
+
 #include "core/ProcessState.h"
 #include "core/SignIn.h"
 #include "platform/DeploymentSettings.h"

@@ -1,6 +1,5 @@
 #include "services/jps/JpsController.h"
 
-#include "platform/login/Login.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
 #include "receipts/ReceiptFormat.h"
@@ -62,11 +61,11 @@ JpsController::JpsController(ProcessState& glo, EntornoJps entorno, QObject* par
     : QObject(parent), glo_(glo), entorno_(std::move(entorno)) {
     if (!entorno_.hoy)
         entorno_.hoy = [] { return storage::clock::today(); };
-    if (!entorno_.vendedor)
-        entorno_.vendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
-    if (!entorno_.nombreVendedor)
-        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
-    enVuelo_ = new link::OperacionEnVuelo(this);
+    contexto_ =
+        new link::ContextoVenta(glo_,
+                                {QStringLiteral("wnJPS"), entorno_.mostrar, entorno_.vendedor,
+                                 entorno_.nombreVendedor, nullptr, QStringLiteral("Cambio de Premio")},
+                                this);
     link::WebOptions options;
     options.pageBufferBytes = TamanoPaginaJps;
     options.openTimeoutMs = entorno_.openTimeoutMs;
@@ -95,7 +94,7 @@ void JpsController::registrarRama(const QString& raiz, Rama rama) {
 }
 
 void JpsController::mostrar(const link::LinkMessage& m) {
-    link::showMessage(entorno_.mostrar, m);
+    contexto_->mostrar(m);
 }
 
 void JpsController::setEstatus(const QString& estatus) {
@@ -118,17 +117,7 @@ void JpsController::mostrarGrupoSorteos() {
 void JpsController::abrir() {
     glo_.JpsEntidad = QStringLiteral("JPS");
     storage::TypedTable<storage::JpsVentas>().open(); // made on first use, before any claim needs it
-    storage::TypedTable<storage::Configuracion> tabla;
-    std::optional<storage::Configuracion> con;
-    if (tabla.open())
-        con = tabla.get(QStringLiteral("CON:XCONCODIGO"), {1});
-    if (con) {
-        config_ = *con;
-    } else {
-        config_ = storage::Configuracion{};
-        mostrar({QStringLiteral("Error"), QString::fromLatin1(TextoSinConfiguracion),
-                 link::LinkMessage::Icon::Exclamation});
-    }
+    contexto_->leerConfiguracion(); // told when missing: the window works on with an empty record
     vista_.tipos = {{QStringLiteral("PR"), QStringLiteral("PROGOL")},
                     {QStringLiteral("T"), QStringLiteral("TIEMPOS DIGITALES")},
                     {QStringLiteral("P1"), QStringLiteral("PEGA 1")},
@@ -165,7 +154,8 @@ void JpsController::ConsultarSorteosJPS() {
     vista_.estatus =
         QStringLiteral("Consultando sorteo con la JPS...") + nombreProducto(tab_) + QStringLiteral(" Favor esperar");
     const IdentidadJps id = IdentidadJps::from(glo_);
-    enviar(urlConsultaSorteos(id, cedula_, producto_, config_.NUMERODETALLISTA), Pedido::Sorteos);
+    enviar(urlConsultaSorteos(id, cedula_, producto_, contexto_->configuracion().NUMERODETALLISTA),
+           Pedido::Sorteos);
 }
 
 void JpsController::elegirSorteo(int fila) {
@@ -187,7 +177,9 @@ void JpsController::ConsultarApuestasDeportivas() {
                                : QString();
     vista_.ocupado = true;
     vista_.estatus = QStringLiteral("Consultando Sorteo ") + receipts::clip(sorteo) + QStringLiteral("...");
-    enviar(urlApuestasDeportivas(IdentidadJps::from(glo_), sorteo, config_.NUMERODETALLISTA), Pedido::Apuestas);
+    enviar(
+        urlApuestasDeportivas(IdentidadJps::from(glo_), sorteo, contexto_->configuracion().NUMERODETALLISTA),
+        Pedido::Apuestas);
 }
 
 void JpsController::elegirTipo(int fila) {
@@ -216,9 +208,7 @@ void JpsController::SolicitarCambioPremio() {
         vista_.tipoActual >= 0 && vista_.tipoActual < vista_.tipos.size() ? vista_.tipos.at(vista_.tipoActual).CODIGO
                                                                           : QString();
     // The claim's pending record goes before the request: a prize the service paid out is never forgotten.
-    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
-        pendientes::clase::PremioJps, QStringLiteral("wnJPS"),
-        link::Identity{entorno_.vendedor(), entorno_.nombreVendedor(), {}, {}, {}});
+    pendientes::OperacionPendiente op = contexto_->nueva(pendientes::clase::PremioJps);
     op.Operacion = QStringLiteral("cambiopremio");
     op.Cia = QStringLiteral("JPS");
     op.Identidad = receipts::clip(cedula_);
@@ -226,18 +216,16 @@ void JpsController::SolicitarCambioPremio() {
     op.Producto = vista_.tipoActual >= 0 && vista_.tipoActual < vista_.tipos.size()
                       ? vista_.tipos.at(vista_.tipoActual).NOMBRE
                       : QString();
-    QString error;
-    if (!enVuelo_->abrir(op, nullptr, &error)) {
-        mostrar({QStringLiteral("Cambio de Premio"), error, link::LinkMessage::Icon::Exclamation});
-        return;
-    }
+    if (!contexto_->guardar(op, link::ContextoVenta::Contador::Ninguno))
+        return; // the clerk has been told: nothing goes out
     vista_.estatus = QStringLiteral("Registrando Apuesta ") + receipts::clip(sorteo) + QStringLiteral("...");
     vista_.ocupado = true;
-    if (enviar(urlCambioPremio(IdentidadJps::from(glo_), cedula_, codigo, config_.NUMERODETALLISTA, comprobante_),
+    if (enviar(urlCambioPremio(IdentidadJps::from(glo_), cedula_, codigo,
+                               contexto_->configuracion().NUMERODETALLISTA, comprobante_),
                Pedido::CambioPremio))
         vista_.cambioPremioHabilitado = false;
     else
-        enVuelo_->descartar(); // nothing went out
+        contexto_->operacion().descartar(); // nothing went out
     emit cambio();
 }
 
@@ -286,7 +274,7 @@ bool JpsController::enviar(const QByteArray& url, Pedido pedido) {
 
 void JpsController::fallo(link::WebLink::Failure, const QString& texto) {
     const bool eraCambio = cambioPendiente();
-    enVuelo_->abandonar(); // whether the prize was paid out is unknown: the claim's record stays
+    contexto_->operacion().abandonar(); // whether the prize was paid out is unknown: the claim's record stays
     pendiente_ = Pedido::Ninguno;
     vista_.ocupado = false;
     vista_.estatus = QStringLiteral("Error");
@@ -299,14 +287,15 @@ void JpsController::fallo(link::WebLink::Failure, const QString& texto) {
 }
 
 void JpsController::cerrando() {
-    enVuelo_->abandonar();
+    contexto_->operacion().abandonar();
     pendiente_ = Pedido::Ninguno;
     link_->abort();
 }
 
 void JpsController::ProcesarRespuestaJPS(const xml::ReplyDocument& doc) {
+    // A claim answered by anything else stays in doubt: its record stays.
     if (doc.rootTag() != QLatin1String("cambiopremio"))
-        enVuelo_->abandonar(); // a claim answered by anything else stays in doubt: its record stays
+        contexto_->operacion().abandonar();
     pendiente_ = Pedido::Ninguno;
     vista_.ocupado = false;
     vista_.estatus = QStringLiteral("Listo");
@@ -396,7 +385,7 @@ void JpsController::respuestaCambioPremio(const xml::ReplyDocument& doc) {
     const QString error = valor(doc, "error", 100);
     emit cambio();
     if (codigo.trimmed() != QLatin1String("00")) {
-        enVuelo_->descartar(); // refused: nothing was paid out
+        contexto_->operacion().descartar(); // refused: nothing was paid out
         mostrar({QStringLiteral("Codigo: ") + receipts::clip(codigo), error, link::LinkMessage::Icon::Exclamation});
         return;
     }
@@ -409,14 +398,15 @@ void JpsController::respuestaCambioPremio(const xml::ReplyDocument& doc) {
     QString problema;
     // JPS:NUMERORECIBO is a LONG.
     if (!receipts::isDigits(recibo) || recibo.size() > 10 || recibo.toLongLong() > 2147483647) {
-        enVuelo_->abandonar(); // no rows: the claim's record stays, so the next start names it
+        contexto_->operacion().abandonar(); // no rows: the claim's record stays, so the next start names it
         problema = QStringLiteral("La JPS confirmo el cambio de premio, pero su numero de recibo \"%1\" no es un "
                                   "numero: el recibo no quedo guardado en la terminal.|Se imprime el recibo; "
                                   "guardelo.")
                        .arg(recibo);
     } else {
         storage::Error error;
-        guardado = registrarReciboJps(recibo.toLongLong(), lineas, entorno_.hoy(), &error, enVuelo_->entregar());
+        guardado = registrarReciboJps(recibo.toLongLong(), lineas, entorno_.hoy(), &error,
+                                      contexto_->operacion().entregar());
         if (!guardado)
             problema = QStringLiteral("La JPS confirmo el cambio de premio con el recibo %1, pero no se pudo "
                                       "guardar en la terminal: %2|Se imprime el recibo; guardelo.")

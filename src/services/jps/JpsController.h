@@ -1,10 +1,13 @@
 #pragma once
 
+// services/jps: the lottery window's logic (draws, sports pools, prize claims), Registro Unico and the
+// lottery receipts. Services layer: uses receipts, sales, core and platform.
+
 #include "core/ProcessState.h"
 #include "platform/storage/Rows.h"
 #include "platform/xml/ReplyDocument.h"
+#include "sales/link/ContextoVenta.h"
 #include "sales/link/LinkTypes.h"
-#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/WebLink.h"
 #include "services/jps/JpsSolicitudes.h"
 
@@ -52,7 +55,6 @@ inline constexpr const char* EmpataCon = "Empata con";
 inline constexpr const char* GanaCon = "Gana con";
 inline constexpr const char* PierdeCon = "Pierde con";
 
-inline constexpr const char* TextoSinConfiguracion = "Archivo de configuracion esta vacio!";
 inline constexpr const char* TextoNoConfigurado =
     "El servicio de la JPS no esta configurado en esta terminal.|Pida al soporte tecnico que configure "
     "el servidor de la JPS.";
@@ -109,7 +111,7 @@ class JpsController : public QObject {
     // The opening: GLO:JpsEntidad := "JPS", configuration record 1 (its absence is told and the window works
     // on with an empty record), the four prize-claim products. Nothing is sent.
     void abrir();
-    const storage::Configuracion& configuracion() const { return config_; }
+    const storage::Configuracion& configuracion() const { return contexto_->configuracion(); }
 
     // The clerk's actions.
     bool seleccionarTab(TabJps tab); // false (and nothing changes) while a prize claim waits for its reply
@@ -164,9 +166,8 @@ class JpsController : public QObject {
     ProcessState& glo_;
     EntornoJps entorno_;
     link::WebLink* link_ = nullptr;
-    link::OperacionEnVuelo* enVuelo_ = nullptr; // the prize claim in flight: its pending record
+    link::ContextoVenta* contexto_ = nullptr; // the clerk, the clerk's messages, the prize claim in flight
     QHash<QString, Rama> ramas_;
-    storage::Configuracion config_;
     VistaJps vista_;
     TabJps tab_ = TabJps::ProGol;
     QString producto_ = QStringLiteral("  ");

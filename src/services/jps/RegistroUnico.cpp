@@ -67,18 +67,19 @@ QString solicitudPagoRU(const ReciboRU& recibo, const PagadorRU& p) {
 RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const DeploymentSettings& deployment,
                              EntornoRU entorno, QObject* parent)
     : QObject(parent), jps_(jps), glo_(glo), acceso_(AccesoRU::from(deployment)), entorno_(std::move(entorno)) {
+    contexto_ =
+        new link::ContextoVenta(glo_,
+                                {QStringLiteral("wnJPS"), entorno_.mostrar, entorno_.vendedor,
+                                 entorno_.nombreVendedor, nullptr, QString::fromLatin1(link::TituloMensajes)},
+                                this);
     link::LinkOptions o;
     o.replyBufferBytes = 100000;
     o.requestBufferBytes = 1000;
     o.openTimeoutMs = entorno_.openTimeoutMs;
     o.timeoutTicks = TicksPagoRU;
     o.tickIntervalMs = entorno_.tickIntervalMs;
-    link_ = new link::ServerLink(glo_, o, [this](const xml::ReplyDocument& d) { ProcesarRespuestaPagoRU(d); },
-                                 this);
-    link_->setMessageSink(entorno_.mostrar);
+    link_ = contexto_->nuevoEnlace(o, [this](const xml::ReplyDocument& d) { ProcesarRespuestaPagoRU(d); });
     connect(link_, &link::ServerLink::failed, this, &RegistroUnico::fallo);
-    enVuelo_ = new link::OperacionEnVuelo(this);
-    enVuelo_->vigilar(*link_);
     jps_.registrarRama(QStringLiteral("ConsultarServicioOutput"),
                        [this](const xml::ReplyDocument& d) { respuestaConsulta(d); });
     jps_.registrarRama(QStringLiteral("ConsultarServicioFault"),
@@ -96,13 +97,9 @@ RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const Deploy
             return;
         vista_.buscando = false;
         emit cambio();
-        mostrar(QStringLiteral("Aviso"), QString::fromLatin1(TextoBusquedaDescartada),
-                clerk::Icon::Exclamation);
+        contexto_->mostrar({QStringLiteral("Aviso"), QString::fromLatin1(TextoBusquedaDescartada),
+                            clerk::Icon::Exclamation});
     });
-}
-
-void RegistroUnico::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
-    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, icono});
 }
 
 // ---- The search ----
@@ -159,16 +156,17 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     emit cambio();
     jps_.setEstatus(QStringLiteral("Listo"));
     jps_.mostrarGrupoSorteos();
-    mostrar(QStringLiteral("Validacion"), codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255),
-            clerk::Icon::Brand);
+    contexto_->mostrar({QStringLiteral("Validacion"),
+                        codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255), clerk::Icon::Brand});
 }
 
 void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
     vista_.buscando = false;
     emit cambio();
     jps_.setEstatus(QStringLiteral("Error"));
-    mostrar(QStringLiteral("Validacion consulta"),
-            texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255), clerk::Icon::Brand);
+    contexto_->mostrar({QStringLiteral("Validacion consulta"),
+                        texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255),
+                        clerk::Icon::Brand});
 }
 
 // ---- The payment ----
@@ -177,16 +175,19 @@ void RegistroUnico::PagarEvento(int fila) {
     if (ocupado())
         return;
     if (receipts::clip(vista_.recibo).isEmpty()) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinRecibo), clerk::Icon::Exclamation);
+        contexto_->mostrar(
+            {QStringLiteral("Validacion"), QString::fromLatin1(TextoSinRecibo), clerk::Icon::Exclamation});
         return;
     }
     if (fila < 0 || fila >= vista_.recibos.size()) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinEvento), clerk::Icon::Exclamation);
+        contexto_->mostrar(
+            {QStringLiteral("Validacion"), QString::fromLatin1(TextoSinEvento), clerk::Icon::Exclamation});
         return;
     }
     const ReciboRU r = vista_.recibos.at(fila);
     if (receipts::clip(r.RECIBO).isEmpty() || receipts::clip(r.MONTO).isEmpty()) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoReciboIncompleto), clerk::Icon::Exclamation);
+        contexto_->mostrar({QStringLiteral("Validacion"), QString::fromLatin1(TextoReciboIncompleto),
+                            clerk::Icon::Exclamation});
         return;
     }
     const QString pregunta = QStringLiteral("DESEA PAGAR RECIBO ") + receipts::clip(r.RECIBO) +
@@ -197,39 +198,29 @@ void RegistroUnico::PagarEvento(int fila) {
         emit cerrar();
         return;
     }
-    PagadorRU p;
-    p.vendedor = entorno_.vendedor ? entorno_.vendedor() : QString();
-    p.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
     // The document counter and the payment's pending record, in one transaction, before the request leaves.
-    pendientes::OperacionPendiente op =
-        link::OperacionEnVuelo::nueva(pendientes::clase::RegistroUnico, QStringLiteral("wnJPS"),
-                                      link::Identity{p.vendedor, p.nombre, {}, {}, {}});
+    pendientes::OperacionPendiente op = contexto_->nueva(pendientes::clase::RegistroUnico);
     op.Operacion = QStringLiteral("ru_pago");
     op.Cia = QStringLiteral("RU");
     op.Recibo = receipts::clip(r.RECIBO);
     op.Identidad = receipts::clip(vista_.id);
     op.Producto = receipts::clip(r.EVENTO);
     op.Monto = receipts::decimalFromText(receipts::clip(r.MONTO).trimmed(), 2);
-    storage::Configuracion config;
-    QString error;
-    if (!enVuelo_->abrir(op, &config, &error)) {
-        mostrar(QString::fromLatin1(link::TituloMensajes), error, clerk::Icon::Exclamation);
-        return;
-    }
-    p.detallista = config.NUMERODETALLISTA;
-    p.hoy = entorno_.hoy ? entorno_.hoy() : QDate::currentDate();
-    p.correlativo = config.CORRELATIVOACTUAL;
     link::Route ruta;
     ruta.name = QStringLiteral("ConectarPagoRU");
     ruta.fixedPort = acceso_.puertoPago;
     ruta.firstHost = [](const ProcessState& s) { return s.ServidorPredeterminado; };
     ruta.failOver = [](ProcessState& s) { s.ServidorActual = s.ServidorPredeterminado; };
     ruta.retryHost = [](const ProcessState& s) { return s.ServidorPredeterminado; };
-    pagado_ = r;
-    vista_.pagando = true;
-    emit cambio();
-    if (!link_->send(ruta, link::wire(solicitudPagoRU(r, p)))) {
-        enVuelo_->descartar();
+    const auto envio = contexto_->enviarOperacion(
+        *link_, ruta, op, link::ContextoVenta::Contador::Avanzar, [&]() -> std::optional<QByteArray> {
+            const PagadorRU p = contexto_->firma(entorno_.hoy ? entorno_.hoy() : QDate::currentDate());
+            pagado_ = r;
+            vista_.pagando = true;
+            emit cambio();
+            return link::wire(solicitudPagoRU(r, p));
+        });
+    if (envio == link::ContextoVenta::Envio::NoEnviada) {
         vista_.pagando = false; // the link has told the clerk; nothing went out
         emit cambio();
     }
@@ -240,14 +231,7 @@ void RegistroUnico::fallo(link::ServerLink::Failure failure, const QString& text
         return;
     vista_.pagando = false;
     emit cambio();
-    // A failure before the request left has discarded the payment's record (the link watches it); after it,
-    // the payment's outcome is unknown and its record stays for the next start.
-    if (failure != link::ServerLink::Failure::ConnectFailed && failure != link::ServerLink::Failure::RequestTooLarge)
-        enVuelo_->abandonar();
-    // Nothing went out, or the link has told the clerk: nothing more to say.
-    const QString mensaje = link::unknownOutcome(failure, texto);
-    if (!mensaje.isEmpty())
-        mostrar(QString::fromLatin1(link::TituloMensajes), mensaje, clerk::Icon::Exclamation);
+    contexto_->falloDelEnlace(failure, texto);
 }
 
 void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
@@ -257,10 +241,7 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     const QString operacion = link::operacion(doc);
     if (operacion != QLatin1String("ru_pago")) {
         // Not the payment's reply: whether the receipt was paid is not known, and its record stays.
-        enVuelo_->abandonar();
-        if (esperaba)
-            mostrar(QString::fromLatin1(link::TituloMensajes), link::otherOperationReply(operacion),
-                    clerk::Icon::Exclamation);
+        contexto_->otraOperacion(operacion, esperaba);
         return;
     }
     PagoRU pago;
@@ -282,9 +263,9 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     v.detallerecarga = receipts::clip(texto(doc, "detallerecarga", 20));
     // A refusal deletes the payment's record; a confirmed payment deletes it with its rows.
     if (v.errorcode != QLatin1String("00"))
-        enVuelo_->descartar();
+        contexto_->operacion().descartar();
     else
-        v.pendiente = enVuelo_->entregar();
+        v.pendiente = contexto_->operacion().entregar();
     pago.recibo = pagado_;
     pago.nombre = vista_.nombre;
     pago.id = vista_.id;

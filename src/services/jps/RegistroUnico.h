@@ -3,8 +3,8 @@
 #include "core/ProcessState.h"
 #include "platform/DeploymentSettings.h"
 #include "receipts/ResultadoVenta.h"
+#include "sales/link/ContextoVenta.h"
 #include "sales/link/LinkTypes.h"
-#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/ServerLink.h"
 
 #include <QDate>
@@ -43,13 +43,7 @@ struct AccesoRU {
 QByteArray urlConsultaRU(const QString& host, int tipo, const QString& llave, const AccesoRU& acceso);
 
 // Who pays and with which document number.
-struct PagadorRU {
-    QString detallista; // CON:NUMERODETALLISTA
-    QString vendedor;   // the clerk's login
-    QString nombre;     // the clerk's full name
-    QDate hoy;
-    qint64 correlativo = 0; // CON:CORRELATIVOACTUAL, already advanced
-};
+using PagadorRU = link::FirmaDocumento;
 // The ru_pago request text, each value escaped.
 QString solicitudPagoRU(const ReciboRU& recibo, const PagadorRU& pagador);
 
@@ -120,7 +114,6 @@ class RegistroUnico : public QObject {
     void faltaConsulta(const xml::ReplyDocument& doc);
     void ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc);
     void fallo(link::ServerLink::Failure failure, const QString& texto);
-    void mostrar(const QString& titulo, const QString& texto, clerk::Icon icono);
     void terminar();
 
     JpsController& jps_;
@@ -128,7 +121,7 @@ class RegistroUnico : public QObject {
     AccesoRU acceso_;
     EntornoRU entorno_;
     link::ServerLink* link_ = nullptr;
-    link::OperacionEnVuelo* enVuelo_ = nullptr; // the payment in flight: its pending record
+    link::ContextoVenta* contexto_ = nullptr; // the clerk, the clerk's messages, the payment in flight
     VistaRU vista_;
     int tipo_ = PorTiquete;
     QString llave_;

@@ -1,11 +1,8 @@
 #include "services/teleplus/TelePlusController.h"
 
 #include "platform/Text1252.h"
-#include "platform/WorkFolder.h"
-#include "platform/login/Login.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
-#include "sales/telemas/Correlativo.h"
 #include "services/teleplus/TelePlusRequests.h"
 
 #include <QPointer>
@@ -35,44 +32,26 @@ TelePlusController::TelePlusController(const QString& modo, ProcessState& glo,
                                        const DeploymentSettings& deployment, EntornoTelePlus entorno,
                                        QObject* parent)
     : QObject(parent), modo_(modo), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)) {
-    if (!entorno_.loginVendedor)
-        entorno_.loginVendedor = [this] { return login::ds_CurrentLogin(glo_.APPNUM); };
-    if (!entorno_.nombreVendedor)
-        entorno_.nombreVendedor = [this] { return login::ds_CurrentName(glo_.APPNUM); };
     if (!entorno_.hoy)
         entorno_.hoy = [] { return QDate::currentDate(); };
-    chksm_ = link::terminalChecksum(workfolder::get(), deployment_);
+    contexto_ = new link::ContextoVenta(glo_,
+                                        {QStringLiteral("wnRecargaTelePlus"), entorno_.mostrar,
+                                         entorno_.loginVendedor, entorno_.nombreVendedor, &deployment_},
+                                        this);
     vista_.valor = valorCampo(QString());
 
     link::LinkOptions options;
     options.openTimeoutMs = entorno_.openTimeoutMs;
     options.timeoutTicks = TicksEspera;
     options.tickIntervalMs = entorno_.intervaloTickMs;
-    link_ = new link::ServerLink(
-        glo_, options, [this](const xml::ReplyDocument& r) { ProcesarRespuestaTelePlus(r); }, this);
-    link_->setMessageSink(entorno_.mostrar);
+    link_ = contexto_->nuevoEnlace(options,
+                                   [this](const xml::ReplyDocument& r) { ProcesarRespuestaTelePlus(r); });
     connect(link_, &link::ServerLink::failed, this,
             [this](link::ServerLink::Failure f, const QString&) { onLinkFailed(f); });
-    enVuelo_ = new link::OperacionEnVuelo(this);
-    enVuelo_->vigilar(*link_);
 }
 
 TelePlusController::~TelePlusController() {
     cerrada_ = true;
-}
-
-void TelePlusController::mostrar(const QString& texto, const QString& titulo, link::LinkMessage::Icon icono) {
-    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, icono});
-}
-
-link::Identity TelePlusController::identidad() const {
-    link::Identity id;
-    id.vendedor = entorno_.loginVendedor();
-    id.nombre = entorno_.nombreVendedor();
-    id.detallista = config_.NUMERODETALLISTA;
-    id.chksm = chksm_;
-    id.IP = glo_.IP_PUBLICA;
-    return id.clipped();
 }
 
 void TelePlusController::setValor(const QString& t) {
@@ -86,8 +65,7 @@ void TelePlusController::setValor(const QString& t) {
 // ---- Opening ----
 
 void TelePlusController::abrir() {
-    if (!telemas::LeerConfiguracion(&config_))
-        mostrar(QStringLiteral("Archivo de configuracion esta vacio!"), QStringLiteral("Error"));
+    contexto_->leerConfiguracion();
     const bool cobro = modo_ == QLatin1String("0");
     vista_.tab1 = cobro;
     vista_.tab3 = !cobro;
@@ -97,37 +75,58 @@ void TelePlusController::abrir() {
     emit cambio();
     if (!cobro) {
         ciaPedida_ = QString::fromLatin1(CiaActivacion);
-        enviar(Espera::Monto, tvpActivacionMonto(identidad()));
+        enviar(Espera::Monto, tvpActivacionMonto(contexto_->identidad()));
     }
 }
 
-void TelePlusController::enviar(Espera espera, const QByteArray& request) {
+void TelePlusController::esperar(Espera espera) {
     espera_ = espera;
     vista_.ocupado = true;
     emit cambio();
-    QPointer<TelePlusController> alive(this);
-    link_->send(ConectarTelePlus(), request);
-    if (alive && espera_ == Espera::Nada) {
+}
+
+void TelePlusController::trasEnvio() {
+    if (espera_ == Espera::Nada) { // the link failed at once
         vista_.ocupado = false;
         emit cambio();
     }
 }
 
-bool TelePlusController::abrir(const QString& clase, const QString& operacion, const QString& cia, qint64 monto) {
+void TelePlusController::enviar(Espera espera, const QByteArray& request) {
+    esperar(espera);
+    QPointer<TelePlusController> alive(this);
+    link_->send(ConectarTelePlus(), request);
+    if (alive)
+        trasEnvio();
+}
+
+bool TelePlusController::enviarPago(const QString& clase, const QString& operacion, const QString& cia,
+                                    qint64 monto, Espera espera,
+                                    const std::function<QByteArray()>& solicitud) {
     // Every collection and activation has a number of its own, saved before the request goes out together
     // with the pending record that survives a crash until the payment is recorded or refused.
-    pendientes::OperacionPendiente op =
-        link::OperacionEnVuelo::nueva(clase, QStringLiteral("wnRecargaTelePlus"), identidad());
+    pendientes::OperacionPendiente op = contexto_->nueva(clase);
     op.Operacion = operacion;
     op.Cia = cia;
     op.Contrato = clipped(vista_.contrato);
     op.Telefono = clase == pendientes::clase::TelePlusActivacion ? clipped(vista_.actTel1) : QString();
     op.Monto = monto;
-    QString error;
-    if (enVuelo_->abrir(op, &config_, &error))
-        return true;
-    mostrar(error, QStringLiteral("Error"));
-    return false;
+    QPointer<TelePlusController> alive(this);
+    bool esperando = false;
+    const auto envio =
+        contexto_->enviarOperacion(*link_, ConectarTelePlus(), op, link::ContextoVenta::Contador::Avanzar,
+                                   [&]() -> std::optional<QByteArray> {
+                                       ciaPedida_ = cia;
+                                       const QByteArray request = solicitud();
+                                       if (!alive || cerrada_)
+                                           return std::nullopt; // nothing went out
+                                       esperando = true;
+                                       esperar(espera);
+                                       return request;
+                                   });
+    if (alive && esperando)
+        trasEnvio();
+    return envio != link::ContextoVenta::Envio::NoGuardada;
 }
 
 // ---- Collection ----
@@ -136,12 +135,14 @@ void TelePlusController::cobrar() {
     if (cerrada_ || !vista_.cobrarHabilitado || espera_ != Espera::Nada || atendiendo_)
         return;
     if (clipped(vista_.nombre).isEmpty()) {
-        mostrar(QStringLiteral("Tiene que digitar el nombre del cliente!"), QStringLiteral("Validacion"));
+        contexto_->mostrar(QStringLiteral("Tiene que digitar el nombre del cliente!"),
+                           QStringLiteral("Validacion"));
         return;
     }
     const qint64 monto = numeroValor(vista_.valor);
     if (monto < 1) {
-        mostrar(QStringLiteral("Tiene que digitar el monto de lo recaudado!"), QStringLiteral("VAlidacion"));
+        contexto_->mostrar(QStringLiteral("Tiene que digitar el monto de lo recaudado!"),
+                           QStringLiteral("VAlidacion"));
         return;
     }
     Confirmacion c;
@@ -153,7 +154,7 @@ void TelePlusController::cobrar() {
     if (!alive || cerrada_)
         return;
     if (!si) {
-        mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
+        contexto_->mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
         return;
     }
     vista_.cobrarHabilitado = false;
@@ -162,31 +163,25 @@ void TelePlusController::cobrar() {
 }
 
 void TelePlusController::EnviarRecaudacionTelePlus() {
-    if (!abrir(pendientes::clase::TelePlusCobro, QStringLiteral("teleplus"), QString::fromLatin1(CiaCobro),
-               numeroValor(vista_.valor) * 100)) {
+    const bool guardado = enviarPago(
+        pendientes::clase::TelePlusCobro, QStringLiteral("teleplus"), QString::fromLatin1(CiaCobro),
+        numeroValor(vista_.valor) * 100, Espera::Cobro, [this] {
+            Cobro c;
+            c.valor = vista_.valor;
+            c.contrato = vista_.contrato;
+            c.nombre = vista_.nombre;
+            c.fecha = entorno_.hoy();
+            c.correlativo = contexto_->configuracion().CORRELATIVOACTUAL;
+            const QByteArray request = teleplus(contexto_->identidad(), c);
+            link_->close();
+            // The request as it goes out, in a box without title.
+            contexto_->mostrar(text1252::decode(request), QString(), link::LinkMessage::Icon::None);
+            return request;
+        });
+    if (!guardado) {
         vista_.cobrarHabilitado = true; // nothing went out
         emit cambio();
-        return;
     }
-    ciaPedida_ = QString::fromLatin1(CiaCobro);
-    Cobro c;
-    c.valor = vista_.valor;
-    c.contrato = vista_.contrato;
-    c.nombre = vista_.nombre;
-    c.fecha = entorno_.hoy();
-    c.correlativo = config_.CORRELATIVOACTUAL;
-    const QByteArray request = teleplus(identidad(), c);
-    link_->close();
-    QPointer<TelePlusController> alive(this);
-    // The request as it goes out, in a box without title.
-    mostrar(text1252::decode(request), QString(), link::LinkMessage::Icon::None);
-    if (!alive)
-        return;
-    if (cerrada_) {
-        enVuelo_->descartar(); // nothing went out
-        return;
-    }
-    enviar(Espera::Cobro, request);
 }
 
 // ---- Activation ----
@@ -202,17 +197,19 @@ void TelePlusController::activar() {
         return;
     const QString titulo = QStringLiteral("Validacion");
     if (!vista_.actVerificacion) {
-        mostrar(QStringLiteral("Tiene que verificar si el cliente hizo la verificacion de la señal y que la "
-                               "instalacion va ser en el GAM o Guapiles Centro."),
-                titulo);
+        contexto_->mostrar(
+            QStringLiteral("Tiene que verificar si el cliente hizo la verificacion de la señal y que la "
+                           "instalacion va ser en el GAM o Guapiles Centro."),
+            titulo);
         return;
     }
     if (clipped(vista_.actNombre).isEmpty()) {
-        mostrar(QStringLiteral("tiene que digitar nombre del cliente que desea la activacion."), titulo);
+        contexto_->mostrar(QStringLiteral("tiene que digitar nombre del cliente que desea la activacion."),
+                           titulo);
         return;
     }
     if (clipped(vista_.actTel1).isEmpty()) {
-        mostrar(QStringLiteral("Tiene que digitar numero de telefono del contacto."), titulo);
+        contexto_->mostrar(QStringLiteral("Tiene que digitar numero de telefono del contacto."), titulo);
         return;
     }
     vista_.valorACobrar = precio_;
@@ -225,7 +222,7 @@ void TelePlusController::activar() {
     if (!alive || cerrada_)
         return;
     if (!si) {
-        mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
+        contexto_->mostrar(QStringLiteral("Operacion cancelada"), QStringLiteral("Mensaje"));
         return;
     }
     vista_.activarHabilitado = false;
@@ -234,24 +231,24 @@ void TelePlusController::activar() {
 }
 
 void TelePlusController::EnviarActivacionTelePlus() {
-    if (!abrir(pendientes::clase::TelePlusActivacion, QStringLiteral("tvp_activacion"),
-               QString::fromLatin1(CiaActivacion), precio_)) {
+    const bool guardado = enviarPago(pendientes::clase::TelePlusActivacion, QStringLiteral("tvp_activacion"),
+                                     QString::fromLatin1(CiaActivacion), precio_, Espera::Activacion, [this] {
+                                         vista_.valor = valorCampo(link::plainAmount(precio_));
+                                         Activacion a;
+                                         a.precio = precio_;
+                                         a.contrato = vista_.contrato;
+                                         a.nombre = vista_.actNombre;
+                                         a.telefono1 = vista_.actTel1;
+                                         a.telefono2 = vista_.actTel2;
+                                         a.fecha = entorno_.hoy();
+                                         a.correlativo = contexto_->configuracion().CORRELATIVOACTUAL;
+                                         link_->close();
+                                         return tvpActivacion(contexto_->identidad(), a);
+                                     });
+    if (!guardado) {
         vista_.activarHabilitado = true;
         emit cambio();
-        return;
     }
-    vista_.valor = valorCampo(link::plainAmount(precio_));
-    ciaPedida_ = QString::fromLatin1(CiaActivacion);
-    Activacion a;
-    a.precio = precio_;
-    a.contrato = vista_.contrato;
-    a.nombre = vista_.actNombre;
-    a.telefono1 = vista_.actTel1;
-    a.telefono2 = vista_.actTel2;
-    a.fecha = entorno_.hoy();
-    a.correlativo = config_.CORRELATIVOACTUAL;
-    link_->close();
-    enviar(Espera::Activacion, tvpActivacion(identidad(), a));
 }
 
 // ---- Waiting ----
@@ -267,23 +264,22 @@ bool TelePlusController::puedeCerrar() const {
 
 void TelePlusController::cerrando() {
     cerrada_ = true;
-    enVuelo_->abandonar(); // a payment still in doubt keeps its record
+    contexto_->operacion().abandonar(); // a payment still in doubt keeps its record
     espera_ = Espera::Nada;
     link_->close();
 }
 
 void TelePlusController::terminarSinRespuesta(Espera cual) {
-    enVuelo_->abandonar(); // the payment's outcome is unknown: its record stays for the next start
     espera_ = Espera::Nada;
     vista_.ocupado = false;
     emit cambio();
     if (cual == Espera::Monto)
         // "Activar" stays disabled: nothing is sold without a price.
-        mostrar(QString::fromLatin1(MensajeSinMonto), QStringLiteral("Validacion"));
+        contexto_->mostrar(QString::fromLatin1(MensajeSinMonto), QStringLiteral("Validacion"));
     else
-        // The payment may have gone through: the clerk checks before repeating it. The button stays
-        // disabled.
-        mostrar(QString::fromLatin1(link::MensajeResultadoDesconocido), QStringLiteral("Aviso"));
+        // The payment may have gone through: its record stays for the next start, and the clerk checks before
+        // repeating it. The button stays disabled.
+        contexto_->resultadoDesconocido();
 }
 
 void TelePlusController::onLinkFailed(link::ServerLink::Failure failure) {
@@ -361,9 +357,9 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     if (codigo.isEmpty()) {
         // No result code: nothing tells whether the payment was applied. Nothing is recorded, the button
         // stays disabled and the payment's record stays for the next start.
-        enVuelo_->abandonar();
+        contexto_->operacion().abandonar();
         emit cambio();
-        mostrar(
+        contexto_->mostrar(
             link::unknownOutcome(QStringLiteral("La respuesta del servidor no trae el codigo de resultado, "
                                                 "asi que no se registro nada.")),
             QStringLiteral("Aviso"));
@@ -372,13 +368,13 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     // Refused: its record goes, and the window stays open for another try, its button enabled again.
     // Confirmed: the record goes with the payment's row.
     if (s.errorcode != QLatin1String("00")) {
-        enVuelo_->descartar();
+        contexto_->operacion().descartar();
         if (activacion)
             vista_.activarHabilitado = precio_ > 0;
         else
             vista_.cobrarHabilitado = true;
     } else {
-        s.pendiente = enVuelo_->entregar();
+        s.pendiente = contexto_->operacion().entregar();
     }
     emit cambio();
     if (!entorno_.recibos)
@@ -397,8 +393,8 @@ void TelePlusController::respuestaMonto(const xml::ReplyDocument& r) {
         vista_.activarHabilitado = false;
         emit cambio();
         QPointer<TelePlusController> alive(this);
-        mostrar(clipped(errorcode) + QStringLiteral(" - ") + clipped(texto(r, "errordes", 255)),
-                QStringLiteral("Validacion"));
+        contexto_->mostrar(clipped(errorcode) + QStringLiteral(" - ") + clipped(texto(r, "errordes", 255)),
+                           QStringLiteral("Validacion"));
         if (alive)
             emit cerrar();
         return;
@@ -407,7 +403,7 @@ void TelePlusController::respuestaMonto(const xml::ReplyDocument& r) {
     if (precio <= 0) {
         vista_.activarHabilitado = false;
         emit cambio();
-        mostrar(QString::fromLatin1(MensajeSinMonto), QStringLiteral("Validacion"));
+        contexto_->mostrar(QString::fromLatin1(MensajeSinMonto), QStringLiteral("Validacion"));
         return;
     }
     precio_ = precio;

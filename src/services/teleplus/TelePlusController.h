@@ -1,13 +1,16 @@
 #pragma once
 
+// services/teleplus: the TelePlus collection and activation, without a screen. Services layer: uses receipts,
+// sales, core and platform.
+
 #include "core/ProcessState.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/storage/Rows.h"
 #include "platform/xml/ReplyDocument.h"
 #include "receipts/ResultadoVenta.h"
 #include "receipts/SaleRecording.h"
+#include "sales/link/ContextoVenta.h"
 #include "sales/link/LinkTypes.h"
-#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/Requests.h"
 #include "sales/link/ServerLink.h"
 
@@ -104,9 +107,8 @@ class TelePlusController : public QObject, private receipts::TopUpWindow {
 
     const Vista& vista() const { return vista_; }
     Espera espera() const { return espera_; }
-    const storage::Configuracion& configuracion() const { return config_; }
+    const storage::Configuracion& configuracion() const { return contexto_->configuracion(); }
     link::ServerLink& servidor() { return *link_; }
-    link::Identity identidad() const;
     const QString& ciaPedida() const { return ciaPedida_; }
 
   signals:
@@ -117,10 +119,14 @@ class TelePlusController : public QObject, private receipts::TopUpWindow {
   private:
     void EnviarRecaudacionTelePlus();
     void EnviarActivacionTelePlus();
-    bool abrir(const QString& clase, const QString& operacion, const QString& cia, qint64 monto);
+    // A request without a record (the activation's price).
     void enviar(Espera espera, const QByteArray& request);
-    void mostrar(const QString& texto, const QString& titulo = {},
-                 link::LinkMessage::Icon icono = link::LinkMessage::Icon::Exclamation);
+    // A collection or activation: its record and the counter, then `solicitud` built from the saved record
+    // and sent. False when nothing could be written (the clerk has been told).
+    bool enviarPago(const QString& clase, const QString& operacion, const QString& cia, qint64 monto,
+                    Espera espera, const std::function<QByteArray()>& solicitud);
+    void esperar(Espera espera); // the wait for a request's reply begins
+    void trasEnvio();            // the send returned: a failure at once has ended the wait
     void respuestaVenta(const xml::ReplyDocument& r, bool activacion);
     void respuestaMonto(const xml::ReplyDocument& r);
     void terminarSinRespuesta(Espera cual);
@@ -135,10 +141,8 @@ class TelePlusController : public QObject, private receipts::TopUpWindow {
     ProcessState& glo_;
     DeploymentSettings deployment_;
     EntornoTelePlus entorno_;
-    QString chksm_;
+    link::ContextoVenta* contexto_ = nullptr; // who sells, the clerk's messages, the payment in flight
     link::ServerLink* link_ = nullptr;
-    link::OperacionEnVuelo* enVuelo_ = nullptr; // the collection or activation in flight: its pending record
-    storage::Configuracion config_;
     Vista vista_;
     Espera espera_ = Espera::Nada;
     QString ciaPedida_;

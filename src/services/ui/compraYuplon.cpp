@@ -12,6 +12,7 @@
 #include "receipts/ui/Vouchers.h"
 #include "sales/link/Requests.h"
 #include "sales/telemas/Correlativo.h"
+#include "sales/ui/VentanaPines.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -139,12 +140,7 @@ compraYuplon::~compraYuplon() {
 }
 
 void compraYuplon::mostrarMensaje(const link::LinkMessage& m) {
-    if (entorno_.mostrar) {
-        entorno_.mostrar(m);
-        return;
-    }
-    clerk::MessageBoxSink sink(this);
-    sink.show(m.text, m.title, m.icon);
+    mostrarEnVentana(this, entorno_.mostrar, m);
 }
 
 bool compraYuplon::abrir() {

@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/TeclaEnter.h"
+#include "sales/ui/VentanaPines.h"
 #include "services/ui/JpsVoucher.h"
 #include "services/ui/RegistroUnicoJps.h"
 
@@ -164,12 +165,7 @@ std::function<QWidget*(QWidget*, const QString&)> wnJPS::fabrica(ProcessState& g
 }
 
 void wnJPS::mostrarMensaje(const link::LinkMessage& m) {
-    if (entorno_.mostrar) {
-        entorno_.mostrar(m);
-        return;
-    }
-    clerk::MessageBoxSink sink(this);
-    sink.show(m.text, m.title, m.icon);
+    mostrarEnVentana(this, entorno_.mostrar, m);
 }
 
 // ---- Building ----

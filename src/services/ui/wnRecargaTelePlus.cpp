@@ -10,6 +10,7 @@
 #include "receipts/recibos/RecibosTelePlus.h"
 #include "receipts/ui/VoucherReports.h"
 #include "receipts/ui/Vouchers.h"
+#include "sales/ui/VentanaPines.h"
 #include "services/ui/ConfirmacionTelePlus.h"
 
 #include <QCheckBox>
@@ -53,76 +54,22 @@ QLabel* texto(const QString& name, const QString& text, QWidget* parent) {
 } // namespace
 
 // The receipt side of the window: the sale recording and printing, with the window's clerk dialogs.
-struct wnRecargaTelePlus::Recibos : teleplus::RecibosTelePlus {
-    class Mensajes : public clerk::MessageSink {
-      public:
-        explicit Mensajes(wnRecargaTelePlus* w) : w_(w) {}
-        void show(const QString& text, const QString& title, clerk::Icon icon) override {
-            w_->mostrarMensaje(clerk::Message{title, text, icon});
-        }
-
-      private:
-        wnRecargaTelePlus* w_;
-    };
-
+struct wnRecargaTelePlus::Recibos : LadoRecibos, teleplus::RecibosTelePlus {
     explicit Recibos(wnRecargaTelePlus* w)
-        : w(w), mensajes(w), scrambler(link::deploymentScrambler(w->deployment_)) {
-        pregunta = w->entorno_.pregunta;
-        if (!pregunta) {
-            preguntaPropia = std::make_unique<clerk::MessageBoxQuestion>(w);
-            pregunta = preguntaPropia.get();
-        }
-        PrinterDriver* driver = w->entorno_.impresora;
-        if (!driver) {
-            impresoraPropia = std::make_unique<CupsPrinterDriver>();
-            driver = impresoraPropia.get();
-        }
-        printer = std::make_unique<receipts::ReceiptPrinter>(*driver, w->deployment_, mensajes);
-        comprobantes = w->entorno_.comprobantes;
-        if (!comprobantes) {
-            impresoraComprobantes = std::make_unique<receipts::VoucherPrinter>(w->glo_, w->deployment_);
-            comprobantesPropios = std::make_unique<receipts::VoucherReports>(
-                *impresoraComprobantes, w->controller_->configuracion(),
-                login::ds_CurrentName(w->glo_.APPNUM), mensajes);
-            comprobantes = comprobantesPropios.get();
-        }
-    }
-
-    receipts::SaleContext contexto() {
-        return receipts::SaleContext{w->controller_->configuracion(),
-                                     w->glo_,
-                                     w->deployment_,
-                                     login::ds_CurrentLogin(w->glo_.APPNUM),
-                                     login::ds_CurrentName(w->glo_.APPNUM),
-                                     scrambler,
-                                     ventas,
-                                     *printer,
-                                     mensajes,
-                                     *pregunta,
-                                     *comprobantes};
-    }
+        : LadoRecibos({w, w->glo_, w->deployment_,
+                       [w]() -> const storage::Configuracion& { return w->controller_->configuracion(); },
+                       [w](const link::LinkMessage& m) { w->mostrarMensaje(m); }, w->entorno_.impresora,
+                       w->entorno_.comprobantes, w->entorno_.pregunta}) {}
 
     void ImprimirReciboTelePlus(const receipts::ResultadoVenta& v, receipts::TopUpWindow& ventana) override {
-        receipts::SaleContext ctx = contexto();
+        receipts::SaleContext ctx = receipts::contextoVenta(partes());
         receipts::ImprimirReciboTelePlus(v, ctx, ventana);
     }
     void ImprimirReciboActivacionTelePlus(const receipts::ResultadoVenta& v,
                                           receipts::TopUpWindow& ventana) override {
-        receipts::SaleContext ctx = contexto();
+        receipts::SaleContext ctx = receipts::contextoVenta(partes());
         receipts::ImprimirReciboActivacionTelePlus(v, ctx, ventana);
     }
-
-    wnRecargaTelePlus* w;
-    Mensajes mensajes;
-    Scrambler scrambler;
-    receipts::TableVentasStore ventas;
-    clerk::YesNoQuestion* pregunta = nullptr;
-    receipts::VoucherSink* comprobantes = nullptr;
-    std::unique_ptr<clerk::MessageBoxQuestion> preguntaPropia;
-    std::unique_ptr<CupsPrinterDriver> impresoraPropia;
-    std::unique_ptr<receipts::ReceiptPrinter> printer;
-    std::unique_ptr<receipts::VoucherPrinter> impresoraComprobantes;
-    std::unique_ptr<receipts::VoucherReports> comprobantesPropios;
 };
 
 wnRecargaTelePlus::wnRecargaTelePlus(const QString& modo, ProcessState& glo, const DeploymentSettings& deployment,
@@ -154,12 +101,7 @@ wnRecargaTelePlus::~wnRecargaTelePlus() {
 }
 
 void wnRecargaTelePlus::mostrarMensaje(const link::LinkMessage& m) {
-    if (entorno_.mostrar) {
-        entorno_.mostrar(m);
-        return;
-    }
-    clerk::MessageBoxSink sink(this);
-    sink.show(m.text, m.title, m.icon);
+    mostrarEnVentana(this, entorno_.mostrar, m);
 }
 
 void wnRecargaTelePlus::construir() {

@@ -49,7 +49,7 @@ QString solicitudVentaYuplon(const Comprador& c, const OfertaYuplon& oferta, con
     s += linea("provincia", QStringLiteral("0"));
     s += linea("canton", QStringLiteral("0"));
     s += linea("distrito", QStringLiteral("0"));
-    s += linea("vendedor", clip(v.login));
+    s += linea("vendedor", clip(v.vendedor));
     s += linea("nombre", clip(v.nombre));
     s += linea("sucursal", detallista);
     s += linea("fecha", v.hoy.toString(QStringLiteral("yyyyMMdd")));
@@ -61,6 +61,11 @@ QString solicitudVentaYuplon(const Comprador& c, const OfertaYuplon& oferta, con
 
 CompraController::CompraController(ProcessState& glo, OfertaYuplon oferta, EntornoCompra entorno, QObject* parent)
     : QObject(parent), glo_(glo), oferta_(std::move(oferta)), entorno_(std::move(entorno)) {
+    contexto_ =
+        new link::ContextoVenta(glo_,
+                                {QStringLiteral("compraYuplon"), entorno_.mostrar, entorno_.vendedor,
+                                 entorno_.nombreVendedor, nullptr, QString::fromLatin1(link::TituloMensajes)},
+                                this);
     link::LinkOptions o;
     o.replyBufferBytes = RespuestaYuplonBytes;
     // The request holds the buyer's texts escaped: room for the widest of them.
@@ -68,16 +73,8 @@ CompraController::CompraController(ProcessState& glo, OfertaYuplon oferta, Entor
     o.openTimeoutMs = entorno_.openTimeoutMs;
     o.timeoutTicks = TicksVentaYuplon;
     o.tickIntervalMs = entorno_.tickIntervalMs;
-    link_ = new link::ServerLink(glo_, o, [this](const xml::ReplyDocument& d) { ProcesarRespuestaYuplon(d); },
-                                 this);
-    link_->setMessageSink(entorno_.mostrar);
+    link_ = contexto_->nuevoEnlace(o, [this](const xml::ReplyDocument& d) { ProcesarRespuestaYuplon(d); });
     connect(link_, &link::ServerLink::failed, this, &CompraController::fallo);
-    enVuelo_ = new link::OperacionEnVuelo(this);
-    enVuelo_->vigilar(*link_);
-}
-
-void CompraController::mostrar(const QString& titulo, const QString& texto, clerk::Icon icono) {
-    link::showMessage(entorno_.mostrar, link::LinkMessage{titulo, texto, icono});
 }
 
 void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
@@ -93,24 +90,21 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
                   {comprador.correo, TextoSinCorreo}};
     for (const auto& c : campos)
         if (clip(c.valor).isEmpty()) {
-            mostrar(QString(), QString::fromLatin1(c.mensaje), clerk::Icon::None);
+            contexto_->mostrar({QString(), QString::fromLatin1(c.mensaje), clerk::Icon::None});
             return;
         }
     // Nothing is sold for an offer without a price.
     if (precioCentimos(oferta_.PRECIO) <= 0) {
-        mostrar(QStringLiteral("Validacion"), QString::fromLatin1(TextoSinPrecio), clerk::Icon::Exclamation);
+        contexto_->mostrar(
+            {QStringLiteral("Validacion"), QString::fromLatin1(TextoSinPrecio), clerk::Icon::Exclamation});
         return;
     }
     if (!entorno_.preguntar || !entorno_.preguntar(preguntaCompra(oferta_), QStringLiteral("Pago Yuplon"))) {
         emit cerrar();
         return;
     }
-    Vendedor v;
-    v.login = entorno_.vendedor ? entorno_.vendedor() : QString();
-    v.nombre = entorno_.nombreVendedor ? entorno_.nombreVendedor() : QString();
     // The document counter and the purchase's pending record, in one transaction, before the request leaves.
-    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
-        pendientes::clase::Yuplon, QStringLiteral("compraYuplon"), link::Identity{v.login, v.nombre, {}, {}, {}});
+    pendientes::OperacionPendiente op = contexto_->nueva(pendientes::clase::Yuplon);
     op.Operacion = QStringLiteral("venta_yuplon");
     op.Cia = QStringLiteral("YUPLON");
     op.Recibo = clip(oferta_.CODIGO);
@@ -118,16 +112,6 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
     op.Identidad = clip(comprador.cedula);
     op.Telefono = clip(comprador.celular);
     op.Monto = precioCentimos(oferta_.PRECIO);
-    storage::Configuracion config;
-    QString error;
-    if (!enVuelo_->abrir(op, &config, &error)) {
-        mostrar(QString::fromLatin1(link::TituloMensajes), error, clerk::Icon::Exclamation);
-        return;
-    }
-    v.detallista = config.NUMERODETALLISTA;
-    v.hoy = (entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime()).date();
-    v.correlativo = config.CORRELATIVOACTUAL;
-
     QString host = receipts::clip(entorno_.host).trimmed();
     if (host.isEmpty())
         host = receipts::clip(glo_.ServidorPredeterminado).trimmed();
@@ -137,13 +121,17 @@ void CompraController::SolicitarVentaYuplon(const Comprador& comprador) {
     ruta.firstHost = [host](const ProcessState&) { return host; };
     ruta.failOver = [host](ProcessState& s) { s.ServidorActual = host; };
     ruta.retryHost = [host](const ProcessState&) { return host; };
-    comprador_ = comprador;
-    enviando_ = true;
-    emit cambio();
-    if (!link_->send(ruta, link::wire(solicitudVentaYuplon(comprador, oferta_, v)))) {
-        enVuelo_->descartar();
+    const auto envio = contexto_->enviarOperacion(
+        *link_, ruta, op, link::ContextoVenta::Contador::Avanzar, [&]() -> std::optional<QByteArray> {
+            const Vendedor v =
+                contexto_->firma((entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime()).date());
+            comprador_ = comprador;
+            enviando_ = true;
+            emit cambio();
+            return link::wire(solicitudVentaYuplon(comprador, oferta_, v));
+        });
+    if (envio == link::ContextoVenta::Envio::NoEnviada)
         terminarEspera(); // refused before an open: the link has told the clerk
-    }
 }
 
 void CompraController::terminarEspera() {
@@ -155,14 +143,7 @@ void CompraController::fallo(link::ServerLink::Failure failure, const QString& t
     if (!enviando_)
         return;
     terminarEspera();
-    // A failure before the request left has discarded the coupon's record (the link watches it); after it,
-    // the coupon's outcome is unknown and its record stays for the next start.
-    if (failure != link::ServerLink::Failure::ConnectFailed && failure != link::ServerLink::Failure::RequestTooLarge)
-        enVuelo_->abandonar();
-    // Nothing went out, or the link has told the clerk: nothing more to say.
-    const QString mensaje = link::unknownOutcome(failure, texto);
-    if (!mensaje.isEmpty())
-        mostrar(QString::fromLatin1(link::TituloMensajes), mensaje, clerk::Icon::Exclamation);
+    contexto_->falloDelEnlace(failure, texto);
 }
 
 void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
@@ -171,16 +152,14 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QString operacion = link::operacion(doc);
     if (operacion != QLatin1String("venta_yuplon")) {
         // Not the sale's reply: whether the coupon was sold is not known; its record stays.
-        enVuelo_->abandonar();
-        mostrar(QString::fromLatin1(link::TituloMensajes), link::otherOperationReply(operacion),
-                clerk::Icon::Exclamation);
+        contexto_->otraOperacion(operacion);
         return;
     }
     const QString codigo = link::codigo(doc, QStringLiteral("errorcode")).left(20);
     const QString descripcion = clip(texto(doc, "errordes", 100));
     if (codigo != QLatin1String("00")) {
-        enVuelo_->descartar(); // refused: nothing was sold
-        mostrar(QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None);
+        contexto_->operacion().descartar(); // refused: nothing was sold
+        contexto_->mostrar({QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None});
         return; // the window stays for another try
     }
     VentaYuplonHecha h;
@@ -196,7 +175,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QDateTime ahora = entorno_.ahora ? entorno_.ahora() : QDateTime::currentDateTime();
     r.fecha = storage::clock::dayNumber(ahora.date());
     r.hora = storage::clock::timeNumber(ahora.time());
-    r.pendiente = enVuelo_->entregar(); // deleted with the sale's rows
+    r.pendiente = contexto_->operacion().entregar(); // deleted with the sale's rows
     h.comprador = comprador_;
     h.oferta = oferta_;
     if (entorno_.registrar)

@@ -1,10 +1,13 @@
 #pragma once
 
+// services/yuplon: the Yuplon offers and the purchase of a coupon, without a screen. Services layer: uses
+// receipts, sales, core and platform.
+
 #include "core/OfertaYuplon.h"
 #include "core/ProcessState.h"
 #include "receipts/ResultadoVenta.h"
+#include "sales/link/ContextoVenta.h"
 #include "sales/link/LinkTypes.h"
-#include "sales/link/OperacionEnVuelo.h"
 #include "sales/link/ServerLink.h"
 
 #include <QDate>
@@ -29,13 +32,7 @@ struct Comprador {
 };
 
 // Who sells and with which document number.
-struct Vendedor {
-    QString detallista; // CON:NUMERODETALLISTA
-    QString login;      // the clerk's login
-    QString nombre;     // the clerk's full name
-    QDate hoy;
-    qint64 correlativo = 0; // CON:CORRELATIVOACTUAL, already advanced
-};
+using Vendedor = link::FirmaDocumento;
 
 // The offer's price (text) read as a number, in cents; 0 when it is no number.
 qint64 precioCentimos(const QString& precio);
@@ -94,14 +91,13 @@ class CompraController : public QObject {
   private:
     void ProcesarRespuestaYuplon(const xml::ReplyDocument& doc);
     void fallo(link::ServerLink::Failure failure, const QString& texto);
-    void mostrar(const QString& titulo, const QString& texto, clerk::Icon icono);
     void terminarEspera();
 
     ProcessState& glo_;
     OfertaYuplon oferta_;
     EntornoCompra entorno_;
     link::ServerLink* link_ = nullptr;
-    link::OperacionEnVuelo* enVuelo_ = nullptr; // the purchase in flight: its pending record
+    link::ContextoVenta* contexto_ = nullptr; // the clerk, the clerk's messages, the purchase in flight
     Comprador comprador_;
     bool enviando_ = false;
 };
