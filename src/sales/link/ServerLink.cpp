@@ -12,88 +12,70 @@ namespace vexa::link {
 
 // ---- Connecting routines ----
 
-Route Route::ConectarServidorPinesRecarga() {
+namespace {
+using Host = QString ProcessState::*;
+
+// A routine that takes its first host from `first`, moves ServidorActual on a failure as `failOver` says and
+// retries on `retry`.
+Route routine(const char* name, const QString& service, Host first, std::function<void(ProcessState&)> failOver,
+              Host retry) {
     Route r;
-    r.name = QStringLiteral("ConectarServidorPines");
-    r.service = QString::fromLatin1(ServicioPines);
-    r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
-    r.failOver = [](ProcessState& s) {
-        s.ServidorActual =
-            sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines : s.ServidorPinesRespaldo;
-    };
-    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
+    r.name = QString::fromLatin1(name);
+    r.service = service;
+    r.firstHost = [first](const ProcessState& s) { return s.*first; };
+    r.failOver = std::move(failOver);
+    r.retryHost = [retry](const ProcessState& s) { return s.*retry; };
     return r;
+}
+
+// On a failure ServidorActual := `whenAlternate` when it was `alternate`, else `alternate` (or `otherwise`).
+std::function<void(ProcessState&)> moveCurrent(Host alternate, Host whenAlternate, Host otherwise = nullptr) {
+    return [=](ProcessState& s) {
+        const Host next = sameHost(s.ServidorActual, s.*alternate) ? whenAlternate : otherwise ? otherwise : alternate;
+        s.ServidorActual = s.*next;
+    };
+}
+} // namespace
+
+Route Route::ConectarServidorPinesRecarga() {
+    return routine("ConectarServidorPines", QString::fromLatin1(ServicioPines), &ProcessState::ServidorActual,
+                   moveCurrent(&ProcessState::ServidorPinesAlterno, &ProcessState::ServidorPines,
+                               &ProcessState::ServidorPinesRespaldo),
+                   &ProcessState::ServidorActual);
 }
 
 Route Route::ConectarServidorOperador(TopUpKind kind) {
-    Route r;
-    r.name = QStringLiteral("ConectarServidorOperador");
-    r.service = serviceOf(kind);
-    switch (kind) {
-    case TopUpKind::FullMovil:
-        r.firstHost = [](const ProcessState& s) { return s.ServidorFullmovil; };
-        break;
-    case TopUpKind::Tuyo:
-        r.firstHost = [](const ProcessState& s) { return s.ServidorTuyo; };
-        break;
-    case TopUpKind::Kolbi:
-        r.firstHost = [](const ProcessState& s) { return s.ServidorKolbi; };
-        break;
-    }
-    r.failOver = [](ProcessState& s) {
-        s.ServidorActual =
-            sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi : s.ServidorKolbiAlterno;
-    };
-    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
-    return r;
+    Host first = &ProcessState::ServidorKolbi;
+    if (kind == TopUpKind::FullMovil)
+        first = &ProcessState::ServidorFullmovil;
+    else if (kind == TopUpKind::Tuyo)
+        first = &ProcessState::ServidorTuyo;
+    return routine("ConectarServidorOperador", serviceOf(kind), first,
+                   moveCurrent(&ProcessState::ServidorKolbiAlterno, &ProcessState::ServidorKolbi),
+                   &ProcessState::ServidorActual);
 }
 
 Route Route::ConectarServidorPinesTarjetas() {
-    Route r;
-    r.name = QStringLiteral("ConectarServidorPines");
-    r.service = QString::fromLatin1(ServicioPines);
-    r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
-    r.failOver = [](ProcessState& s) {
-        s.ServidorActual =
-            sameHost(s.ServidorActual, s.ServidorPinesAlterno) ? s.ServidorPines : s.ServidorPinesAlterno;
-    };
-    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
-    return r;
+    return routine("ConectarServidorPines", QString::fromLatin1(ServicioPines), &ProcessState::ServidorActual,
+                   moveCurrent(&ProcessState::ServidorPinesAlterno, &ProcessState::ServidorPines),
+                   &ProcessState::ServidorActual);
 }
 
 Route Route::ConectarPinesMain() {
-    Route r;
-    r.name = QStringLiteral("ConectarPinesMain");
-    r.service = QString::fromLatin1(ServicioPines);
-    r.firstHost = [](const ProcessState& s) { return s.ServidorPines; };
-    r.failOver = [](ProcessState& s) {
-        s.ServidorActual = sameHost(s.ServidorActual, s.ServidorSistema) ? s.ServidorWeb : s.ServidorSistema;
-    };
-    r.retryHost = [](const ProcessState& s) { return s.ServidorPines; };
-    return r;
+    return routine("ConectarPinesMain", QString::fromLatin1(ServicioPines), &ProcessState::ServidorPines,
+                   moveCurrent(&ProcessState::ServidorSistema, &ProcessState::ServidorWeb),
+                   &ProcessState::ServidorPines);
 }
 
 Route Route::ConectarKolbiMain() {
-    Route r;
-    r.name = QStringLiteral("ConectarKolbiMain");
-    r.service = QString::fromLatin1(ServicioKolbi);
-    r.firstHost = [](const ProcessState& s) { return s.ServidorActual; };
-    r.failOver = [](ProcessState& s) {
-        s.ServidorActual =
-            sameHost(s.ServidorActual, s.ServidorKolbiAlterno) ? s.ServidorKolbi : s.ServidorKolbiAlterno;
-    };
-    r.retryHost = [](const ProcessState& s) { return s.ServidorActual; };
-    return r;
+    return routine("ConectarKolbiMain", QString::fromLatin1(ServicioKolbi), &ProcessState::ServidorActual,
+                   moveCurrent(&ProcessState::ServidorKolbiAlterno, &ProcessState::ServidorKolbi),
+                   &ProcessState::ServidorActual);
 }
 
 Route Route::ConectarFullmovilMain() {
-    Route r;
-    r.name = QStringLiteral("ConectarFullmovilMain");
-    r.service = QString::fromLatin1(ServicioFullmovil);
-    r.firstHost = [](const ProcessState& s) { return s.ServidorFullmovil; };
-    r.failOver = [](ProcessState&) {};
-    r.retryHost = [](const ProcessState& s) { return s.ServidorFullmovil; };
-    return r;
+    return routine("ConectarFullmovilMain", QString::fromLatin1(ServicioFullmovil),
+                   &ProcessState::ServidorFullmovil, [](ProcessState&) {}, &ProcessState::ServidorFullmovil);
 }
 
 Route Route::SolicitarReplyIP(const ProcessState& state) {
