@@ -17,8 +17,8 @@ using Host = QString ProcessState::*;
 
 // A routine that takes its first host from `first`, moves ServidorActual on a failure as `failOver` says and
 // retries on `retry`.
-Route routine(const char* name, const QString& service, Host first, std::function<void(ProcessState&)> failOver,
-              Host retry) {
+Route routine(const char* name, const QString& service, Host first,
+              std::function<void(ProcessState&)> failOver, Host retry) {
     Route r;
     r.name = QString::fromLatin1(name);
     r.service = service;
@@ -31,8 +31,8 @@ Route routine(const char* name, const QString& service, Host first, std::functio
 // On a failure ServidorActual := `whenAlternate` when it was `alternate`, else `alternate` (or `otherwise`).
 std::function<void(ProcessState&)> moveCurrent(Host alternate, Host whenAlternate, Host otherwise = nullptr) {
     return [=](ProcessState& s) {
-        const Host next = sameHost(s.ServidorActual, s.*alternate) ? whenAlternate : otherwise ? otherwise : alternate;
-        s.ServidorActual = s.*next;
+        const Host elsewhere = otherwise ? otherwise : alternate;
+        s.ServidorActual = s.*(sameHost(s.ServidorActual, s.*alternate) ? whenAlternate : elsewhere);
     };
 }
 } // namespace
