@@ -1,5 +1,7 @@
 #include "platform/ui/LoginUsersWindow.h"
 
+#include "platform/ui/Boton.h"
+#include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginDialogBase.h"
 
 #include <QFormLayout>
@@ -7,21 +9,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include "platform/ui/ClerkDialogs.h"
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace vexa::login {
-namespace {
-QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
+using ui::boton;
 
 LoginUsersWindow::LoginUsersWindow(LoginKit& kit, qint64 handle, QWidget* parent)
     : QDialog(parent), kit_(kit), handle_(handle) {
@@ -76,10 +70,10 @@ LoginUsersWindow::LoginUsersWindow(LoginKit& kit, qint64 handle, QWidget* parent
     layout->addWidget(message_);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(this, QStringLiteral("LoginAdd"), QStringLiteral("Agregar"));
-    QPushButton* change = button(this, QStringLiteral("LoginChange"), QStringLiteral("Cambiar"));
-    QPushButton* remove = button(this, QStringLiteral("LoginDelete"), QStringLiteral("Borrar"));
-    QPushButton* close = button(this, QStringLiteral("LoginClose"), QStringLiteral("Cerrar"));
+    QPushButton* add = boton(QStringLiteral("LoginAdd"), QStringLiteral("Agregar"), this);
+    QPushButton* change = boton(QStringLiteral("LoginChange"), QStringLiteral("Cambiar"), this);
+    QPushButton* remove = boton(QStringLiteral("LoginDelete"), QStringLiteral("Borrar"), this);
+    QPushButton* close = boton(QStringLiteral("LoginClose"), QStringLiteral("Cerrar"), this);
     buttons->addWidget(add);
     buttons->addWidget(change);
     buttons->addWidget(remove);

@@ -3,6 +3,7 @@
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/storage/Storage.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/CalendarDialog.h"
 #include "platform/TextForms.h"
 #include "platform/ui/ClerkDialogs.h"
@@ -141,12 +142,7 @@ receipts::ListReportDocument documentoVentasDiarias(const DatosReporte& d) {
 // ---- The window
 
 namespace {
-QPushButton* boton(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 
 QDateEdit* fecha(const char* name, QWidget* parent) {
     auto* e = new QDateEdit(parent);

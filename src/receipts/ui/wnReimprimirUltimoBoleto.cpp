@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/storage/Storage.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "receipts/ReceiptFormat.h"
 #include "receipts/reimpresion/ReimprimirVenta.h"
@@ -25,12 +26,7 @@ namespace {
 constexpr const char* Area = "wnReimprimirUltimoBoleto";
 constexpr const char* Titulo = "Re-Imprimir";
 
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 
 QLabel* imagen(const QString& recurso, QWidget* parent) {
     auto* l = new QLabel(parent);

@@ -1,5 +1,6 @@
 #include "sales/ui/FavoritosPanel.h"
 
+#include "platform/ui/Boton.h"
 #include "sales/ui/FavoritosForm.h"
 
 #include <QHBoxLayout>
@@ -12,14 +13,7 @@
 
 namespace vexa {
 
-namespace {
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
+using ui::boton;
 
 FavoritosPanel::FavoritosPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Favoritos"));

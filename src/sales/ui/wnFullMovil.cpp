@@ -1,5 +1,6 @@
 #include "sales/ui/wnFullMovil.h"
 
+#include "platform/ui/Boton.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QDesktopServices>
@@ -11,9 +12,8 @@ namespace vexa {
 
 namespace {
 QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(QIcon(QStringLiteral(":/main/fullmovil.png")), caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
+    auto* b = ui::boton(name, caption, parent);
+    b->setIcon(QIcon(QStringLiteral(":/main/fullmovil.png")));
     b->setIconSize(QSize(96, 96));
     b->setMinimumSize(160, 120);
     return b;

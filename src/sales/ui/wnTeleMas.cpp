@@ -3,6 +3,7 @@
 #include "platform/Scrambler.h"
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/TeclaBoton.h"
 #include "receipts/ReceiptPrinter.h"
@@ -44,12 +45,7 @@ QString imagen(const QString& nombre) {
     return QStringLiteral(":/main/kolbi.png");
 }
 
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 
 void ponerTexto(QLineEdit* e, const QString& text) {
     if (e->text() != text)

@@ -1,5 +1,6 @@
 #include "sales/ui/wnTigoRecarga.h"
 
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "sales/telefonia/TigoRecarga.h"
 
@@ -17,12 +18,7 @@
 namespace vexa {
 
 namespace {
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 
 QLabel* etiqueta(const QString& name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

@@ -4,6 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "receipts/Pictures.h"
 #include "receipts/ui/VoucherOutput.h"
@@ -52,12 +53,7 @@ class ColoresReversion : public QStyledItemDelegate {
     }
 };
 
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 } // namespace
 
 winCierre::winCierre(ProcessState& glo, const DeploymentSettings& deployment, sanaa::EntornoSanaa entorno,

@@ -2,6 +2,7 @@
 
 #include "platform/Clerk.h"
 #include "platform/login/Login.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/TeclaEnter.h"
 #include "sales/ui/VentanaPines.h"
@@ -38,12 +39,7 @@ constexpr const char* Titulo = "Registro Unico";
 constexpr jps::TabJps TabsLoteria[5] = {jps::TabJps::ProGol, jps::TabJps::Tiempos, jps::TabJps::Pega1,
                                         jps::TabJps::Pega6, jps::TabJps::CambioPremio};
 
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 
 QLineEdit* entrada(const QString& name, QWidget* parent, int largo = 20) {
     auto* e = new QLineEdit(parent);

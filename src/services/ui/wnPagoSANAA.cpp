@@ -1,6 +1,7 @@
 #include "services/ui/wnPagoSANAA.h"
 
 #include "platform/login/Login.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/TeclaBoton.h"
 #include "platform/ui/WindowPlacement.h"
@@ -33,12 +34,7 @@ namespace {
 constexpr const char* Area = "wnPagoSanaa";
 constexpr const char* Titulo = "Pagos SANAA en Linea";
 
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 } // namespace
 
 wnPagoSANAA::wnPagoSANAA(ProcessState& glo, const DeploymentSettings& deployment, sanaa::EntornoSanaa entorno,

@@ -3,6 +3,7 @@
 #include "platform/Scrambler.h"
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/WindowPlacement.h"
 #include "receipts/ReceiptPrinter.h"
@@ -32,12 +33,7 @@ namespace vexa {
 namespace {
 constexpr const char* Area = "wnRecargaTelePlus";
 
-QPushButton* boton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::boton;
 
 QLineEdit* entrada(const QString& name, int width, QWidget* parent) {
     auto* e = new QLineEdit(parent);

@@ -1,6 +1,7 @@
 #include "services/ui/wnVerOferta.h"
 
 #include "platform/WorkFolder.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/BrowserPane.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -31,12 +32,6 @@ QTextBrowser* texto(const char* nombre, const QString& contenido, QWidget* paren
     t->setOpenLinks(false);
     t->setPlainText(contenido);
     return t;
-}
-QPushButton* boton(const QString& nombre, const QString& texto, QWidget* parent) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
 }
 } // namespace
 
