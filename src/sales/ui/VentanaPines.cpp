@@ -1,6 +1,7 @@
 #include "sales/ui/VentanaPines.h"
 
 #include "sales/link/Requests.h"
+#include "sales/ui/wnTeleMasConfirmacion.h"
 
 #include <QShortcut>
 
@@ -13,6 +14,19 @@ void mostrarEnVentana(QWidget* ventana, const link::MessageSink& mostrar, const 
     }
     clerk::MessageBoxSink sink(ventana);
     sink.show(m.text, m.title, m.icon);
+}
+
+bool preguntarEnVentana(QWidget* ventana, const PreguntaVentana& preguntar, const QString& texto,
+                        const QString& titulo) {
+    if (preguntar)
+        return preguntar(ventana, texto, titulo);
+    clerk::MessageBoxQuestion pregunta(ventana);
+    return pregunta.ask(texto, titulo, clerk::Icon::Question);
+}
+
+bool confirmarEnVentana(QWidget* ventana, const ConfirmacionVentana& confirmar,
+                        const telemas::Confirmacion& c) {
+    return confirmar ? confirmar(ventana, c) : wnTeleMasConfirmacion::confirmar(ventana, c);
 }
 
 void atajoAccesoArea(QWidget* ventana, ProcessState& glo, const char* area) {

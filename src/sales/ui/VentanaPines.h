@@ -6,16 +6,21 @@
 #include "platform/Scrambler.h"
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/TeclaBoton.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosTeleMas.h"
 #include "receipts/ui/VoucherReports.h"
 #include "receipts/ui/Vouchers.h"
 #include "sales/link/LinkTypes.h"
+#include "sales/telemas/TeleMasController.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +34,17 @@ namespace vexa {
 // A message to the clerk: the window's own sink when it has one, otherwise a message box over the window.
 void mostrarEnVentana(QWidget* ventana, const link::MessageSink& mostrar, const link::LinkMessage& m);
 
+// The Yes/No question before a sale: the window's own when it has one, otherwise a message box over the
+// window (No the default button).
+using PreguntaVentana = std::function<bool(QWidget* parent, const QString& texto, const QString& titulo)>;
+bool preguntarEnVentana(QWidget* ventana, const PreguntaVentana& preguntar, const QString& texto,
+                        const QString& titulo);
+
+// The confirmation of a sale's data: the window's own when it has one, otherwise the confirmation window.
+using ConfirmacionVentana = std::function<bool(QWidget* parent, const telemas::Confirmacion&)>;
+bool confirmarEnVentana(QWidget* ventana, const ConfirmacionVentana& confirmar,
+                        const telemas::Confirmacion& c);
+
 // The factory a window registers in the main window's action table: the window is made, then opened, and
 // dropped when it must not open.
 template <class Ventana, class Crear>
@@ -41,6 +57,15 @@ std::function<QWidget*(QWidget* parent, const QString&)> fabricaVentana(Crear cr
         }
         return w;
     };
+}
+
+// The factory of a window made from the terminal's state, the deployment and its surroundings.
+template <class Ventana, class Entorno>
+std::function<QWidget*(QWidget* parent, const QString&)>
+fabricaVentana(ProcessState& glo, const DeploymentSettings& deployment, Entorno entorno) {
+    return fabricaVentana<Ventana>([&glo, deployment, entorno](QWidget* parent, const QString&) {
+        return new Ventana(glo, deployment, entorno, parent);
+    });
 }
 
 // The receipt side of a sale window: the sale recording and printing, with the window's clerk dialogs. The
@@ -148,6 +173,54 @@ class VentanaPines : public QWidget {
         : QWidget(parent), glo_(glo), deployment_(deployment), entorno_(std::move(entorno)), apertura_(apertura) {
         setObjectName(QString::fromLatin1(apertura_.area));
         setWindowTitle(QString::fromLatin1(apertura_.titulo));
+    }
+
+    // What the controller takes from the window: its messages, its question and confirmation (when the
+    // controller asks them) and the server link's connection time.
+    template <class EntornoControlador> EntornoControlador entornoControlador() {
+        EntornoControlador e;
+        e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
+        if constexpr (requires { e.preguntar; })
+            e.preguntar = [this](const QString& texto, const QString& titulo) {
+                return preguntarEnVentana(this, entorno_.preguntar, texto, titulo);
+            };
+        if constexpr (requires { e.confirmar; })
+            e.confirmar = [this](const telemas::Confirmacion& c) {
+                return confirmarEnVentana(this, entorno_.confirmar, c);
+            };
+        e.openTimeoutMs = entorno_.openTimeoutMs;
+        return e;
+    }
+
+    // The button that sells the value i: the caption, the name and the function key (none when 0) of its row.
+    template <class Boton> QPushButton* botonVenta(const Boton& boton, int i) {
+        QPushButton* b =
+            ui::boton(QString::fromLatin1(boton.control), QString::fromUtf8(boton.caption), this);
+        b->setMinimumHeight(40);
+        if (boton.tecla > 0)
+            ui::fijarTecla(b, QKeySequence(Qt::Key(Qt::Key_F1 + boton.tecla - 1)));
+        connect(b, &QPushButton::clicked, this, [this, i] { controller_->vender(i); });
+        return b;
+    }
+
+    // F10 closes the window.
+    QPushButton* botonCerrarF10() {
+        QPushButton* b =
+            ui::boton(QStringLiteral("CLOSE"), QStringLiteral("F10 = Cerrar esta ventana"), this);
+        ui::fijarTecla(b, QKeySequence(Qt::Key_F10));
+        connect(b, &QPushButton::clicked, this, &QWidget::close);
+        return b;
+    }
+
+    // The instruction under the sale buttons.
+    QLabel* instruccionVenta() {
+        auto* l = new QLabel(QStringLiteral("Haga CLICK en la tarjeta que desea vender, despues de la "
+                                            "confirmacion el PIN con las instrucciones sera emitido por la "
+                                            "impresora"),
+                             this);
+        l->setObjectName(QStringLiteral("INSTRUCCION"));
+        l->setWordWrap(true);
+        return l;
     }
 
     // After the controls are built: the controller's signals, the timer, the first view.

@@ -3,7 +3,6 @@
 #include "platform/Scrambler.h"
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
-#include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/TeclaBoton.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
@@ -48,16 +47,8 @@ QLabel* encabezado(const QString& name, const QString& text, QWidget* parent) {
 wnMacrotel::wnMacrotel(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaMacrotel entorno,
                        QWidget* parent)
     : VentanaPines(glo, deployment, std::move(entorno), AperturaVentanaPines{Area, AreaInicioSesion, Titulo, true}, parent) {
-    pines::EntornoMacrotel e;
-    e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
-    e.preguntar = [this](const QString& texto, const QString& titulo) {
-        if (entorno_.preguntar)
-            return entorno_.preguntar(this, texto, titulo);
-        clerk::MessageBoxQuestion pregunta(this);
-        return pregunta.ask(texto, titulo, clerk::Icon::Question);
-    };
-    e.openTimeoutMs = entorno_.openTimeoutMs;
-    controller_ = new pines::MacrotelController(glo_, deployment_, e, this);
+    controller_ =
+        new pines::MacrotelController(glo_, deployment_, entornoControlador<pines::EntornoMacrotel>(), this);
 
     construir();
     enlazar();
@@ -65,22 +56,14 @@ wnMacrotel::wnMacrotel(ProcessState& glo, const DeploymentSettings& deployment, 
 
 std::function<QWidget*(QWidget*, const QString&)>
 wnMacrotel::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaMacrotel entorno) {
-    return fabricaVentana<wnMacrotel>([&glo, deployment, entorno](QWidget* parent, const QString&) {
-        return new wnMacrotel(glo, deployment, entorno, parent);
-    });
+    return fabricaVentana<wnMacrotel>(glo, deployment, std::move(entorno));
 }
 
 void wnMacrotel::construir() {
     const auto& botones = pines::botonesInternet();
     auto crear = [this, &botones](int i) {
-        auto* b = new QPushButton(QString::fromUtf8(botones[i].caption), this);
-        b->setObjectName(QString::fromLatin1(botones[i].control));
-        b->setAutoDefault(false);
-        b->setMinimumHeight(40);
-        ui::fijarTecla(b, QKeySequence(Qt::Key(Qt::Key_F1 + botones[i].tecla - 1)));
-        connect(b, &QPushButton::clicked, this, [this, i] { controller_->vender(i); });
-        valores_[i] = b;
-        return b;
+        valores_[i] = botonVenta(botones[i], i);
+        return valores_[i];
     };
     auto* racsa = new QVBoxLayout;
     for (int i = 0; i < pines::BotonKids; ++i)
@@ -89,11 +72,7 @@ void wnMacrotel::construir() {
     for (int i = pines::BotonKids; i < pines::NumeroInternet; ++i)
         gamex->addWidget(crear(i));
 
-    auto* cerrar = new QPushButton(QStringLiteral("F10 = Cerrar esta ventana"), this);
-    cerrar->setObjectName(QStringLiteral("CLOSE"));
-    cerrar->setAutoDefault(false);
-    ui::fijarTecla(cerrar, QKeySequence(Qt::Key_F10));
-    connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
+    QPushButton* cerrar = botonCerrarF10();
 
     auto* logo = etiqueta(QStringLiteral("IMAGE1"), QString(), this);
     logo->setPixmap(QPixmap(QStringLiteral(":/main/racsa.png")));
@@ -103,12 +82,7 @@ void wnMacrotel::construir() {
     auto* promptTasa = etiqueta(QStringLiteral("PROMPT_TASA"), QStringLiteral("Tasa Cambio Dolar: : "), this);
     tasaKids_ = etiqueta(QStringLiteral("LOC:GMX_TASA795"), QString(), this);
     tasaPremium_ = etiqueta(QStringLiteral("LOC:GMX_TASA1495"), QString(), this);
-    auto* instruccion = etiqueta(QStringLiteral("INSTRUCCION"),
-                                 QStringLiteral("Haga CLICK en la tarjeta que desea vender, despues de la "
-                                                "confirmacion el PIN con las instrucciones sera emitido por la "
-                                                "impresora"),
-                                 this);
-    instruccion->setWordWrap(true);
+    QLabel* instruccion = instruccionVenta();
 
     crearAtajoAcceso();
 

@@ -28,7 +28,7 @@ class VoucherSink;
 struct EntornoVentanaMacrotel {
     link::MessageSink mostrar;                     // messages to the clerk (default: message boxes)
     // The Yes/No question that confirms a sale (default: a message box, No the default button).
-    std::function<bool(QWidget* parent, const QString& texto, const QString& titulo)> preguntar;
+    PreguntaVentana preguntar;
     PrinterDriver* impresora = nullptr;            // the receipt printer driver (default: CUPS)
     receipts::VoucherSink* comprobantes = nullptr; // printer kinds 1-3 (default: the voucher printer)
     int intervaloTickMs = telemas::IntervaloTickMs; // the window's timer; 0: none (tests tick by hand)

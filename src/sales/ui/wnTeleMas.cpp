@@ -12,7 +12,6 @@
 #include "receipts/ui/VoucherReports.h"
 #include "receipts/ui/Vouchers.h"
 #include "sales/ui/FavoritosPanel.h"
-#include "sales/ui/wnTeleMasConfirmacion.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -64,7 +63,7 @@ wnTeleMas::wnTeleMas(const QString& modo, ProcessState& glo, const DeploymentSet
     telemas::EntornoTeleMas e;
     e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
     e.confirmar = [this](const telemas::Confirmacion& c) {
-        return entorno_.confirmar ? entorno_.confirmar(this, c) : wnTeleMasConfirmacion::confirmar(this, c);
+        return confirmarEnVentana(this, entorno_.confirmar, c);
     };
     e.hoy = entorno_.hoy;
     e.openTimeoutMs = entorno_.openTimeoutMs;

@@ -45,7 +45,7 @@ struct EntornoVentanaTeleMas {
     PrinterDriver* impresora = nullptr;            // the receipt printer driver (default: CUPS)
     receipts::VoucherSink* comprobantes = nullptr; // printer kinds 1-3 (default: the voucher printer)
     // The confirmation window "Confimacion de venta de PIN" (default: the window itself, modal).
-    std::function<bool(QWidget* parent, const telemas::Confirmacion&)> confirmar;
+    ConfirmacionVentana confirmar;
     // The confirmation of a favourite's delete (default: a Yes/No message box).
     std::function<bool(QWidget* parent, const QString& texto)> confirmarBorrar;
     int intervaloTickMs = telemas::IntervaloTickMs; // the window's timer; 0: none (tests tick by hand)

@@ -4,13 +4,11 @@
 #include "platform/TextForms.h"
 #include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
-#include "platform/ui/ClerkDialogs.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosVenderPines.h"
 #include "receipts/ui/VoucherReports.h"
 #include "receipts/ui/Vouchers.h"
-#include "sales/ui/wnTeleMasConfirmacion.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -60,19 +58,8 @@ QTreeWidget* lista(const QString& name, const QStringList& columnas, QWidget* pa
 wnVenderPines::wnVenderPines(ProcessState& glo, const DeploymentSettings& deployment, const QString& modo,
                              EntornoVentanaVenderPines entorno, QWidget* parent)
     : VentanaPines(glo, deployment, std::move(entorno), AperturaVentanaPines{Area, Area, Titulo, false}, parent) {
-    pines::EntornoVenderPines e;
-    e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
-    e.preguntar = [this](const QString& texto, const QString& titulo) {
-        if (entorno_.preguntar)
-            return entorno_.preguntar(this, texto, titulo);
-        clerk::MessageBoxQuestion q(this);
-        return q.ask(texto, titulo, clerk::Icon::Question);
-    };
-    e.confirmar = [this](const telemas::Confirmacion& c) {
-        return entorno_.confirmar ? entorno_.confirmar(this, c) : wnTeleMasConfirmacion::confirmar(this, c);
-    };
-    e.openTimeoutMs = entorno_.openTimeoutMs;
-    controller_ = new pines::VenderPinesController(glo_, deployment_, modo, e, this);
+    controller_ = new pines::VenderPinesController(glo_, deployment_, modo,
+                                                   entornoControlador<pines::EntornoVenderPines>(), this);
 
     construir();
     enlazar();
@@ -131,13 +118,9 @@ void wnVenderPines::construir() {
     }
     fotos->addStretch();
 
-    vender_ = new QPushButton(QStringLiteral("Vender"), this);
-    vender_->setObjectName(QStringLiteral("BUTTON1"));
-    vender_->setAutoDefault(false);
+    vender_ = ui::boton(QStringLiteral("BUTTON1"), QStringLiteral("Vender"), this);
     connect(vender_, &QPushButton::clicked, controller_, &pines::VenderPinesController::vender);
-    auto* cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    cerrar->setObjectName(QStringLiteral("CLOSE"));
-    cerrar->setAutoDefault(false);
+    QPushButton* cerrar = ui::boton(QStringLiteral("CLOSE"), QStringLiteral("Cerrar"), this);
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
 
     crearAtajoAcceso();

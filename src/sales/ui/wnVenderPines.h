@@ -30,9 +30,9 @@ struct EntornoVentanaVenderPines {
     PrinterDriver* impresora = nullptr;            // the receipt printer driver (default: CUPS)
     receipts::VoucherSink* comprobantes = nullptr; // printer kinds 1-3 (default: the voucher printer)
     // The question "Esta seguro ..." (default: a Yes/No message box, No the default).
-    std::function<bool(QWidget* parent, const QString& texto, const QString& titulo)> preguntar;
+    PreguntaVentana preguntar;
     // The confirmation window "Confimacion de venta de PIN" (default: the window itself, modal).
-    std::function<bool(QWidget* parent, const telemas::Confirmacion&)> confirmar;
+    ConfirmacionVentana confirmar;
     int intervaloTickMs = telemas::IntervaloTickMs; // the window's timer; 0: none (tests tick by hand)
     int openTimeoutMs = 8000;                       // each connection attempt of the server link
 };

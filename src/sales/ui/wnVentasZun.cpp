@@ -10,7 +10,6 @@
 #include "receipts/recibos/RecibosVentasZun.h"
 #include "receipts/ui/VoucherReports.h"
 #include "receipts/ui/Vouchers.h"
-#include "sales/ui/wnTeleMasConfirmacion.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,13 +38,8 @@ QLabel* etiqueta(const QString& name, const QString& text, QWidget* parent) {
 wnVentasZun::wnVentasZun(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVentasZun entorno,
                          QWidget* parent)
     : VentanaPines(glo, deployment, std::move(entorno), AperturaVentanaPines{Area, Area, Titulo, true}, parent) {
-    pines::EntornoVentasZun e;
-    e.mostrar = [this](const link::LinkMessage& m) { mostrarMensaje(m); };
-    e.confirmar = [this](const telemas::Confirmacion& c) {
-        return entorno_.confirmar ? entorno_.confirmar(this, c) : wnTeleMasConfirmacion::confirmar(this, c);
-    };
-    e.openTimeoutMs = entorno_.openTimeoutMs;
-    controller_ = new pines::VentasZunController(glo_, deployment_, e, this);
+    controller_ = new pines::VentasZunController(glo_, deployment_,
+                                                 entornoControlador<pines::EntornoVentasZun>(), this);
 
     construir();
     enlazar();
@@ -53,30 +47,17 @@ wnVentasZun::wnVentasZun(ProcessState& glo, const DeploymentSettings& deployment
 
 std::function<QWidget*(QWidget*, const QString&)>
 wnVentasZun::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoVentanaVentasZun entorno) {
-    return fabricaVentana<wnVentasZun>([&glo, deployment, entorno](QWidget* parent, const QString&) {
-        return new wnVentasZun(glo, deployment, entorno, parent);
-    });
+    return fabricaVentana<wnVentasZun>(glo, deployment, std::move(entorno));
 }
 
 void wnVentasZun::construir() {
     auto* grid = new QGridLayout;
     const auto& botones = pines::botonesTarjeta();
     for (int i = 0; i < pines::NumeroTarjetas; ++i) {
-        auto* b = new QPushButton(QString::fromUtf8(botones[i].caption), this);
-        b->setObjectName(QString::fromLatin1(botones[i].control));
-        b->setAutoDefault(false);
-        b->setMinimumHeight(40);
-        if (botones[i].tecla > 0)
-            ui::fijarTecla(b, QKeySequence(Qt::Key(Qt::Key_F1 + botones[i].tecla - 1)));
-        connect(b, &QPushButton::clicked, this, [this, i] { controller_->vender(i); });
-        grid->addWidget(b, i / 2, i % 2);
-        valores_[i] = b;
+        valores_[i] = botonVenta(botones[i], i);
+        grid->addWidget(valores_[i], i / 2, i % 2);
     }
-    auto* cerrar = new QPushButton(QStringLiteral("F10 = Cerrar esta ventana"), this);
-    cerrar->setObjectName(QStringLiteral("CLOSE"));
-    cerrar->setAutoDefault(false);
-    ui::fijarTecla(cerrar, QKeySequence(Qt::Key_F10));
-    connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
+    QPushButton* cerrar = botonCerrarF10();
 
     auto* logo = etiqueta(QStringLiteral("IMAGE1"), QString(), this);
     logo->setPixmap(QPixmap(QStringLiteral(":/main/ice_new.png")));
@@ -89,12 +70,7 @@ void wnVentasZun::construir() {
     tasa_ = etiqueta(QStringLiteral("LOC:VIA5_TASA"), QString(), this);
     procesando_ = etiqueta(QStringLiteral("PROMPT5"), QStringLiteral("PROCESANDO! POR FAVOR ESPERE...."), this);
     procesando_->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
-    auto* instruccion = etiqueta(QStringLiteral("INSTRUCCION"),
-                                 QStringLiteral("Haga CLICK en la tarjeta que desea vender, despues de la "
-                                                "confirmacion el PIN con las instrucciones sera emitido por la "
-                                                "impresora"),
-                                 this);
-    instruccion->setWordWrap(true);
+    QLabel* instruccion = instruccionVenta();
     ingles_ = new QCheckBox(QStringLiteral("IMPRIMIR EN INGLES "), this);
     ingles_->setObjectName(QStringLiteral("LOC:IMPRIMIRENINGLES"));
     connect(ingles_, &QCheckBox::toggled, this, [this](bool on) { controller_->setImprimirEnIngles(on); });

@@ -30,7 +30,7 @@ struct EntornoVentanaVentasZun {
     PrinterDriver* impresora = nullptr;            // the receipt printer driver (default: CUPS)
     receipts::VoucherSink* comprobantes = nullptr; // printer kinds 1-3 (default: the voucher printer)
     // The confirmation window "Confimacion de venta de PIN" (default: the window itself, modal).
-    std::function<bool(QWidget* parent, const telemas::Confirmacion&)> confirmar;
+    ConfirmacionVentana confirmar;
     int intervaloTickMs = telemas::IntervaloTickMs; // the window's timer; 0: none (tests tick by hand)
     int openTimeoutMs = 8000;                       // each connection attempt of the server link
 };
