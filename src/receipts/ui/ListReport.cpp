@@ -188,4 +188,18 @@ int renderListReport(QPainter& painter, QPagedPaintDevice& device, const ListRep
     return pages;
 }
 
+namespace listado {
+
+ListCell texto(const QString& t, qreal x, VoucherStyle s) {
+    return ListCell{.text = t, .x = x, .style = s};
+}
+
+ListCell celda(ListCell::Kind kind, const QString& key, const QString& picture, qreal x, qreal width,
+               bool right, VoucherStyle s) {
+    return ListCell{
+        .kind = kind, .key = key, .picture = picture, .x = x, .width = width, .right = right, .style = s};
+}
+
+} // namespace listado
+
 } // namespace vexa::receipts

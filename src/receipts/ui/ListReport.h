@@ -64,6 +64,14 @@ struct ListReportDocument {
     QVector<VoucherValues> rows; // in the order they are listed; groups are runs of equal groupKey
 };
 
+// Builders for list reports written as data: a literal text at x, and a value (kind, key, picture) at x,
+// ending at x + width when right.
+namespace listado {
+ListCell texto(const QString& t, qreal x, VoucherStyle s = {});
+ListCell celda(ListCell::Kind kind, const QString& key, const QString& picture, qreal x, qreal width = 0,
+               bool right = false, VoucherStyle s = {});
+} // namespace listado
+
 // Draws every page; the painter is on `device` and its first page. Returns the number of pages. The trace
 // gets each text drawn, its page in `key` as "page:N" when it is a literal and the field's key otherwise.
 int renderListReport(QPainter& painter, QPagedPaintDevice& device, const ListReportDocument& document,

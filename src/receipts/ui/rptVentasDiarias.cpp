@@ -41,27 +41,8 @@ namespace {
 using receipts::ListBand;
 using receipts::ListCell;
 using receipts::VoucherStyle;
-
-ListCell texto(const QString& t, qreal x, VoucherStyle s = {}) {
-    ListCell c;
-    c.text = t;
-    c.x = x;
-    c.style = s;
-    return c;
-}
-
-ListCell celda(ListCell::Kind kind, const QString& key, const QString& picture, qreal x, qreal width = 0,
-               bool right = false, VoucherStyle s = {}) {
-    ListCell c;
-    c.kind = kind;
-    c.key = key;
-    c.picture = picture;
-    c.x = x;
-    c.width = width;
-    c.right = right;
-    c.style = s;
-    return c;
-}
+using receipts::listado::celda;
+using receipts::listado::texto;
 
 VoucherStyle negrita(qreal size = 0) {
     VoucherStyle s;

@@ -87,30 +87,8 @@ VoucherResult PrintReciboSanaa(const ProcessState& glo, VoucherOutput& salida,
 
 // ---- The closing report ----
 
-namespace {
-
-ListCell texto(const QString& t, qreal x, VoucherStyle s = {}) {
-    ListCell c;
-    c.text = t;
-    c.x = x;
-    c.style = s;
-    return c;
-}
-
-ListCell campo(ListCell::Kind kind, const QString& key, const QString& picture, qreal x, qreal width = 0,
-               bool right = false, VoucherStyle s = {}) {
-    ListCell c;
-    c.kind = kind;
-    c.key = key;
-    c.picture = picture;
-    c.x = x;
-    c.width = width;
-    c.right = right;
-    c.style = s;
-    return c;
-}
-
-} // namespace
+using listado::celda;
+using listado::texto;
 
 ListReportDocument documentoCierre(const QVector<storage::SanaaAuditoria>& filas, qint64 fecha) {
     using K = ListCell::Kind;
@@ -121,38 +99,40 @@ ListReportDocument documentoCierre(const QVector<storage::SanaaAuditoria>& filas
     const VoucherStyle negrita = bold();
     l.pageHeader << ListBand{{texto(QStringLiteral("Pagos Procesados en Linea SANAA"), 0, arialBold(18))}, 0}
                  << ListBand{{texto(QStringLiteral("Fecha:"), 0, negrita),
-                              campo(K::Header, QStringLiteral("MOD:FECHA"), QStringLiteral("d6"), 0.7)},
+                              celda(K::Header, QStringLiteral("MOD:FECHA"), QStringLiteral("d6"), 0.7)},
                              0}
                  << ListBand{{}, 0.15};
     l.groupKey = QStringLiteral("SAN:CODIGOCAJERO");
     l.groupHeader << ListBand{{texto(QStringLiteral("Cajero:"), 0, negrita),
-                               campo(K::Field, QStringLiteral("SAN:CODIGOCAJERO"), QStringLiteral("s15"), 0.7, 0,
-                                     false, negrita),
-                               campo(K::Field, QStringLiteral("SAN:NOMBRECAJERO"), QStringLiteral("s40"), 2.0, 0,
-                                     false, negrita)},
+                               celda(K::Field, QStringLiteral("SAN:CODIGOCAJERO"), QStringLiteral("s15"), 0.7,
+                                     0, false, negrita),
+                               celda(K::Field, QStringLiteral("SAN:NOMBRECAJERO"), QStringLiteral("s40"), 2.0,
+                                     0, false, negrita)},
                               0}
-                  << ListBand{{texto(QStringLiteral("Numero Aviso"), 0, negrita), texto(QStringLiteral("Cajero"), 1.3, negrita),
+                  << ListBand{{texto(QStringLiteral("Numero Aviso"), 0, negrita),
+                               texto(QStringLiteral("Cajero"), 1.3, negrita),
                                texto(QStringLiteral("Numero Transaccion"), 2.6, negrita),
                                texto(QStringLiteral("Confirmacion"), 4.5, negrita),
                                texto(QStringLiteral("Monto"), 6.6, negrita)},
                               0};
-    l.detail << ListBand{{campo(K::Field, QStringLiteral("SAN:NUMERODEAVISO"), QStringLiteral("P############P"), 0),
-                          campo(K::Field, QStringLiteral("SAN:CODIGOCAJERO"), QStringLiteral("s15"), 1.3),
-                          campo(K::Field, QStringLiteral("SAN:BCID"), QStringLiteral("s20"), 2.6),
-                          campo(K::Field, QStringLiteral("SAN:CONFIRMACION"), QStringLiteral("s10"), 4.5),
-                          campo(K::Field, QStringLiteral("SAN:MONTO"), QStringLiteral("n-14.2"), 5.8, 1.3, true)},
-                         0};
+    l.detail << ListBand{
+        {celda(K::Field, QStringLiteral("SAN:NUMERODEAVISO"), QStringLiteral("P############P"), 0),
+         celda(K::Field, QStringLiteral("SAN:CODIGOCAJERO"), QStringLiteral("s15"), 1.3),
+         celda(K::Field, QStringLiteral("SAN:BCID"), QStringLiteral("s20"), 2.6),
+         celda(K::Field, QStringLiteral("SAN:CONFIRMACION"), QStringLiteral("s10"), 4.5),
+         celda(K::Field, QStringLiteral("SAN:MONTO"), QStringLiteral("n-14.2"), 5.8, 1.3, true)},
+        0};
     l.groupFooter << ListBand{{texto(QStringLiteral("Total de:"), 2.6, negrita),
-                               campo(K::Field, QStringLiteral("SAN:CODIGOCAJERO"), QStringLiteral("s15"), 3.4, 0,
-                                     false, negrita),
-                               campo(K::GroupSum, QStringLiteral("SAN:MONTO"), QStringLiteral("n-14.2"), 5.8, 1.3,
-                                     true, negrita)},
+                               celda(K::Field, QStringLiteral("SAN:CODIGOCAJERO"), QStringLiteral("s15"), 3.4,
+                                     0, false, negrita),
+                               celda(K::GroupSum, QStringLiteral("SAN:MONTO"), QStringLiteral("n-14.2"), 5.8,
+                                     1.3, true, negrita)},
                               0}
                   << ListBand{{}, 0.15};
-    l.reportFooter << ListBand{{texto(QStringLiteral("Total:"), 4.5, negrita),
-                                campo(K::ReportSum, QStringLiteral("SAN:MONTO"), QStringLiteral("n-14.2"), 5.8, 1.3,
-                                      true, negrita)},
-                               0};
+    l.reportFooter << ListBand{
+        {texto(QStringLiteral("Total:"), 4.5, negrita),
+         celda(K::ReportSum, QStringLiteral("SAN:MONTO"), QStringLiteral("n-14.2"), 5.8, 1.3, true, negrita)},
+        0};
     d.values.insert(QStringLiteral("MOD:FECHA"), fecha);
     for (const storage::SanaaAuditoria& f : filas) {
         VoucherValues v;
