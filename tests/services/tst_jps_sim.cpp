@@ -1,8 +1,7 @@
 // The lottery API of vexa-sim as the demo runs it: the demo deployment points the terminal at it, and a prize
 // claim goes end to end, its receipt written to the demo's print file.
+#include "SimServiceFixture.h"
 #include "core/ProcessState.h"
-#include "fakes/SimulatorProcess.h"
-#include "fakes/TestTerminal.h"
 #include "platform/Clerk.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/IniFile.h"
@@ -22,23 +21,10 @@
 using namespace vexa;
 using namespace vexa::jps;
 
-class TestJpsSim : public QObject {
+class TestJpsSim : public SimServiceFixture {
     Q_OBJECT
 
-    fakes::TestTerminal terminal_;
-    fakes::SimulatorProcess sim_;
-
   private slots:
-    void initTestCase() {
-        QString why;
-        QVERIFY2(sim_.start(terminal_.path(), &why), qPrintable(why));
-        QVERIFY2(terminal_.openTables(&why), qPrintable(why));
-    }
-
-    void cleanupTestCase() {
-        QVERIFY(sim_.stop());
-    }
-
     void cambioDePremioDeLaDemostracion() {
         QVERIFY(SecretBox::setUpInstallation(terminal_.filePath("vexa.key")));
         DeploymentSettings d(terminal_.filePath("vexa-deployment.ini"));
@@ -116,3 +102,4 @@ class TestJpsSim : public QObject {
 
 QTEST_GUILESS_MAIN(TestJpsSim)
 #include "tst_jps_sim.moc"
+#include "moc_SimServiceFixture.cpp"

@@ -1,8 +1,7 @@
 // The Registro Unico service of vexa-sim as the demo runs it: the demo deployment's keys point the terminal at
 // it, a search lists the demo's receipts and the payment of one comes back approved.
+#include "SimServiceFixture.h"
 #include "core/ProcessState.h"
-#include "fakes/SimulatorProcess.h"
-#include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Rows.h"
@@ -17,34 +16,16 @@
 using namespace vexa;
 using namespace vexa::jps;
 
-class TestRegistroUnicoSim : public QObject {
+class TestRegistroUnicoSim : public SimServiceFixture {
     Q_OBJECT
 
-    fakes::TestTerminal terminal_;
-    fakes::SimulatorProcess sim_;
-
   private slots:
-    void initTestCase() {
-        QString why;
-        QVERIFY2(sim_.start(terminal_.path(), &why), qPrintable(why));
-        QVERIFY2(terminal_.openTables(&why), qPrintable(why));
-    }
-
-    void cleanupTestCase() {
-        QVERIFY(sim_.stop());
-    }
-
     void buscarYPagar() {
         QVERIFY(SecretBox::setUpInstallation(terminal_.filePath("vexa.key")));
         DeploymentSettings d(terminal_.filePath("vexa-deployment.ini"));
         QVERIFY(d.load());
         QCOMPARE(d.value("RUClave").size(), 28);
-        storage::Configuracion con;
-        con.CODIGO = 1;
-        con.NUMERODETALLISTA = d.sectionValue("Configuracion", "NUMERODETALLISTA");
-        con.CORRELATIVOACTUAL = 40;
-        QString why;
-        QVERIFY2(fakes::addConfig(con, &why), qPrintable(why));
+        addDemoConfig(d);
         ProcessState glo;
         glo.URLServiciosPublicos = "http://" + d.value("JpsServidor") + "/integracionvexa/serviciospublicos.php";
         glo.ServidorPredeterminado = "127.0.0.1";
@@ -82,3 +63,4 @@ class TestRegistroUnicoSim : public QObject {
 
 QTEST_MAIN(TestRegistroUnicoSim)
 #include "tst_registro_unico_sim.moc"
+#include "moc_SimServiceFixture.cpp"

@@ -2,6 +2,7 @@
 // (hand-written goldens), the checks, the counter, the replies, the wait and its time-out by injected
 // ticks, and the fail-over of its connecting routine.
 #include "sales/tst_telemas_fixture.h"
+#include "services/RespuestasTelePlus.h"
 
 #include "platform/storage/Clock.h"
 #include "services/teleplus/TelePlusController.h"
@@ -45,20 +46,7 @@ class RecibosGrabados : public RecibosTelePlus {
 };
 
 QByteArray respuestaVenta(const QString& operacion, const QString& errorcode = QStringLiteral("00")) {
-    const bool activacion = operacion == QLatin1String("tvp_activacion");
-    return AuthServerDouble::replyXml(
-        {{"operacion", operacion},
-         {"correlativo", "123456"},
-         {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 15)))},
-         {"hora", QString::number(storage::clock::timeNumber(QTime(10, 30)))},
-         {"dias_exp", "30"},
-         {"idtrans", "4711"},
-         {activacion ? "num_serie" : "identity", activacion ? "TVP-998877" : "ABC"},
-         {"valor", activacion ? "15000.00" : "5000.00"},
-         {"errorcode", errorcode},
-         {"errordes", errorcode == "00" ? "Transaccion aprobada" : "Contrato no existe"},
-         {"estadorecarga", "1"},
-         {"detallerecarga", "Aplicada"}});
+    return respuestaTelePlus(operacion, errorcode, QTime(10, 30));
 }
 
 QByteArray respuestaMonto(const QList<QPair<QString, QString>>& extra) {

@@ -1,8 +1,7 @@
 // The Yuplon service of vexa-sim as the demo runs it: the demo deployment's keys point the terminal at it, the
 // offers list, a coupon sale comes back approved with its code, and a buyer the simulator refuses is refused.
+#include "SimServiceFixture.h"
 #include "core/ProcessState.h"
-#include "fakes/SimulatorProcess.h"
-#include "fakes/TestTerminal.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/SecretBox.h"
 #include "platform/storage/Rows.h"
@@ -17,33 +16,15 @@
 using namespace vexa;
 using namespace vexa::yuplon;
 
-class TestYuplonSim : public QObject {
+class TestYuplonSim : public SimServiceFixture {
     Q_OBJECT
 
-    fakes::TestTerminal terminal_;
-    fakes::SimulatorProcess sim_;
-
   private slots:
-    void initTestCase() {
-        QString why;
-        QVERIFY2(sim_.start(terminal_.path(), &why), qPrintable(why));
-        QVERIFY2(terminal_.openTables(&why), qPrintable(why));
-    }
-
-    void cleanupTestCase() {
-        QVERIFY(sim_.stop());
-    }
-
     void listarYComprar() {
         QVERIFY(SecretBox::setUpInstallation(terminal_.filePath("vexa.key")));
         DeploymentSettings d(terminal_.filePath("vexa-deployment.ini"));
         QVERIFY(d.load());
-        storage::Configuracion con;
-        con.CODIGO = 1;
-        con.NUMERODETALLISTA = d.sectionValue("Configuracion", "NUMERODETALLISTA");
-        con.CORRELATIVOACTUAL = 40;
-        QString why;
-        QVERIFY2(fakes::addConfig(con, &why), qPrintable(why));
+        addDemoConfig(d);
         ProcessState glo;
         glo.ServidorPredeterminado = "127.0.0.1";
 
@@ -88,3 +69,4 @@ class TestYuplonSim : public QObject {
 
 QTEST_MAIN(TestYuplonSim)
 #include "tst_yuplon_sim.moc"
+#include "moc_SimServiceFixture.cpp"

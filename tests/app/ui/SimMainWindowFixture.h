@@ -1,5 +1,6 @@
 // The main window against vexa-sim, as the demo runs it: the fixture the simulator tests share
-// (tst_main_sim.cpp, tst_macrotel_sim.cpp, tst_ventaszun_sim.cpp, tst_venderpines_sim.cpp). The simulator
+// (tst_main_sim.cpp, tst_macrotel_sim.cpp, tst_ventaszun_sim.cpp, tst_venderpines_sim.cpp, and the SANAA
+// windows' tst_sanaa_sim.cpp, which opens them without the main window). The simulator
 // starts once on a fresh working folder where it writes the demo's deployment and key; each test finds that
 // deployment loaded, the tables open with the first configuration record made from it, and the sign-in kit
 // asking for the first supervisor (ana, "Ana Mora"). The test then builds the main window, opens it and sells.
@@ -39,6 +40,7 @@ class SimMainWindowFixture : public QObject {
     ProcessState glo_;
     QList<link::LinkMessage> messages_; // what the main window and the sale windows show the clerk
     std::unique_ptr<ui::MainWindow> window_;
+    int simStartMs_ = 5000; // how long the simulator may take to say it is ready
 
     // The demo's receipt switches, as start-up reads them from its quorest.ini.
     void readReceiptSwitches() {
@@ -71,7 +73,7 @@ class SimMainWindowFixture : public QObject {
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QString why;
-        QVERIFY2(sim_.start(dir_.path(), &why), qPrintable(why));
+        QVERIFY2(sim_.start(dir_.path(), &why, simStartMs_), qPrintable(why));
     }
 
     // The first start of the demo: installation key, deployment, tables, first configuration record, and the

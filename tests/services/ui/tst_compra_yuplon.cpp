@@ -1,6 +1,7 @@
 // "Compra Yuplon" offscreen, driven through its controls' object names against the server double: the buyer's
 // fields, the confirmation, the venta_yuplon request byte for byte, the two rows it leaves (the coupon code
 // sealed at rest), the receipt and the voucher, and the failing peers.
+#include "ServiceWindowFixture.h"
 #include "core/OperacionPendiente.h"
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
@@ -37,19 +38,6 @@ using fakes::control;
 
 namespace {
 
-const char* kPassword = "clave-1234";
-
-// Yes / No answers in the order the questions come; No (as Enter gives) once they run out.
-class Respuestas : public clerk::YesNoQuestion {
-  public:
-    bool ask(const QString& text, const QString& title, clerk::Icon) override {
-        asked << QPair<QString, QString>(title, text);
-        return answers.isEmpty() ? false : answers.takeFirst();
-    }
-    QList<bool> answers;
-    QList<QPair<QString, QString>> asked;
-};
-
 QByteArray respuesta(const QString& codigo = "00", const QString& des = "Cupon vendido",
                      const QString& correlativo = "1234567", const QString& operacion = "venta_yuplon") {
     return AuthServerDouble::replyXml({{"operacion", operacion},
@@ -74,18 +62,11 @@ OfertaYuplon oferta() {
 
 } // namespace
 
-class TestCompraYuplon : public QObject {
+class TestCompraYuplon : public QObject, public ServiceWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir usuarios_;
-    ScriptedLoginUi* ui_ = nullptr;
-    std::unique_ptr<fakes::TestTerminal> terminal_;
     std::unique_ptr<AuthServerDouble> server_;
-    ProcessState glo_;
-    DeploymentSettings deployment_;
-    RecordingPrinterDriver driver_;
     Respuestas respuestas_;
-    QVector<link::LinkMessage> mensajes_;
     receipts::VoucherPrinter* comprobantes_ = nullptr;
     std::unique_ptr<ui::compraYuplon> w_;
 
@@ -121,60 +102,35 @@ class TestCompraYuplon : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    QVector<storage::Ventas> ventas() { return storage::TypedTable<storage::Ventas>().all(); }
     QVector<storage::VentaYuplon> yuplon() { return storage::TypedTable<storage::VentaYuplon>().all(); }
-    qint64 correlativo() { return storage::TypedTable<storage::Configuracion>().all().value(0).CORRELATIVOACTUAL; }
 
     storage::Configuracion config() const {
-        storage::Configuracion con;
-        con.CODIGO = 1;
-        con.NUMERODETALLISTA = "1234567";
-        con.NOMBREDETALLISTA = "PULPERIA LA ESQUINA";
-        con.NOMBREIMPRESORA = "TM220";
+        storage::Configuracion con = tienda();
         con.CORRELATIVOACTUAL = 815;
         return con;
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(usuarios_.isValid());
-        QString why;
-        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
-                                    {{"cajero1", "Ana & Mora", {{"compraYuplon", 1}}}},
-                                    nullptr, &why),
-                 qPrintable(why));
-    }
+    void initTestCase() { setUpClerks({{"cajero1", "Ana & Mora", {{"compraYuplon", 1}}}}); }
 
     void init() {
-        terminal_ = std::make_unique<fakes::TestTerminal>();
-        QString why;
-        QVERIFY2(terminal_->openTables(&why), qPrintable(why));
-        QVERIFY2(fakes::addConfig(config(), &why), qPrintable(why));
+        startCase(config());
         server_ = std::make_unique<AuthServerDouble>();
         QVERIFY(server_->listen() != 0);
-        glo_ = ProcessState();
         glo_.ServidorPredeterminado = "127.0.0.2";
         glo_.TEXTWWW = "www.vexa.example";
         glo_.QMOActual = oferta();
-        deployment_ = DeploymentSettings(terminal_->filePath("vexa-deployment.ini"));
         deployment_.setValue("ServidorYuplon", "127.0.0.1");
         deployment_.setValue("PuertoYuplon", QString::number(server_->ports().value(0)));
         deployment_.setValue("TelefonoYuplon", "22221234");
-        driver_ = RecordingPrinterDriver();
         respuestas_ = Respuestas();
-        mensajes_.clear();
         comprobantes_ = nullptr;
-        ui_ = new ScriptedLoginUi;
-        LoginKit::process().setUi(ui_);
     }
 
     void cleanup() {
         w_.reset();
-        LoginKit::process().setUi(nullptr);
-        delete ui_;
-        ui_ = nullptr;
         server_.reset();
-        terminal_.reset();
+        endCase();
     }
 
     void cleanupTestCase() { ds_CloseTables(); }

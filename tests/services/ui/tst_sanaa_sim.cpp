@@ -1,13 +1,10 @@
 // The SANAA windows against vexa-sim, as the demo runs them: the configuration made from the simulator's
 // deployment, a bill paid and its payment reversed, paid again, and the day closed with the file uploaded to
 // the simulator's FTP server.
-#include "core/config/ConfiguracionInicial.h"
+#include "app/ui/SimMainWindowFixture.h"
 #include "fakes/FtpFixture.h"
-#include "fakes/SimulatorProcess.h"
 #include "platform/Clerk.h"
 #include "platform/DeploymentSettings.h"
-#include "platform/SecretBox.h"
-#include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Storage.h"
@@ -31,46 +28,20 @@ namespace {
 const QDateTime kAhora(QDate(2015, 5, 20), QTime(16, 40));
 }
 
-class TestSanaaSim : public QObject {
+// The demo's first start, the configuration record made from the simulator's deployment and the first
+// supervisor (ana) asked for, come from the simulator fixture; the SANAA windows open without the main window.
+class TestSanaaSim : public SimMainWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    fakes::SimulatorProcess sim_;
+  public:
+    TestSanaaSim() { simStartMs_ = 10000; }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        QString why;
-        QVERIFY2(sim_.start(dir_.path(), &why, 10000), qPrintable(why));
-    }
-
-    void cleanupTestCase() {
-        ds_CloseTables();
-        sim_.stop();
-    }
-
     void payReverseAndClose() {
         if (!fakes::FtpFixture::available())
             QSKIP("python3-pyftpdlib is not installed");
-        workfolder::set(dir_.path());
-        QVERIFY(SecretBox::setUpInstallation(dir_.filePath("vexa.key")));
-        DeploymentSettings deployment(dir_.filePath("vexa-deployment.ini"));
-        QVERIFY(deployment.load());
-        QVERIFY(storage::Database::open(dir_.path()));
-        storage::Error error;
-        QVERIFY2(config::CrearConfiguracionInicial(deployment, &error), qPrintable(error.message));
-
-        LoginKit& kit = LoginKit::process();
-        kit.setHashLimits(HashLimits::minimal());
-        QVERIFY(ds_SetPath(dir_.path(), {}, {}, SetPathFolderOnly));
-        QVERIFY(ds_CreSec());
-        ScriptedLoginUi ui;
-        ui.firstSupervisor("ana", "Ana Mora", "clave-1234");
-        kit.setUi(&ui);
-
-        ProcessState glo;
-        glo.ImpresoraActual = "Demo";
-        glo.VistaPreliminarPin = 1;
+        glo_.ImpresoraActual = "Demo";
+        glo_.VistaPreliminarPin = 1;
         receipts::PdfVoucherOutput pdf(dir_.filePath("recibo.pdf"), {"Demo"});
         clerk::RecordingMessages mensajes;
         clerk::ScriptedQuestion si(true);
@@ -82,8 +53,8 @@ class TestSanaaSim : public QObject {
         e.reloj = [] { return kAhora; };
 
         auto pagar = [&] {
-            ui.signInAs("ana", "clave-1234");
-            wnPagoSANAA w(glo, deployment, e);
+            ui_.signInAs("ana", "clave-1234");
+            wnPagoSANAA w(glo_, deployment_, e);
             QVERIFY(w.abrir());
             w.show();
             QTest::keyClicks(w.findChild<QLineEdit*>("LOC:VALORCONSULTA"), "1234567890");
@@ -99,11 +70,11 @@ class TestSanaaSim : public QObject {
         QCOMPARE(pdf.calls.size(), 1);
 
         {
-            ui.signInAs("ana", "clave-1234");
-            wnPagoSANAA w(glo, deployment, e);
+            ui_.signInAs("ana", "clave-1234");
+            wnPagoSANAA w(glo_, deployment_, e);
             QVERIFY(w.abrir());
             w.show();
-            ui.signInAs("ana", "clave-1234");
+            ui_.signInAs("ana", "clave-1234");
             w.findChild<QAction*>("REVERSIONREVERSARPAGO")->trigger();
             auto* r = w.findChild<ReversarPagoSANAA*>();
             QVERIFY(r);
@@ -129,8 +100,8 @@ class TestSanaaSim : public QObject {
             }(),
             20000);
 
-        ui.signInAs("ana", "clave-1234");
-        winCierre c(glo, deployment, e);
+        ui_.signInAs("ana", "clave-1234");
+        winCierre c(glo_, deployment_, e);
         QVERIFY(c.abrir());
         c.show();
         QSignalSpy fin(&c, &winCierre::subidaTerminada);
@@ -142,9 +113,9 @@ class TestSanaaSim : public QObject {
         QCOMPARE(subido.readAll(),
                  QByteArray("3" "1234567890" "BC000000000000000101" "7000000002" "20150520" "0000024115" "\r\n"));
         c.close();
-        kit.setUi(nullptr);
     }
 };
 
 QTEST_MAIN(TestSanaaSim)
 #include "tst_sanaa_sim.moc"
+#include "app/ui/moc_SimMainWindowFixture.cpp"

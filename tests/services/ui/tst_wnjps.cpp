@@ -1,4 +1,5 @@
 // The lottery window offscreen, driven through its controls' object names against the lottery API double.
+#include "ServiceWindowFixture.h"
 #include "core/ProcessState.h"
 #include "fakes/LotteryDouble.h"
 #include "fakes/TestTerminal.h"
@@ -36,8 +37,6 @@ using fakes::control;
 
 namespace {
 
-const char* kPassword = "clave-1234";
-
 void click(QWidget* w, const QString& name) {
     QAbstractButton* b = control<QAbstractButton>(w, name);
     QVERIFY2(b, qPrintable(name));
@@ -63,17 +62,10 @@ QString estatus(QWidget* w) {
 
 } // namespace
 
-class TestWnJPS : public QObject {
+class TestWnJPS : public QObject, public ServiceWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir usuarios_;
-    ScriptedLoginUi* ui_ = nullptr;
-    std::unique_ptr<fakes::TestTerminal> terminal_;
     std::unique_ptr<LotteryDouble> jps_;
-    ProcessState glo_;
-    DeploymentSettings deployment_;
-    RecordingPrinterDriver driver_;
-    QVector<link::LinkMessage> mensajes_;
     std::unique_ptr<wnJPS> w_;
 
     wnJPS* abrir(const QString& login = "cajero1") {
@@ -95,28 +87,13 @@ class TestWnJPS : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY(usuarios_.isValid());
-        QString why;
-        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
-                                    {{"cajero1", "Ana Mora", {{"wnJPS", 1}}},
-                                     {"pedro", "Pedro Vega", {{"wnJPS", 0}}}},
-                                    nullptr, &why),
-                 qPrintable(why));
+        setUpClerks({{"cajero1", "Ana Mora", {{"wnJPS", 1}}}, {"pedro", "Pedro Vega", {{"wnJPS", 0}}}});
     }
 
     void init() {
-        terminal_ = std::make_unique<fakes::TestTerminal>();
-        QString why;
-        QVERIFY2(terminal_->openTables(&why), qPrintable(why));
-        storage::Configuracion con;
-        con.CODIGO = 1;
-        con.NUMERODETALLISTA = "1234567";
-        con.NOMBREDETALLISTA = "PULPERIA LA ESQUINA";
-        con.NOMBREIMPRESORA = "TM220";
-        QVERIFY2(fakes::addConfig(con, &why), qPrintable(why));
+        startCase(tienda());
         jps_ = std::make_unique<LotteryDouble>();
         QVERIFY(jps_->listen() != 0);
-        glo_ = ProcessState();
         glo_.URLServiciosPublicos = jps_->base();
         glo_.JpsRecaudador = "300";
         glo_.JpsEstablecimiento = "15";
@@ -124,11 +101,6 @@ class TestWnJPS : public QObject {
         glo_.JpsClave = "s3creta";
         glo_.TEXTWWW = "www.vexa.example";
         glo_.LFTM = 2;
-        deployment_ = DeploymentSettings(terminal_->filePath("vexa-deployment.ini"));
-        driver_ = RecordingPrinterDriver();
-        mensajes_.clear();
-        ui_ = new ScriptedLoginUi;
-        LoginKit::process().setUi(ui_);
     }
 
     void cleanup() {
@@ -136,11 +108,8 @@ class TestWnJPS : public QObject {
             w_->controller().cerrando();
             w_.reset();
         }
-        LoginKit::process().setUi(nullptr);
-        delete ui_;
-        ui_ = nullptr;
         jps_.reset();
-        terminal_.reset();
+        endCase();
     }
 
     void cleanupTestCase() { ds_CloseTables(); }

@@ -1,6 +1,7 @@
 // The Registro Unico tabs of the lottery window offscreen, driven through their controls' object names: the
 // receipt search against the HTTP double, the payment against the server double, the rows it leaves, and the
 // failing peers.
+#include "ServiceWindowFixture.h"
 #include "core/OperacionPendiente.h"
 #include "core/ProcessState.h"
 #include "fakes/AuthServerDouble.h"
@@ -39,7 +40,6 @@ using fakes::control;
 
 namespace {
 
-const char* kPassword = "clave-1234";
 const char* kRuta = "/wmkIntegraSPURL/ConsultarServicioURL";
 
 void click(QWidget* w, const QString& name) {
@@ -52,17 +52,6 @@ void click(QWidget* w, const QString& name) {
 QString texto(QWidget* w, const QString& name) {
     return control<QLineEdit>(w, name)->text();
 }
-
-// Yes / No answers in the order the questions come; No once they run out.
-class Respuestas : public clerk::YesNoQuestion {
-  public:
-    bool ask(const QString& text, const QString& title, clerk::Icon) override {
-        asked << QPair<QString, QString>(title, text);
-        return answers.isEmpty() ? false : answers.takeFirst();
-    }
-    QList<bool> answers;
-    QList<QPair<QString, QString>> asked;
-};
 
 QByteArray busqueda() {
     return "<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>00</ErrorCodigo><ErrorDes>OK</ErrorDes>"
@@ -90,19 +79,12 @@ QByteArray respuestaPago(const QString& codigo = "00", const QString& des = "Pag
 
 } // namespace
 
-class TestWnJpsRU : public QObject {
+class TestWnJpsRU : public QObject, public ServiceWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir usuarios_;
-    ScriptedLoginUi* ui_ = nullptr;
-    std::unique_ptr<fakes::TestTerminal> terminal_;
     std::unique_ptr<fakes::HttpDouble> http_;
     std::unique_ptr<AuthServerDouble> server_;
-    ProcessState glo_;
-    DeploymentSettings deployment_;
-    RecordingPrinterDriver driver_;
     Respuestas respuestas_;
-    QVector<link::LinkMessage> mensajes_;
     std::unique_ptr<wnJPS> w_;
 
     wnJPS* abrir() {
@@ -137,48 +119,27 @@ class TestWnJpsRU : public QObject {
         return true;
     }
 
-    QVector<storage::Ventas> ventas() { return storage::TypedTable<storage::Ventas>().all(); }
     QVector<storage::RUVentas> ruVentas() { return storage::TypedTable<storage::RUVentas>().all(); }
-    qint64 correlativo() { return storage::TypedTable<storage::Configuracion>().all().value(0).CORRELATIVOACTUAL; }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(usuarios_.isValid());
-        QString why;
-        QVERIFY2(fakes::setUpClerks(usuarios_.path(), kPassword,
-                                    {{"cajero1", "Ana & Mora", {{"wnJPS", 1}}}},
-                                    nullptr, &why),
-                 qPrintable(why));
-    }
+    void initTestCase() { setUpClerks({{"cajero1", "Ana & Mora", {{"wnJPS", 1}}}}); }
 
     void init() {
-        terminal_ = std::make_unique<fakes::TestTerminal>();
-        QString why;
-        QVERIFY2(terminal_->openTables(&why), qPrintable(why));
-        storage::Configuracion con;
-        con.CODIGO = 1;
-        con.NUMERODETALLISTA = "1234567";
-        con.NOMBREDETALLISTA = "PULPERIA LA ESQUINA";
-        con.NOMBREIMPRESORA = "TM220";
+        storage::Configuracion con = tienda();
         con.CORRELATIVOACTUAL = 815;
-        QVERIFY2(fakes::addConfig(con, &why), qPrintable(why));
+        startCase(con);
         http_ = std::make_unique<fakes::HttpDouble>();
         QVERIFY(http_->listen() != 0);
         server_ = std::make_unique<AuthServerDouble>();
         QVERIFY(server_->listen() != 0);
-        glo_ = ProcessState(); // no lottery address: the search needs none
+        // No lottery address: the search needs none.
         glo_.ServidorPredeterminado = "127.0.0.1";
         glo_.TEXTWWW = "www.vexa.example";
-        deployment_ = DeploymentSettings(terminal_->filePath("vexa-deployment.ini"));
         deployment_.setValue("RUUsuario", "tiendaru");
         deployment_.setValue("RUClave", "a+b/c=d");
         deployment_.setValue("PuertoConsultaRU", QString::number(http_->port()));
         deployment_.setValue("PuertoPagoRU", QString::number(server_->ports().value(0)));
-        driver_ = RecordingPrinterDriver();
         respuestas_ = Respuestas();
-        mensajes_.clear();
-        ui_ = new ScriptedLoginUi;
-        LoginKit::process().setUi(ui_);
     }
 
     void cleanup() {
@@ -186,12 +147,9 @@ class TestWnJpsRU : public QObject {
             w_->controller().cerrando();
             w_.reset();
         }
-        LoginKit::process().setUi(nullptr);
-        delete ui_;
-        ui_ = nullptr;
         server_.reset();
         http_.reset();
-        terminal_.reset();
+        endCase();
     }
 
     void cleanupTestCase() { ds_CloseTables(); }

@@ -2,6 +2,7 @@
 // server double, with the sign-in kit answering from a script, the real confirmation windows, the recording
 // printer driver, a scripted print question and vouchers drawn to a PDF. Ticks are given by hand.
 #include "sales/tst_telemas_fixture.h"
+#include "services/RespuestasTelePlus.h"
 #include "fakes/TestTerminal.h"
 #include "fakes/WindowDriving.h"
 
@@ -55,20 +56,7 @@ QVector<RecordingPrinterDriver::Piece> piezas(const QString& name) {
 using Campos = QList<QPair<QString, QString>>;
 
 QByteArray respuesta(const QString& operacion, const QString& errorcode = "00") {
-    const bool activacion = operacion == QLatin1String("tvp_activacion");
-    return AuthServerDouble::replyXml(
-        {{"operacion", operacion},
-         {"correlativo", "123456"},
-         {"fecha", QString::number(storage::clock::dayNumber(QDate(2024, 3, 15)))},
-         {"hora", QString::number(storage::clock::timeNumber(QTime(14, 5)))},
-         {"dias_exp", "30"},
-         {"idtrans", "4711"},
-         {activacion ? "num_serie" : "identity", activacion ? "TVP-998877" : "ABC"},
-         {"valor", activacion ? "15000.00" : "5000.00"},
-         {"errorcode", errorcode},
-         {"errordes", errorcode == "00" ? "Transaccion aprobada" : "Contrato no existe"},
-         {"estadorecarga", "1"},
-         {"detallerecarga", "Aplicada"}});
+    return respuestaTelePlus(operacion, errorcode, QTime(14, 5));
 }
 
 } // namespace
