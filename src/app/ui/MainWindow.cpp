@@ -24,7 +24,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QLayout>
 #include <QLabel>
@@ -36,6 +35,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
+
+#include <memory>
+#include <utility>
 
 namespace vexa::ui {
 
@@ -433,17 +435,23 @@ void MainWindow::abrirVentana(const MainControl& c) {
         return;
     }
 
-    // Modal: the main window waits until the called window closes.
+    // Modal: the main window takes its work up again once the called window has closed (after the event that
+    // closed it, as the clerk's next action would come).
     w->setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    auto cerrada = std::make_shared<bool>(false);
+    const auto alCerrar = [this, w, c, cerrada] {
+        if (std::exchange(*cerrada, true))
+            return;
+        QMetaObject::invokeMethod(this, [this, w, c] { ventanaModalCerrada(c, w); }, Qt::QueuedConnection);
+    };
+    connect(w, &QObject::destroyed, this, alCerrar);
     if (auto* dialog = qobject_cast<QDialog*>(w.data()))
-        connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    w->show();
+        connect(dialog, &QDialog::finished, this, alCerrar);
     ++modales_;
-    loop.exec();
-    if (!self)
-        return;
+    w->show();
+}
+
+void MainWindow::ventanaModalCerrada(const MainControl& c, const QPointer<QWidget>& w) {
     --modales_;
     if (w && !w->isVisible())
         w->deleteLater();

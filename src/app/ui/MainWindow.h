@@ -87,6 +87,8 @@ class MainWindow : public QMainWindow {
     // Acts as the clerk's press of a control (by its name), through the same guard as the real control:
     // nothing happens when the control is hidden by a right or disabled. True when it acted.
     bool trigger(const QString& control);
+    // The windows opened modal from here that the main window has not yet taken up again after their close.
+    int ventanasModales() const { return modales_; }
     // The program ends: the sign-in ends, the clients are dropped, the taskbar icon goes, the window closes.
     void terminar();
 
@@ -127,7 +129,10 @@ class MainWindow : public QMainWindow {
     void aplicarDerechos();
     void aplicarEstado();
     void actuar(const principal::MainControl& c);
+    // Opens the window of `c`: on its own, or modal, the main window then taking up its logs and focus
+    // once it has closed (ventanaModalCerrada).
     void abrirVentana(const principal::MainControl& c);
+    void ventanaModalCerrada(const principal::MainControl& c, const QPointer<QWidget>& w);
     void VerArchivo();
     void cambiarDeUsuario();
     void bandeja();

@@ -48,6 +48,7 @@ class TestMacrotelSim : public SimMainWindowFixture {
         });
         look.start();
         QVERIFY(w.trigger("BUTTON8"));
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(caption, QString::fromUtf8("F5 = Gamex Kids $  7.95 o ¢ 4,294"));
         QCOMPARE(preguntas, QStringList{"Va vender un PIN RACSA INTERNET de 1800 COLONES\n\rQuiere continuar?"});
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));

@@ -32,6 +32,7 @@ class TestMainSim : public SimMainWindowFixture {
             about->close();
         });
         QVERIFY(w.trigger("ACCIONESACERCADE"));
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(ip, QString("127.0.0.1"));
         QVERIFY(messages_.isEmpty());
         w.terminar();

@@ -293,6 +293,7 @@ class TestMainUpdate : public QObject {
             sale->close();
         });
         QVERIFY(w.trigger("BTNVENTATIGO")); // the sale window, modal
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QVERIFY(checkedWhileOpen);
         QCOMPARE(ended_, 1);
         QCOMPARE(launcher_.starts[0].program, QString("/opt/vexa/safeupdateinstaller"));

@@ -292,11 +292,13 @@ class TestMainWindow : public MainWindowFixture {
         QString seen;
         closeNextModal(&seen);
         action("SUPERVISORIMPORTARUSUARIOS")->trigger();
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(seen, QString("ImportarUsuarios"));
 
         seen.clear();
         closeNextModal(&seen);
         action("SUPERVISORCONFIG")->trigger();
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(seen, QString("wnConfiguracion"));
     }
 
@@ -322,6 +324,7 @@ class TestMainWindow : public MainWindowFixture {
             QTest::mouseClick(about->findChild<QAbstractButton*>("BUTTON1"), Qt::LeftButton);
         });
         QVERIFY(w.trigger("ACCIONESACERCADE"));
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QVERIFY(!about || !about->isVisible());
     }
 

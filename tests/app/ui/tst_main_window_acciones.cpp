@@ -121,6 +121,11 @@ class TestMainWindowAcciones : public MainWindowFixture {
         QString seen;
         closeNextModal(&seen);
         QTest::mouseClick(child<QAbstractButton>("BTNVENTATIGO"), Qt::LeftButton); // Kolbi top-up: both logs
+        // The click returns with the window open: nothing waits in a loop of its own meanwhile.
+        QCOMPARE(w.ventanasModales(), 1);
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(local.count(), 0);
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(seen, QString("wnTeleMas"));
         QCOMPARE(local.count(), 1);
         QCOMPARE(web.count(), 1);
@@ -129,11 +134,13 @@ class TestMainWindowAcciones : public MainWindowFixture {
         closeNextModal(&seen);
         QTest::mouseClick(child<QAbstractButton>("BUTTON38:2"),
                           Qt::LeftButton); // Tuyo top-up: local log only
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(local.count(), 2);
         QCOMPARE(web.count(), 1);
 
         closeNextModal(&seen);
         QTest::mouseClick(child<QAbstractButton>("BUTTON9"), Qt::LeftButton);
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(opened, (QStringList{"1", "3", "0"}));
 
         // A separate window: the main window does not wait for it.
@@ -155,6 +162,7 @@ class TestMainWindowAcciones : public MainWindowFixture {
         seen.clear();
         closeNextModal(&seen);
         QTest::mouseClick(child<QAbstractButton>("BUTTON41"), Qt::LeftButton);
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QVERIFY(!seen.isEmpty());
     }
 
@@ -182,6 +190,7 @@ class TestMainWindowAcciones : public MainWindowFixture {
             QApplication::activeModalWidget()->close();
         });
         QTest::mouseClick(child<QAbstractButton>("BTNACTIVARFM"), Qt::LeftButton);
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(vistas, (QStringList{"wnFullMovil", "wnTeleMas"}));
         QCOMPARE(modos, QStringList{"2"});
         QCOMPARE(local.count(), 1);
@@ -233,6 +242,7 @@ class TestMainWindowAcciones : public MainWindowFixture {
             menu->close();
         });
         QTest::mouseClick(child<QAbstractButton>("BUTTON40"), Qt::LeftButton);
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(menuTitle, QString("Teleplus"));
         QVERIFY(recorded);
         QCOMPARE(server_.requests().last().operation, QString("teleplus"));

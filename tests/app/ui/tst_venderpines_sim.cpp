@@ -54,6 +54,7 @@ class TestVenderPinesSim : public SimMainWindowFixture {
         });
         look.start();
         QVERIFY(w.trigger("BUTTON39"));
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(tipos, (QStringList{"10", "20", "30"}));
         QCOMPARE(preguntas, QStringList{"Esta seguro que va vender un PIN TITI Online de Paquete Juegos 2500 Valor:2500"});
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));

@@ -46,6 +46,7 @@ class TestVentasZunSim : public SimMainWindowFixture {
         });
         look.start();
         QVERIFY(w.trigger("BTNVENTAZUN"));
+        QTRY_COMPARE(w.ventanasModales(), 0); // the main window has taken it up again
         QCOMPARE(caption, QString::fromUtf8("F3 = $5 o ¢2,701"));
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
 

@@ -362,6 +362,7 @@ class TestWnReimprimir : public QObject {
                 click(r, "BUTTON1");
             });
             QVERIFY(main.trigger("SUPERVISORREIMPRIMIRULTIMOBOLETO"));
+            QTRY_COMPARE(main.ventanasModales(), 0); // the main window has taken it up again
             QVERIFY(clicked);
             check();
             main.terminar();
@@ -410,7 +411,8 @@ class TestWnReimprimir : public QObject {
             QTRY_COMPARE(lista->rowCount(), 1);
             lista->setCurrentCell(0, 0);
             QVERIFY(reimprimir42->isEnabled());
-            reimprimir42->click(); // returns once the reprint window has closed
+            reimprimir42->click();
+            QTRY_COMPARE(main.ventanasModales(), 0); // the reprint window has closed
             QFile f(t_->dir.filePath("recibo.prn"));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QString why;
