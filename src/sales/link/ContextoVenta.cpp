@@ -57,10 +57,7 @@ void ContextoVenta::mostrar(const QString& texto, const QString& titulo, clerk::
 }
 
 pendientes::OperacionPendiente ContextoVenta::nueva(const QString& clase) const {
-    Identity id;
-    id.vendedor = a_.loginVendedor();
-    id.nombre = a_.nombreVendedor();
-    return OperacionEnVuelo::nueva(clase, a_.ventana, id);
+    return OperacionEnVuelo::nueva(clase, a_.ventana, identidad());
 }
 
 bool ContextoVenta::guardar(const pendientes::OperacionPendiente& op, Contador contador) {
