@@ -1,8 +1,15 @@
 // vexa-sim: the terminal's peers on loopback for a demo. Listens until Ctrl+C (SIGINT) or SIGTERM.
 //   vexa-sim [--workdir DIR] [--write-deployment] [--ephemeral] [--kolbi P,P..] [--pines P,P..]
 //            [--fullmovil P] [--tuyo P] [--replyip P] [--web P]
+// Its counter, balance, top-ups and day of sales are kept in DIR/simulador, so a restart goes on where it
+// stopped. One simulator per working folder: a second one ends with code 3 before it listens on a port or
+// writes a file. With --write-deployment it ends with code 4, writing nothing, when a terminal is open in DIR
+// (it holds DIR/vexa.lock): the running terminal keeps the deployment it started with.
 #include "SimSanaa.h"
 #include "Simulator.h"
+
+#include "platform/System.h"
+#include "platform/WorkFolderLock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,7 +59,49 @@ int main(int argc, char** argv) {
     parser.addOptions({workdir, write, ephemeral, kolbi, pines, fullmovil, tuyo, replyip, web});
     parser.process(app);
 
+    enum Exit { Failed = 1, SimulatorOpen = 3, TerminalOpen = 4 };
+    // Every file and folder the simulator makes in the working folder is its user's only.
+    vexa::systemos::privateNewFiles();
+    const QString dir = QDir(parser.value(workdir)).absolutePath();
+    const QString stateDir = QDir(dir).filePath(QStringLiteral("simulador"));
+    if (!QDir().mkpath(stateDir)) {
+        err << "vexa-sim: no se puede crear la carpeta " << stateDir << "\n";
+        return Failed;
+    }
+    // The simulator's own lock (simulador/vexa.lock), held while it runs and let go by the system however it
+    // ends: a second simulator on the folder would take over neither its ports nor its state.
+    vexa::WorkFolderLock own;
+    QString why;
+    switch (own.take(stateDir, &why)) {
+    case vexa::WorkFolderLock::Result::Taken:
+        break;
+    case vexa::WorkFolderLock::Result::HeldElsewhere:
+        err << "vexa-sim: ya hay un simulador abierto en la carpeta de trabajo " << dir
+            << "; se deja como esta.\n";
+        return SimulatorOpen;
+    case vexa::WorkFolderLock::Result::Failed:
+        err << "vexa-sim: " << why << "\n";
+        return Failed;
+    }
+    // The terminal's lock, held while the deployment is written so that no terminal starts on a half-written
+    // one; a terminal holding it already keeps its deployment as it is.
+    vexa::WorkFolderLock terminal;
+    if (parser.isSet(write)) {
+        switch (terminal.take(dir, &why)) {
+        case vexa::WorkFolderLock::Result::Taken:
+            break;
+        case vexa::WorkFolderLock::Result::HeldElsewhere:
+            err << "vexa-sim: el terminal esta abierto en la carpeta de trabajo " << dir
+                << "; su configuracion se deja como esta.\n";
+            return TerminalOpen;
+        case vexa::WorkFolderLock::Result::Failed:
+            err << "vexa-sim: " << why << "\n";
+            return Failed;
+        }
+    }
+
     vexa::sim::Simulator::Options options;
+    options.stateFolder = stateDir;
     options.ephemeral = parser.isSet(ephemeral);
     options.fallBack = parser.isSet(write);
     if (parser.isSet(kolbi))
@@ -71,7 +120,7 @@ int main(int argc, char** argv) {
     // SIGINT and SIGTERM end the event loop through a pipe, so the loop quits cleanly.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         err << "vexa-sim: no se pudo preparar el manejo de senales\n";
-        return 1;
+        return Failed;
     }
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
@@ -90,7 +139,7 @@ int main(int argc, char** argv) {
     QString error;
     if (!simulator.start(options, &error)) {
         err << "vexa-sim: " << error << "\n";
-        return 1;
+        return Failed;
     }
     const vexa::link::LinkSettings& s = simulator.settings();
     out << "vexa-sim: servidor de autorizacion en 127.0.0.1: KOLBI " << s.PuertosKOLBI.join(',') << "; PINES "
@@ -99,19 +148,19 @@ int main(int argc, char** argv) {
         << "\n";
     // The SANAA service and the bank's FTP server.
     vexa::sim::SimSanaa sanaa;
-    if (!sanaa.start(QDir(parser.value(workdir)).absolutePath(), options.ephemeral ? 0 : 6010, &error)) {
+    if (!sanaa.start(dir, options.ephemeral ? 0 : 6010, &error)) {
         err << "vexa-sim: " << error << "\n";
-        return 1;
+        return Failed;
     }
     out << "vexa-sim: SANAA en 127.0.0.1:" << sanaa.sanaaPort() << "; FTP "
         << (sanaa.ftpPort() ? QString::number(sanaa.ftpPort()) : QStringLiteral("no disponible (falta pyftpdlib)"))
         << "\n";
     if (parser.isSet(write)) {
-        const QString dir = QDir(parser.value(workdir)).absolutePath();
         if (!sanaa.writeDeployment(dir, &error) || !simulator.writeDeployment(dir, &error)) {
             err << "vexa-sim: " << error << "\n";
-            return 1;
+            return Failed;
         }
+        terminal.release();
         out << "vexa-sim: configuracion de demostracion escrita en " << dir << "\n";
     }
     out << "vexa-sim: listo (Ctrl+C para terminar)\n";
