@@ -10,8 +10,8 @@
 namespace vexa::sim {
 
 // The simulator's day-detail service (/detallemd.php): the sales it approved, listed for a day or a period as
-// the server lists them (root `respuesta`, one `linea` per sale). The list itself is the simulator's (it keeps
-// it across restarts); this service adds to it and reads it.
+// the server lists them (root `respuesta`, one `linea` per sale). The list itself is the simulator's (it
+// keeps it across restarts); this service adds to it and reads it.
 class DetalleVentas {
   public:
     struct Venta {

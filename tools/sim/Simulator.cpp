@@ -60,7 +60,8 @@ Simulator::Simulator(QObject* parent) : QObject(parent) {
     });
     connect(&web_, &fakes::HttpDouble::requestReceived, this, [this](const fakes::HttpRequestRecord& r) {
         if (r.path() == QLatin1String(TopUpPath)) {
-            const QString operation = r.query().queryItemValue(QStringLiteral("operacion"), QUrl::FullyDecoded);
+            const QString operation =
+                r.query().queryItemValue(QStringLiteral("operacion"), QUrl::FullyDecoded);
             const QByteArray reply = keepingState(operation, [&] {
                 const QByteArray answered = answerWeb(r.query());
                 detalle_.observarWeb(r.query(), answered);
@@ -109,8 +110,9 @@ QByteArray Simulator::keepingState(const QString& operation, const std::function
         return reply;
     estado_ = before;
     qWarning().noquote() << "vexa-sim:" << problem;
-    return fakes::AuthServerDouble::replyXml(
-        {{"operacion", operation}, {"errorcode", "99"}, {"errordes", "El simulador no pudo guardar su estado"}});
+    return fakes::AuthServerDouble::replyXml({{"operacion", operation},
+                                              {"errorcode", "99"},
+                                              {"errordes", "El simulador no pudo guardar su estado"}});
 }
 
 bool Simulator::start(const Options& options, QString* error) {

@@ -8,11 +8,12 @@
 #include "sales/link/Hosts.h"
 
 #include <QHash>
-#include <functional>
-#include <optional>
 #include <QObject>
 #include <QStringList>
 #include <QUrlQuery>
+
+#include <functional>
+#include <optional>
 
 namespace vexa::sim {
 
@@ -69,8 +70,8 @@ private:
     quint16 puertoServicios_ = 0;
     Options options_;
     link::LinkSettings settings_;
-    EstadoSim estado_;                  // counter, balance, top-ups by documento, approved sales
-    std::optional<ArchivoEstado> file_; // where estado_ is kept, when a state folder is given
+    EstadoSim estado_;                      // counter, balance, top-ups by documento, approved sales
+    std::optional<ArchivoEstado> file_;     // where estado_ is kept, when a state folder is given
     DetalleVentas detalle_{estado_.ventas}; // the day-detail service over the approved sales
     LotterySim lottery_;                // the lottery API, on the same HTTP port
 };

@@ -34,6 +34,27 @@ QStringList ports(const QString& text) {
     return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
+// The program's exit codes besides 0.
+enum Exit { Failed = 1, SimulatorOpen = 3, TerminalOpen = 4 };
+
+// Takes `lock` on `folder`: 0 when taken; else says why on `err` (`held` when another process holds it) and
+// gives the exit code (`heldCode`, or Failed).
+int take(vexa::WorkFolderLock& lock, const QString& folder, int heldCode, const QString& held,
+         QTextStream& err) {
+    QString why;
+    switch (lock.take(folder, &why)) {
+    case vexa::WorkFolderLock::Result::Taken:
+        return 0;
+    case vexa::WorkFolderLock::Result::HeldElsewhere:
+        err << "vexa-sim: " << held << "\n";
+        return heldCode;
+    case vexa::WorkFolderLock::Result::Failed:
+        break;
+    }
+    err << "vexa-sim: " << why << "\n";
+    return Failed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +80,6 @@ int main(int argc, char** argv) {
     parser.addOptions({workdir, write, ephemeral, kolbi, pines, fullmovil, tuyo, replyip, web});
     parser.process(app);
 
-    enum Exit { Failed = 1, SimulatorOpen = 3, TerminalOpen = 4 };
     // Every file and folder the simulator makes in the working folder is its user's only.
     vexa::systemos::privateNewFiles();
     const QString dir = QDir(parser.value(workdir)).absolutePath();
@@ -71,34 +91,24 @@ int main(int argc, char** argv) {
     // The simulator's own lock (simulador/vexa.lock), held while it runs and let go by the system however it
     // ends: a second simulator on the folder would take over neither its ports nor its state.
     vexa::WorkFolderLock own;
-    QString why;
-    switch (own.take(stateDir, &why)) {
-    case vexa::WorkFolderLock::Result::Taken:
-        break;
-    case vexa::WorkFolderLock::Result::HeldElsewhere:
-        err << "vexa-sim: ya hay un simulador abierto en la carpeta de trabajo " << dir
-            << "; se deja como esta.\n";
-        return SimulatorOpen;
-    case vexa::WorkFolderLock::Result::Failed:
-        err << "vexa-sim: " << why << "\n";
-        return Failed;
-    }
+    if (const int refused =
+            take(own, stateDir, SimulatorOpen,
+                 QStringLiteral("ya hay un simulador abierto en la carpeta de trabajo %1; se deja "
+                                "como esta.")
+                     .arg(dir),
+                 err))
+        return refused;
     // The terminal's lock, held while the deployment is written so that no terminal starts on a half-written
     // one; a terminal holding it already keeps its deployment as it is.
     vexa::WorkFolderLock terminal;
-    if (parser.isSet(write)) {
-        switch (terminal.take(dir, &why)) {
-        case vexa::WorkFolderLock::Result::Taken:
-            break;
-        case vexa::WorkFolderLock::Result::HeldElsewhere:
-            err << "vexa-sim: el terminal esta abierto en la carpeta de trabajo " << dir
-                << "; su configuracion se deja como esta.\n";
-            return TerminalOpen;
-        case vexa::WorkFolderLock::Result::Failed:
-            err << "vexa-sim: " << why << "\n";
-            return Failed;
-        }
-    }
+    if (parser.isSet(write))
+        if (const int refused =
+                take(terminal, dir, TerminalOpen,
+                     QStringLiteral("el terminal esta abierto en la carpeta de trabajo %1; su "
+                                    "configuracion se deja como esta.")
+                         .arg(dir),
+                     err))
+            return refused;
 
     vexa::sim::Simulator::Options options;
     options.stateFolder = stateDir;
