@@ -91,23 +91,20 @@ int main(int argc, char** argv) {
     // The simulator's own lock (simulador/vexa.lock), held while it runs and let go by the system however it
     // ends: a second simulator on the folder would take over neither its ports nor its state.
     vexa::WorkFolderLock own;
-    if (const int refused =
-            take(own, stateDir, SimulatorOpen,
-                 QStringLiteral("ya hay un simulador abierto en la carpeta de trabajo %1; se deja "
-                                "como esta.")
-                     .arg(dir),
-                 err))
+    const QString simulatorOpen =
+        QStringLiteral("ya hay un simulador abierto en la carpeta de trabajo %1; se deja como esta.")
+            .arg(dir);
+    if (const int refused = take(own, stateDir, SimulatorOpen, simulatorOpen, err))
         return refused;
     // The terminal's lock, held while the deployment is written so that no terminal starts on a half-written
     // one; a terminal holding it already keeps its deployment as it is.
     vexa::WorkFolderLock terminal;
+    const QString terminalOpen =
+        QStringLiteral(
+            "el terminal esta abierto en la carpeta de trabajo %1; su configuracion se deja como esta.")
+            .arg(dir);
     if (parser.isSet(write))
-        if (const int refused =
-                take(terminal, dir, TerminalOpen,
-                     QStringLiteral("el terminal esta abierto en la carpeta de trabajo %1; su "
-                                    "configuracion se deja como esta.")
-                         .arg(dir),
-                     err))
+        if (const int refused = take(terminal, dir, TerminalOpen, terminalOpen, err))
             return refused;
 
     vexa::sim::Simulator::Options options;
