@@ -172,6 +172,40 @@ class TestReinicioSim : public QObject {
                  QFile::Permissions());
     }
 
+    // A sale whose number cannot be kept is refused and its number not used up: given and then forgotten, it
+    // would be given again after a restart.
+    void aSaleThatCannotBeKeptIsRefused() {
+        QTemporaryDir dir;
+        fakes::SimulatorProcess sim;
+        QString why;
+        QVERIFY2(sim.start(dir.path(), &why), qPrintable(why));
+        Demo demo(dir.path());
+        QVERIFY(demo.load());
+        QVERIFY(demo.balance());
+        const qint64 balance = demo.reply().integer("saldo");
+        // A folder where the state file goes: the file cannot be put in its place.
+        const QString kept = dir.filePath("simulador/estado.json");
+        QVERIFY(QDir().mkpath(kept));
+
+        QVERIFY(demo.topUp(700));
+        QCOMPARE(operacion(demo.reply()), QString("ta_ice_rec"));
+        QCOMPARE(demo.reply().text("errorcode"), QString("99"));
+        QCOMPARE(demo.reply().text("errordes"), QString("El simulador no pudo guardar su estado"));
+        QVERIFY(!demo.reply().has("correlativo"));
+        QVERIFY(demo.balance());
+        QCOMPARE(demo.reply().integer("saldo"), balance);
+
+        QVERIFY(QDir(kept).removeRecursively());
+        QVERIFY(demo.topUp(701));
+        QCOMPARE(demo.reply().text("errorcode"), QString("00"));
+        QCOMPARE(demo.reply().integer("correlativo"),
+                 5001); // the first number, as the refused sale never had it
+        QVERIFY(demo.requery(701));
+        QCOMPARE(demo.reply().text("errorcode"), QString("00"));
+        QCOMPARE(demo.webLog().keys(), QList<qint64>{5001});
+        QVERIFY(sim.stop());
+    }
+
     // A second simulator on a folder whose simulator runs ends at once: the deployment stays pointing at the
     // first one, which goes on answering.
     void aSecondSimulatorLeavesTheFolderAlone() {
