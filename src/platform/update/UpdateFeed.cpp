@@ -69,6 +69,13 @@ qint64 FeedFile::size() const { return sizeOf(tamano); }
 
 qint64 UpdateFeed::size() const { return sizeOf(tamano); }
 
+qint64 UpdateFeed::totalSize() const {
+    qint64 total = size();
+    for (const FeedFile& f : archivos)
+        total += f.size();
+    return total;
+}
+
 QByteArray UpdateFeed::signedBytes() const {
     QString text = programa + QLatin1Char('\n') + version + QLatin1Char('\n') + tamano + QLatin1Char('\n') + sha256 +
                    QLatin1Char('\n');

@@ -44,6 +44,7 @@ struct UpdateFeed {
     QString firma;
 
     qint64 size() const; // 0 when tamano is no positive whole number
+    qint64 totalSize() const; // the program file and every file of archivos
     // The bytes the signature covers: programa LF version LF tamano LF sha256 LF, then nombre LF tamano LF
     // sha256 LF of each file of archivos in its order, in UTF-8.
     QByteArray signedBytes() const;
