@@ -103,9 +103,12 @@ class TestUpdate : public QObject {
         return e;
     }
 
-    std::unique_ptr<SafeDownloadController> download(const QString& p2, const QString& p3) {
+    // The download window's logic, opened with p2 and p3 (on another environment, another program address).
+    std::unique_ptr<SafeDownloadController> download(const QString& p2, const QString& p3,
+                                                     std::optional<KitEnvironment> e = {},
+                                                     const QString& program = "/vexa") {
         auto c = std::make_unique<SafeDownloadController>(
-            object_, environment(), web_.url("/vexa.xml"), web_.url("/vexa"), "1", p2, p3,
+            object_, e ? *e : environment(), web_.url("/vexa.xml"), web_.url(program), "1", p2, p3,
             [this](int n) { posted_ << n; });
         return c;
     }
@@ -464,8 +467,8 @@ class TestUpdate : public QObject {
         web_.route("/actualizacion/libvexa-webengine.so", HttpResponse::ok(ModuleBytes, "application/octet-stream"));
         KitEnvironment e = environment();
         e.companions = {ModuleName};
-        SafeDownloadController c(object_, e, web_.url("/vexa.xml"), web_.url("/actualizacion/vexa?canal=1"), "1",
-                                 "", "0", [this](int n) { posted_ << n; });
+        auto download = this->download("", "0", e, "/actualizacion/vexa?canal=1");
+        SafeDownloadController& c = *download;
         c.iniciar();
         waitFor(c, SafeDownloadController::Estado::Oferta);
         c.si();
@@ -533,8 +536,8 @@ class TestUpdate : public QObject {
         serve(signedFeed(key_));
         KitEnvironment e = environment();
         e.companions = {ModuleName};
-        SafeDownloadController c(object_, e, web_.url("/vexa.xml"), web_.url("/vexa"), "1", "", "1",
-                                 [this](int n) { posted_ << n; });
+        auto download = this->download("", "1", e);
+        SafeDownloadController& c = *download;
         c.iniciar();
         waitFor(c, SafeDownloadController::Estado::Resultado);
         QVERIFY2(c.vista().status.contains("no trae libvexa-webengine.so"), qPrintable(c.vista().status));
@@ -554,8 +557,8 @@ class TestUpdate : public QObject {
         web_.route("/safeupdateinstaller", HttpResponse::ok(installer));
         KitEnvironment e = environment();
         e.installer = dir_->filePath("safeupdateinstaller");
-        SafeDownloadController c(object_, e, web_.url("/vexa.xml"), web_.url("/vexa"), "1", "", "0",
-                                 [this](int n) { posted_ << n; });
+        auto download = this->download("", "0", e);
+        SafeDownloadController& c = *download;
         c.iniciar();
         waitFor(c, SafeDownloadController::Estado::Oferta);
         c.si();
