@@ -430,6 +430,8 @@ class TestUpdate : public QObject {
         QTest::newRow("signed, hidden") << "name" << ".bashrc" << true;
         QTest::newRow("signed, empty") << "name" << "" << true;
         QTest::newRow("signed, blank") << "name" << "libvexa webengine.so" << true;
+        QTest::newRow("signed, backup") << "name" << "vexa.bak" << true;
+        QTest::newRow("signed, download") << "name" << "vexa.descarga" << true;
         QTest::newRow("signed, twice") << "twice" << "" << true;
     }
     void fileChangesBreakTheSignature() {

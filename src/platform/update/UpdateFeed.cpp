@@ -61,8 +61,10 @@ bool hasControlCharacter(const QString& text) {
 } // namespace
 
 bool isPlainFileName(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+-][A-Za-z0-9._+-]{0,254}$"));
-    return plain.match(name).hasMatch();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+-][A-Za-z0-9._+-]{0,200}$"));
+    // Nor one of the update's own working files (downloads, backups, the hand-off).
+    static const QRegularExpression working(QStringLiteral("\\.(descarga|bak|instalar)$"));
+    return plain.match(name).hasMatch() && !working.match(name).hasMatch();
 }
 
 qint64 FeedFile::size() const { return sizeOf(tamano); }
