@@ -165,13 +165,17 @@ class TestSanaaPago : public QObject {
     }
 
     // The payment's pending record is there while the host answers, with what the consult at the next start
-    // and the clerk need.
+    // and the clerk need; the message counter moved with it, committed before the host counts the payment.
     void paymentRecordBeforeTheSend() {
         auto c = pago();
         c->setValorConsulta("0012345678");
         pulsar(*c);
         QVector<pendientes::OperacionPendiente> alPagar;
-        connect(d_.get(), &SanaaDouble::solicitudRecibida, this, [&] { alPagar = pendientes::todas(); });
+        qint64 correlativoAlPagar = 0;
+        connect(d_.get(), &SanaaDouble::solicitudRecibida, this, [&] {
+            alPagar = pendientes::todas();
+            correlativoAlPagar = correlativo();
+        });
         pulsar(*c);
         QCOMPARE(alPagar.size(), 1);
         QCOMPARE(alPagar[0].Clase, QString("pago_sanaa"));
@@ -180,7 +184,8 @@ class TestSanaaPago : public QObject {
         QCOMPARE(alPagar[0].Aviso, QString("12345678"));
         QCOMPARE(alPagar[0].Contrato, QString("001234567890"));
         QCOMPARE(alPagar[0].Monto, 1500);
-        QCOMPARE(alPagar[0].Correlativo, 41);
+        QCOMPARE(alPagar[0].Correlativo, 42);
+        QCOMPARE(correlativoAlPagar, qint64(42));
         QCOMPARE(alPagar[0].Vendedor, QString("cajero1"));
         QVERIFY(pendientes::todas().isEmpty());
     }
@@ -193,6 +198,7 @@ class TestSanaaPago : public QObject {
         pulsar(*c);
         QCOMPARE(m_.shown.last().text, QString("No se pudo conectar al sistema de captacion de Pagos del SANAA"));
         QVERIFY(pendientes::todas().isEmpty());
+        QCOMPARE(correlativo(), qint64(41)); // the host counted nothing
     }
 
     void consultOfABillAlreadyPaid_data() {
@@ -349,7 +355,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(m_.shown[0].text.contains("Consulte el aviso 12345678"));
         QCOMPARE(c->textoBoton(), QString("Consultar"));
         QCOMPARE(filas().size(), 0);
-        QCOMPARE(correlativo(), qint64(41));
+        QCOMPARE(correlativo(), qint64(42)); // moved with the record: the host may have counted the payment
         QCOMPARE(pendientes::todas().size(), 1); // kept: the next start consults the notice
     }
 
@@ -483,7 +489,7 @@ class TestSanaaPago : public QObject {
         refuseAudit("UPDATE");
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso("12345678");
         r.reversar();
@@ -511,7 +517,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(tercera));
         d_->libro[0].pagado = true;
 
-        ReversionSanaaController r(entornoReversion());
+        ReversionSanaaController r(glo_, entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
         r.setNumeroDeAviso("12345678");
@@ -564,7 +570,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(fila));
         d_->libro[0].pagado = true;
         d_->mensajeReverso = mensaje;
-        ReversionSanaaController r(entornoReversion());
+        ReversionSanaaController r(glo_, entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
         reversar(r, "12345678");
@@ -584,7 +590,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(fila));
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso("12345678"); // the double has it unpaid
         r.reversar();
@@ -605,7 +611,7 @@ class TestSanaaPago : public QObject {
         QFETCH(QString, entrada);
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso(entrada);
         r.reversar();
@@ -619,7 +625,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(fakes::replaceConfig(std::nullopt));
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(!r.abrir());
         QCOMPARE(m_.texts(), QStringList{"Error ubicandose en el registro de configuracion!"});
         QCOMPARE(m_.shown[0].title, QString("Error"));
@@ -630,7 +636,7 @@ class TestSanaaPago : public QObject {
         config([cerrado](storage::Configuracion& c) { c.SANAA_PUERTO = QString::number(cerrado); });
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso("123");
         r.reversar();
