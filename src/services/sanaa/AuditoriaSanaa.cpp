@@ -87,29 +87,23 @@ bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, QString
     return ok;
 }
 
-bool guardarConCorrelativo(const std::function<bool(qint64 anterior, qint64 nuevo)>& guardar, qint64* nuevo,
-                           QString* error) {
+bool correlativoDelPago(pendientes::OperacionPendiente& op, storage::Error* error) {
     storage::Error failure;
-    bool missing = false, correlativo = false;
-    qint64 valor = 0, anterior = 0;
-    const bool ok = storage::Database::inTransaction(
-        [&] {
-            if (auto c = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
-                anterior = c->CORELATIVOSANAA;
-            correlativo = avanzarEnTransaccion(&valor, &missing, &failure);
-            return correlativo && guardar(anterior, valor);
-        },
-        &failure);
-    if (ok) {
-        if (nuevo)
-            *nuevo = valor;
-        return true;
+    bool missing = false;
+    qint64 nuevo = 0;
+    qint64 anterior = 0;
+    if (auto c = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
+        anterior = c->CORELATIVOSANAA;
+    if (!avanzarEnTransaccion(&nuevo, &missing, &failure)) {
+        if (error) {
+            *error = failure;
+            error->message = textoCorrelativo(missing, failure);
+        }
+        return false;
     }
-    if (error)
-        *error = !correlativo ? textoCorrelativo(missing, failure)
-                 : failure   ? QStringLiteral("No se pudo guardar el pago pendiente: %1").arg(failure.message)
-                             : QString();
-    return false;
+    op.Correlativo = nuevo;
+    op.Datos.insert(QStringLiteral("CorrelativoAnterior"), anterior);
+    return true;
 }
 
 bool retirarPagoSinEnviar(qint64 pendiente, qint64 anterior, qint64 nuevo, QString* error) {

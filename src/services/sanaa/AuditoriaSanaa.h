@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GrupoSanaa.h"
+#include "core/OperacionPendiente.h"
 #include "platform/storage/Rows.h"
 
 #include <QString>
@@ -26,12 +27,10 @@ bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, QString
 
 // The message counter of a payment: the host counts every payment it answers, and its next consult or
 // reversal must carry the count. So the counter moves in the transaction that writes the payment's pending
-// record, before the request leaves: a crash after the host's reply cannot leave it behind. `guardar` writes
-// the record, inside that transaction, once *anterior and *nuevo hold the counter before and after; false
-// from it (it has told the clerk) rolls everything back. False with the Spanish text in *error (empty when
-// `guardar` failed).
-bool guardarConCorrelativo(const std::function<bool(qint64 anterior, qint64 nuevo)>& guardar, qint64* nuevo,
-                           QString* error);
+// record `op` (run this inside it), before the request leaves: a crash after the host's reply cannot leave it
+// behind. The record keeps the new value (Correlativo) and the one before (Datos "CorrelativoAnterior").
+// False with the Spanish text in *error.
+bool correlativoDelPago(pendientes::OperacionPendiente& op, storage::Error* error);
 // The payment's request never reached the host (the connection did not open): its record `pendiente` goes
 // and the counter goes back from `nuevo` to `anterior`, unless something else moved it since, in one
 // transaction.

@@ -99,22 +99,9 @@ bool PagoSanaaController::guardarPago() {
     op.Contrato = recortado(dta_.CuentaComercial).trimmed();
     op.Monto = dta_.TotalPagar;
     op.Datos = {{QStringLiteral("BCID"), dta_.BCID}, {QStringLiteral("FilaAuditoria"), ultimaFilaAuditoria()}};
-    QString error;
-    qint64 nuevo = 0;
-    const bool ok = guardarConCorrelativo(
-        [&](qint64 anterior, qint64 siguiente) {
-            op.Correlativo = siguiente;
-            op.Datos.insert(QStringLiteral("CorrelativoAnterior"), anterior);
-            return contexto_->guardar(op, link::ContextoVenta::Contador::Ninguno);
-        },
-        &nuevo, &error);
-    if (!ok) {
-        contexto_->operacion().abandonar(); // whatever was written has been rolled back
-        if (!error.isEmpty())
-            mostrar(error, QStringLiteral("Error"));
-        return false;
-    }
-    config_.CORELATIVOSANAA = nuevo;
+    if (!contexto_->guardar(op, &correlativoDelPago))
+        return false; // nothing written: the clerk has been told
+    config_.CORELATIVOSANAA = contexto_->operacion().operacion().Correlativo;
     return true;
 }
 
