@@ -4,6 +4,8 @@
 #include "fakes/SanaaDouble.h"
 #include "core/OperacionPendiente.h"
 #include "fakes/TestTerminal.h"
+#include "platform/login/Login.h"
+#include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
 #include "services/sanaa/AuditoriaSanaa.h"
@@ -543,6 +545,51 @@ class TestSanaaPago : public QObject {
         QCOMPARE(rows[1].HORAREVERSION, storage::clock::timeNumber(QTime(9, 5)));
         QCOMPARE(rows[2].Reversado, qint64(0));
         QCOMPARE(correlativo(), qint64(41)); // a reversal does not advance the counter
+    }
+
+    // Without a clerk of its own, the payment and the reversal sign with the user signed in to the terminal
+    // (the one sale context's identity): the payment's record and audit row, the reversal's record and mark.
+    void paymentAndReversalSignAsTheSignedInUser() {
+        QString why;
+        QVERIFY2(fakes::setUpUsers(t_->path(), "ana", "Ana Mora", "clave-1234", {}, &why), qPrintable(why));
+        login::ScriptedLoginUi ui;
+        ui.signInAs("ana", "clave-1234");
+        login::LoginKit::process().setUi(&ui);
+        glo_.APPNUM = login::ds_LoginText("QRCliente | wnPagoSANAA", "wnPagoSanaa");
+        login::LoginKit::process().setUi(nullptr);
+        QVERIFY(glo_.APPNUM != 0);
+
+        EntornoPagoSanaa e;
+        e.mensajes = &m_;
+        e.pregunta = &q_;
+        e.reloj = [] { return kAhora; };
+        e.openTimeoutMs = 3000;
+        PagoSanaaController c(glo_, e);
+        QVERIFY(c.abrir());
+        c.setValorConsulta("0012345678");
+        pulsar(c);
+        QString vendedor;
+        connect(d_.get(), &SanaaDouble::solicitudRecibida, this, [&](const QByteArray& q) {
+            const auto enVuelo = pendientes::todas();
+            if (!enVuelo.isEmpty())
+                vendedor = enVuelo[0].Vendedor + "/" + enVuelo[0].NombreVendedor + " " + q.left(2);
+        });
+        pulsar(c);
+        QCOMPARE(vendedor, QString("ana/Ana Mora 11"));
+        QCOMPARE(filas().size(), 1);
+        QCOMPARE(filas()[0].CODIGOCAJERO, QString("ana"));
+        QCOMPARE(filas()[0].NOMBRECAJERO, QString("Ana Mora"));
+
+        EntornoReversionSanaa er;
+        er.mensajes = &m_;
+        er.reloj = [] { return kAhora; };
+        ReversionSanaaController r(glo_, er);
+        QVERIFY(r.abrir());
+        reversar(r, "12345678");
+        QCOMPARE(vendedor, QString("ana/Ana Mora 21"));
+        QCOMPARE(filas()[0].Reversado, qint64(1));
+        QCOMPARE(filas()[0].CODIGOSUPERVISOR, QString("ana"));
+        login::ds_Logout(glo_.APPNUM);
     }
 
     void reversalSucceedsOnlyOnItsExactWords_data() {
