@@ -316,17 +316,10 @@ void RevisionPendientes::registrarPagoSanaa(const GrupoSanaa& consulta) {
         sanaa::filaDePago(dta, storage::clock::dayNumber(actual_.Hora.toLocalTime().date()), actual_.Vendedor,
                           actual_.NombreVendedor);
     QString error;
-    if (!sanaa::registrarPagoSanaa(fila, actual_.Id, &error)) {
-        avisar({QStringLiteral("Error"),
-                QStringLiteral("El SANAA muestra el aviso %1 como PAGADO, pero el pago no quedo registrado en "
-                               "este terminal:|")
-                        .arg(avisoDe(actual_)) +
-                    error + QLatin1Char('|') + detalles(actual_) + QuedaPendiente,
-                clerk::Icon::Exclamation, true});
+    if (!asentada(sanaa::registrarPagoSanaa(fila, actual_.Id, &error),
+                  QStringLiteral("como PAGADO, pero el pago no quedo registrado en este terminal:|") + error,
+                  QStringLiteral("pago SANAA registrado")))
         return;
-    }
-    net::logTalk(QStringLiteral("operacion pendiente %1: pago SANAA registrado").arg(actual_.Id));
-    actual_.Id = 0; // ended with the audit row
     // Its receipt, as the payment window prints it.
     glo_.MOD = dta;
     QPointer<RevisionPendientes> vivo(this);
@@ -341,18 +334,25 @@ void RevisionPendientes::marcarReversionSanaa() {
     const sanaa::Reversion hecho =
         sanaa::marcarReversion(avisoDe(actual_), storage::clock::timeNumber(actual_.Hora.toLocalTime().time()),
                                actual_.Vendedor, &error, actual_.Id);
-    if (hecho == sanaa::Reversion::Error) {
+    if (asentada(hecho != sanaa::Reversion::Error,
+                 QStringLiteral("como NO PAGADO (la reversion se hizo), pero no quedo marcada en este "
+                                "terminal:|Error actualizando Auditoria ") +
+                     error,
+                 QStringLiteral("reversion SANAA marcada")))
+        terminarSinAviso();
+}
+
+bool RevisionPendientes::asentada(bool hecho, const QString& fallo, const QString& registro) {
+    if (!hecho) {
         avisar({QStringLiteral("Error"),
-                QStringLiteral("El SANAA muestra el aviso %1 como NO PAGADO (la reversion se hizo), pero no "
-                               "quedo marcada en este terminal:|Error actualizando Auditoria ")
-                        .arg(avisoDe(actual_)) +
-                    error + QLatin1Char('|') + detalles(actual_) + QuedaPendiente,
+                QStringLiteral("El SANAA muestra el aviso %1 ").arg(avisoDe(actual_)) + fallo + QLatin1Char('|') +
+                    detalles(actual_) + QuedaPendiente,
                 clerk::Icon::Exclamation, true});
-        return;
+        return false;
     }
-    net::logTalk(QStringLiteral("operacion pendiente %1: reversion SANAA marcada").arg(actual_.Id));
-    actual_.Id = 0; // ended with the mark
-    terminarSinAviso();
+    net::logTalk(QStringLiteral("operacion pendiente %1: %2").arg(actual_.Id).arg(registro));
+    actual_.Id = 0; // ended with its audit row
+    return true;
 }
 
 void RevisionPendientes::sinRespuestaSanaa(const QString& detalle) {

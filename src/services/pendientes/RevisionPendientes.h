@@ -119,6 +119,8 @@ class RevisionPendientes : public QObject {
     void registrarPagoSanaa(const GrupoSanaa& consulta);
     void marcarReversionSanaa();
     void terminarSinAviso(); // the record has ended already: on to the next one
+    // The record ended with its audit row (`hecho`), or the clerk is told `fallo` and it stays.
+    bool asentada(bool hecho, const QString& fallo, const QString& registro);
 
     ProcessState& glo_;
     EntornoRevision entorno_;

@@ -8,6 +8,19 @@
 
 namespace vexa::sanaa {
 
+link::ContextoVenta* contextoSanaa(ProcessState& glo, const QString& ventana, clerk::MessageSink* mensajes,
+                                   std::function<QString()> login, std::function<QString()> nombre,
+                                   QObject* parent) {
+    link::AjustesContexto ajustes;
+    ajustes.ventana = ventana;
+    ajustes.mostrar = [mensajes](const link::LinkMessage& m) {
+        (mensajes ? *mensajes : clerk::defaultSink()).show(m);
+    };
+    ajustes.loginVendedor = std::move(login);
+    ajustes.nombreVendedor = std::move(nombre);
+    return new link::ContextoVenta(glo, std::move(ajustes), parent);
+}
+
 QString mensajeNoConecta() {
     return QStringLiteral("No se pudo conectar al sistema de captacion de Pagos del SANAA");
 }
@@ -20,15 +33,8 @@ QString mensajeResultadoDesconocido(const QString& que, qint64 aviso, const QStr
 
 PagoSanaaController::PagoSanaaController(ProcessState& glo, EntornoPagoSanaa entorno, QObject* parent)
     : QObject(parent), glo_(glo), entorno_(std::move(entorno)), enlace_(this) {
-    clerk::MessageSink* mensajes = entorno_.mensajes;
-    link::AjustesContexto ajustes;
-    ajustes.ventana = QStringLiteral("wnPagoSANAA");
-    ajustes.mostrar = [mensajes](const link::LinkMessage& m) {
-        (mensajes ? *mensajes : clerk::defaultSink()).show(m);
-    };
-    ajustes.loginVendedor = entorno_.loginCajero;
-    ajustes.nombreVendedor = entorno_.nombreCajero;
-    contexto_ = new link::ContextoVenta(glo_, std::move(ajustes), this);
+    contexto_ = contextoSanaa(glo_, QStringLiteral("wnPagoSANAA"), entorno_.mensajes, entorno_.loginCajero,
+                              entorno_.nombreCajero, this);
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
     enlace_.openTimeoutMs = entorno_.openTimeoutMs;

@@ -33,6 +33,11 @@ struct EntornoPagoSanaa {
     int openTimeoutMs = 15000;
 };
 
+// The sale context of a SANAA window: its clerk (default: the sign-in of GLO's APPNUM) and its messages.
+link::ContextoVenta* contextoSanaa(ProcessState& glo, const QString& ventana, clerk::MessageSink* mensajes,
+                                   std::function<QString()> login, std::function<QString()> nombre,
+                                   QObject* parent);
+
 // The failures of a request, shared by the payment and the reversal.
 QString mensajeNoConecta();
 QString mensajeResultadoDesconocido(const QString& que, qint64 aviso, const QString& detalle);

@@ -11,15 +11,8 @@ namespace vexa::sanaa {
 ReversionSanaaController::ReversionSanaaController(ProcessState& glo, EntornoReversionSanaa entorno,
                                                    QObject* parent)
     : QObject(parent), entorno_(std::move(entorno)), enlace_(this) {
-    clerk::MessageSink* mensajes = entorno_.mensajes;
-    link::AjustesContexto ajustes;
-    ajustes.ventana = QStringLiteral("ReversarPagoSANAA");
-    ajustes.mostrar = [mensajes](const link::LinkMessage& m) {
-        (mensajes ? *mensajes : clerk::defaultSink()).show(m);
-    };
-    ajustes.loginVendedor = entorno_.loginSupervisor;
-    ajustes.nombreVendedor = entorno_.nombreSupervisor;
-    contexto_ = new link::ContextoVenta(glo, std::move(ajustes), this);
+    contexto_ = contextoSanaa(glo, QStringLiteral("ReversarPagoSANAA"), entorno_.mensajes,
+                              entorno_.loginSupervisor, entorno_.nombreSupervisor, this);
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
     enlace_.openTimeoutMs = entorno_.openTimeoutMs;
