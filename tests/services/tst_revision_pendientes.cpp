@@ -321,7 +321,7 @@ class TestRevisionPendientes : public QObject {
     // word to the clerk, and every record ends.
     void sanaaRecordsEndInTheAuditTable_data() {
         QTest::addColumn<QString>("clase");
-        QTest::addColumn<QString>("previa");       // the notice's audit row: "", "antes", "despues", "antes reversada"
+        QTest::addColumn<QString>("previa"); // the notice's audit row: "", "antes", "despues", "antes reversada"
         QTest::addColumn<bool>("hostPagado");      // the bill as the host shows it
         QTest::addColumn<QString>("confirmacion"); // the one the consult of the paid bill gives
         QTest::addColumn<bool>("consulta");        // the host is asked
@@ -342,6 +342,9 @@ class TestRevisionPendientes : public QObject {
             << pago << "antes reversada" << true << "7000000042" << true << 2 << 1 << linea;
         QTest::newRow("payment paid again and recorded after the record")
             << pago << "despues" << true << "7000000042" << false << 1 << 0
+            << QByteArray("3" "1234567890" "BC000000000000000101" "7000000001" "20240305" "0000024115" "\r\n");
+        QTest::newRow("payment of an older record (no last row kept), paid again and recorded that day")
+            << pago << "despues, registro antiguo" << true << "7000000042" << false << 1 << 0
             << QByteArray("3" "1234567890" "BC000000000000000101" "7000000001" "20240305" "0000024115" "\r\n");
         QTest::newRow("reversal the host made")
             << reverso << "antes" << false << "" << true << 1 << 0 << QByteArray();
@@ -381,10 +384,12 @@ class TestRevisionPendientes : public QObject {
         op.Hora = QDateTime(kAhora.date(), QTime(10, 30));
         if (clase == pendientes::clase::ReversoSanaa)
             op.Vendedor = "jefe";
+        else if (previa.endsWith("registro antiguo"))
+            op.Datos = {{"BCID", "BC000000000000000101"}};
         else
             op.Datos = {{"BCID", "BC000000000000000101"}, {"FilaAuditoria", sanaa::ultimaFilaAuditoria()}};
         QVERIFY(pendientes::guardar(op));
-        if (previa == "despues")
+        if (previa.startsWith("despues"))
             filaPrevia(false);
         SanaaDouble::Factura f = factura(hostPagado);
         f.confirmacion = confirmacion;

@@ -287,11 +287,12 @@ bool RevisionPendientes::yaAsentada(const OperacionPendiente& op) const {
     const QVector<storage::SanaaAuditoria> filas = sanaa::filasDelAviso(avisoDe(op));
     if (op.Clase == clase::PagoSanaa) {
         // A row of the notice written after the record: the clerk paid it again and it was recorded. A
-        // record that does not know the table's last row then goes by the day.
+        // record that does not know the table's last row (an older one) goes by a payment of the notice
+        // still standing from its day on.
         const QVariant antes = op.Datos.value(QStringLiteral("FilaAuditoria"));
         const qint64 dia = storage::clock::dayNumber(op.Hora.toLocalTime().date());
         for (const storage::SanaaAuditoria& f : filas)
-            if (antes.isValid() ? f.rowId > antes.toLongLong() : f.Fecha >= dia)
+            if (antes.isValid() ? f.rowId > antes.toLongLong() : f.Fecha >= dia && f.Reversado == 0)
                 return true;
         return false;
     }
