@@ -282,6 +282,35 @@ class TestArranquePendientes : public QObject {
         QCOMPARE(server_->requests().size(), 1); // one round
     }
 
+    // Someone who signs in for "Dar por revisada" without the supervisor right is told so, and the record
+    // stays; the clerk reads on and the main window opens.
+    void aClerkWhoIsNoSupervisorCannotEndARecord() {
+        iniciar();
+        QString why;
+        QVERIFY2(fakes::setUpClerks(t_->path(), "clave-1234", {{"cajero1", "Ana Mora", {{"Main", 1}}}}, nullptr, &why),
+                 qPrintable(why));
+        ui_ = std::make_unique<login::ScriptedLoginUi>();
+        login::LoginKit::process().setUi(ui_.get());
+        ui_->signInAs("cajero1", "clave-1234"); // asked for by "Dar por revisada"
+        ui_->signInAs("jefe", "clave-1234");    // the main window's
+        OperacionPendiente op = testing::rigRecargaPendiente(816, "88887777");
+        QVERIFY(pendientes::guardar(op));
+        server_->setReply("reconsulta", ScriptedReply::closedEarly());
+        app::Arranque arranque(glo_, inicio_->deployment(), entorno());
+        QSignalSpy abierta(&arranque, &app::Arranque::principalAbierta);
+        arranque.iniciar();
+        auto* revisada = arranque.revision()->findChild<QPushButton*>("BTNREVISADA");
+        QTRY_VERIFY_WITH_TIMEOUT(revisada->isVisible(), 10000);
+        revisada->click();
+        QCOMPARE(mensajes_.shown.size(), 1);
+        QCOMPARE(mensajes_.shown[0].title, QString("Acceso restringido"));
+        QCOMPARE(pendientes::todas().size(), 1);
+        QVERIFY(revisada->isVisible());
+        arranque.revision()->findChild<QPushButton*>("BTNCONTINUAR")->click();
+        QTRY_COMPARE(abierta.size(), 1);
+        QCOMPARE(pendientes::todas().size(), 1); // for the next start
+    }
+
     // A record left after the start: the main window offers "Operaciones pendientes" (registered by the
     // application), which asks again; the supervisor signed in ends it without a second sign-in.
     void theMainWindowOffersTheRecordsThatRemain() {
