@@ -143,6 +143,8 @@ void Bitacoras::construirLocal(QWidget* tab) {
     list_->verticalHeader()->setVisible(false);
     filasALaVista(list_);
     columnasALaMedida(list_);
+    // Measured over the rows around those in sight, one window of the table's reading at most.
+    list_->horizontalHeader()->setResizeContentsPrecision(bitacora::RegistroLocal::Ventana);
 
     int at = 0;
     layout->insertLayout(at++, filtro);

@@ -246,8 +246,6 @@ bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section
 }
 
 bool save(const QWidget& window, const QString& section) {
-    if (!window.windowHandle())
-        return true; // it never showed: its place is where it was put, not one the clerk chose
     IniFile ini(vexaIniPath());
     if (!ini.load()) {
         qWarning("No se pudo leer %s: no se guarda la posicion de la ventana %s", qPrintable(ini.path()),

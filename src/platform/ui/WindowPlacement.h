@@ -50,8 +50,7 @@ QString vexaIniPath();
 bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section = {},
                     const QMargins& estimated = {});
 // save() into vexa.INI and write the file; a file that cannot be read is never written over. False (with a
-// line in the log) when nothing was written. A window that never showed writes nothing: its place is the one it
-// was given, so a window the clerk did not move keeps its place.
+// line in the log) when nothing was written.
 bool save(const QWidget& window, const QString& section);
 
 } // namespace placement
