@@ -159,7 +159,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     const QString descripcion = clip(texto(doc, "errordes", 100));
     if (codigo != QLatin1String("00")) {
         contexto_->operacion().descartar(); // refused: nothing was sold
-        contexto_->mostrar({QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None});
+        contexto_->mostrar({QString(), codigo + QStringLiteral("  ") + descripcion.trimmed(), clerk::Icon::None});
         return; // the window stays for another try
     }
     VentaYuplonHecha h;
