@@ -4,7 +4,6 @@
 #include "MainWindowFixture.h"
 
 #include "app/ui/App.h"
-#include "core/config/SectoresIniciales.h"
 #include "services/ui/BuscarSector.h"
 
 #include <QCheckBox>
@@ -33,21 +32,53 @@ QList<QAbstractButton*> botonesConFoco(QWidget* ventana) {
     return botones;
 }
 
-// The location tables: two provinces, their cantons and the districts of one canton.
-void cargarSectores(const QString& carpeta) {
-    static bool cargados = false;
-    if (cargados)
+// The location tables: two provinces, the cantons of the first and the districts of its second canton.
+void cargarSectores() {
+    storage::TypedTable<storage::Sector> provincias;
+    storage::TypedTable<storage::Sector2> cantones;
+    storage::TypedTable<storage::Sector3> distritos;
+    QVERIFY(provincias.open() && cantones.open() && distritos.open());
+    if (!provincias.all().isEmpty())
         return;
-    QFile csv(carpeta + "/sectores.csv");
-    QVERIFY(csv.open(QIODevice::WriteOnly));
-    csv.write("P,1,San Jose\nP,2,Alajuela\nC,1,01,San Jose\nC,1,02,Escazu\nC,2,01,Alajuela\n"
-              "D,1,02,01,Escazu\nD,1,02,02,San Antonio\nD,2,01,01,Alajuela\n");
-    csv.close();
-    DeploymentSettings d;
-    d.setValue("ArchivoSectores", "sectores.csv");
-    QString error;
-    QCOMPARE(config::CargarSectoresIniciales(d, &error), config::ResultadoSectores::Cargados);
-    cargados = true;
+    for (const auto& [codigo, nombre] : {std::pair{"1", "San Jose"}, std::pair{"2", "Alajuela"}}) {
+        storage::Sector p;
+        p.CodigoSector = codigo;
+        p.NOMBRE = nombre;
+        QVERIFY(provincias.add(p));
+    }
+    for (const auto& [codigo, nombre] : {std::pair{"01", "San Jose"}, std::pair{"02", "Escazu"}}) {
+        storage::Sector2 c;
+        c.CodigoSector = "1";
+        c.CodigoSector2 = codigo;
+        c.NOMBRE = nombre;
+        QVERIFY(cantones.add(c));
+    }
+    for (const auto& [codigo, nombre] : {std::pair{"01", "Escazu"}, std::pair{"02", "San Antonio"}}) {
+        storage::Sector3 d;
+        d.CodigoSector = "1";
+        d.CodigoSector2 = "02";
+        d.CODIGOSECTOR3 = codigo;
+        d.NOMBRE = nombre;
+        QVERIFY(distritos.add(d));
+    }
+}
+
+// Makes the window the active one: the window it was opened over may take the activation back once after the
+// new one has shown, so it is activated again until it stays active.
+bool activarVentana(QWidget* d) {
+    for (int i = 0; i < 50; ++i) {
+        QApplication::setActiveWindow(d);
+        if (QTest::qWaitForWindowActive(d, 100) && QApplication::activeWindow() == d)
+            return true;
+    }
+    return false;
+}
+
+// Closes every window left open over the main window.
+void cerrarLasDemas(QWidget& principal) {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t != &principal && t->isVisible())
+            t->close();
 }
 
 QString nombreDelFoco() {
@@ -108,9 +139,18 @@ class TestTecladoVentanas : public MainWindowFixture {
                 QTRY_VERIFY2_WITH_TIMEOUT((v = ventanaVisible(hija)) != nullptr,
                                           qPrintable(hija + " did not show; " + cajas_.join(" / ")), 5000);
             }
-            activate(*v);
+            QVERIFY(activarVentana(v));
         }();
         return v;
+    }
+
+    // The window of the running row (columns "control", "ventana", "luego", "hija"), opened.
+    QWidget* abrirLaDeLaFila(ui::MainWindow& w) {
+        QFETCH(QString, control);
+        QFETCH(QString, ventana);
+        QFETCH(QString, luego);
+        QFETCH(QString, hija);
+        return abrir(w, control, ventana, luego, hija);
     }
 
     static void filasDeVentanas() {
@@ -147,13 +187,9 @@ class TestTecladoVentanas : public MainWindowFixture {
 
     // The window opens with the cursor where the clerk starts: not on a tab bar, not on nothing.
     void firstFieldHasTheFocus() {
-        QFETCH(QString, control);
-        QFETCH(QString, ventana);
-        QFETCH(QString, luego);
-        QFETCH(QString, hija);
         QFETCH(QString, primero);
         ui::MainWindow& w = principal();
-        QWidget* v = abrir(w, control, ventana, luego, hija);
+        QWidget* v = abrirLaDeLaFila(w);
         QVERIFY(v);
         if (primero.isEmpty()) {
             QVERIFY2(!v->focusWidget(), qPrintable(nombreDelFoco()));
@@ -161,9 +197,7 @@ class TestTecladoVentanas : public MainWindowFixture {
             QTRY_COMPARE(nombreDelFoco().section(' ', 0, 0), primero);
             QCOMPARE(QApplication::focusWidget()->window(), v);
         }
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t != &w && t->isVisible())
-                t->close();
+        cerrarLasDemas(w);
     }
 
     void enterPressesTheFocusedButton_data() { filasDeVentanas(); }
@@ -171,12 +205,9 @@ class TestTecladoVentanas : public MainWindowFixture {
     // Each button the clerk can reach with Tab is pressed by Enter once it has the focus (what the button then
     // does is each window's own test: here it only tells that it was pressed).
     void enterPressesTheFocusedButton() {
-        QFETCH(QString, control);
         QFETCH(QString, ventana);
-        QFETCH(QString, luego);
-        QFETCH(QString, hija);
         ui::MainWindow& w = principal();
-        QWidget* v = abrir(w, control, ventana, luego, hija);
+        QWidget* v = abrirLaDeLaFila(w);
         QVERIFY(v);
         const QList<QAbstractButton*> botones = botonesConFoco(v);
         if (ventana != QLatin1String("wn_IceTelefonia"))
@@ -193,29 +224,22 @@ class TestTecladoVentanas : public MainWindowFixture {
             QVERIFY2(pulsado.count() == 2, qPrintable(b->objectName() + " was not pressed by the keypad's Enter"));
             QVERIFY(v->isVisible());
         }
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t != &w && t->isVisible())
-                t->close();
+        cerrarLasDemas(w);
     }
 
     void escapeClosesTheWindow_data() { filasDeVentanas(); }
 
     // Escape closes the window, wherever the cursor is in it.
     void escapeClosesTheWindow() {
-        QFETCH(QString, control);
         QFETCH(QString, ventana);
-        QFETCH(QString, luego);
-        QFETCH(QString, hija);
         ui::MainWindow& w = principal();
-        QPointer<QWidget> v = abrir(w, control, ventana, luego, hija);
+        QPointer<QWidget> v = abrirLaDeLaFila(w);
         QVERIFY(v);
         QWidget* foco = v->focusWidget() ? v->focusWidget() : v.data();
         QTest::keyClick(foco, Qt::Key_Escape);
         QTRY_VERIFY2(!v || !v->isVisible(), qPrintable(ventana + " stays open on Escape"));
         QVERIFY(w.isVisible());
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t != &w && t->isVisible())
-                t->close();
+        cerrarLasDemas(w);
     }
 
     void enterInAFieldMovesToTheNext_data() {
@@ -236,14 +260,10 @@ class TestTecladoVentanas : public MainWindowFixture {
 
     // In the forms, Enter in a field moves the cursor on as Tab does.
     void enterInAFieldMovesToTheNext() {
-        QFETCH(QString, control);
-        QFETCH(QString, ventana);
-        QFETCH(QString, luego);
-        QFETCH(QString, hija);
         QFETCH(QString, campo);
         QFETCH(QString, siguiente);
         ui::MainWindow& w = principal();
-        QWidget* v = abrir(w, control, ventana, luego, hija);
+        QWidget* v = abrirLaDeLaFila(w);
         QVERIFY(v);
         auto* c = v->findChild<QWidget*>(campo);
         QVERIFY(c);
@@ -251,16 +271,14 @@ class TestTecladoVentanas : public MainWindowFixture {
         QTest::keyClick(c, Qt::Key_Return);
         QCOMPARE(nombreDelFoco().section(' ', 0, 0), siguiente);
         QVERIFY(v->isVisible());
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t != &w && t->isVisible())
-                t->close();
+        cerrarLasDemas(w);
     }
 
     // The province, canton and district look-ups of the SIM activation: each opens on its list, and Enter on
     // "&Select" picks the row (the entry takes its code, the description its name); Enter on "Close" leaves
     // the entry as it was.
     void lookUpsTakeEnterOnTheirButtons() {
-        cargarSectores(dir_.path());
+        cargarSectores();
         ui::MainWindow& w = principal();
         QWidget* v = abrir(w, "BTNVENTATELECARD", "wnActivacionesKolbi");
         QVERIFY(v);
@@ -279,7 +297,7 @@ class TestTecladoVentanas : public MainWindowFixture {
             QString foco;
             bool visto = false;
             fakes::cuandoAparezca(caso.busqueda, [&](QWidget* d) {
-                activate(*d);
+                QVERIFY(activarVentana(d));
                 foco = nombreDelFoco().section(' ', 0, 0);
                 auto* cerrar = d->findChild<QAbstractButton*>("Close");
                 cerrar->setFocus(Qt::TabFocusReason);
@@ -294,7 +312,6 @@ class TestTecladoVentanas : public MainWindowFixture {
 
             // Picked with Enter on "&Select".
             fakes::cuandoAparezca(caso.busqueda, [&](QWidget* d) {
-                activate(*d);
                 auto* lista = d->findChild<QTableWidget*>("LIST");
                 lista->selectRow(caso.fila);
                 auto* elegir = d->findChild<QAbstractButton*>("Select");
