@@ -14,6 +14,7 @@
 #include "platform/storage/Clock.h"
 #include "platform/ui/BrowserPane.h"
 #include "platform/ui/Entrada1252.h"
+#include "platform/ui/Teclado.h"
 #include "platform/ui/WindowPlacement.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Requests.h"
@@ -97,6 +98,8 @@ MainWindow::MainWindow(ProcessState& glo, const DeploymentSettings& deployment, 
     aplicarDerechos();
     // Its entries, and those of every window it opens, take only what the terminal can send.
     ui::soloTexto1252(this);
+    // Its windows open on their first field, press a focused button on Enter and close on Escape.
+    ui::teclado::activar();
 }
 
 MainWindow::~MainWindow() {

@@ -4,7 +4,7 @@
 #include "platform/login/Login.h"
 #include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
-#include "platform/ui/TeclaEnter.h"
+#include "platform/ui/Teclado.h"
 #include "sales/ui/VentanaPines.h"
 #include "services/jps/JpsSolicitudes.h"
 #include "services/ui/JpsVoucher.h"
@@ -142,7 +142,7 @@ wnJPS::wnJPS(ProcessState& glo, const DeploymentSettings& deployment, EntornoVen
     new RegistroUnicoJps(*this, glo_, deployment_, entorno_); // the Registro Unico tabs and buttons
     connect(controller_, &jps::JpsController::cambio, this, &wnJPS::mostrarVista);
     connect(controller_, &jps::JpsController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
-    TeclaEnter::instalar(this);
+    ui::teclado::formulario(this);
 }
 
 wnJPS::~wnJPS() {
