@@ -245,9 +245,11 @@ void VentasZunController::recibo(const xml::ReplyDocument& r, const QString& pin
     d.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
     d.Pendiente = pendiente;
     d.CiaPedida = ciaRecibo(r);
-    if (d.CiaPedida == QLatin1String("VIA"))
+    // The receipt is the reply's company's; a reply without one is recorded without receipt.
+    const QString cia = link::codigo(r, QStringLiteral("cia")).toLower();
+    if (cia == QLatin1String("via"))
         entorno_.recibos->ImprimirReciboViajera(r, pinClaro, d);
-    else if (d.CiaPedida == QLatin1String("COL"))
+    else if (cia == QLatin1String("col"))
         entorno_.recibos->ImprimirReciboColibri(r, pinClaro, d);
     else
         entorno_.recibos->RegistrarSinRecibo(r, pinClaro, d);

@@ -131,8 +131,8 @@ class VentasZunController : public QObject {
     bool ConfirmarVenta(qint64 precio);
     void respuestaExistencia(const xml::ReplyDocument& r);
     void recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente);
-    // The company whose receipt a sale reply gets: "VIA", "COL", or the one the reply names (the requested
-    // one when it names none).
+    // The company a sale reply is recorded under: "VIA", "COL", or the one the reply names (the requested one
+    // when it names none).
     QString ciaRecibo(const xml::ReplyDocument& r) const;
 
     ProcessState& glo_;
