@@ -15,8 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)doc.text(QStringLiteral("operacion"));
         (void)doc.attribute(QStringLiteral("raiz"), QStringLiteral("tasa"));
         (void)doc.count(QStringLiteral("a"));
-        for (const auto& r : doc.records(QStringLiteral("registro")))
+        for (const auto& r : doc.records(QStringLiteral("registro"))) {
             (void)r.text(QStringLiteral("valor"));
+            (void)r.ownText();
+            (void)r.child(QStringLiteral("datos")).text(QStringLiteral("valor"));
+            // The checked numbers: a value is within its limit, or there is none (never a wrapped one).
+            const std::optional<qint64> v = r.checkedScaled(QStringLiteral("valor"), 2, vexa::xml::decimalLimit(7));
+            if (v && (*v > vexa::xml::decimalLimit(7) || *v < -vexa::xml::decimalLimit(7)))
+                __builtin_trap();
+            if (v)
+                (void)vexa::xml::checkedRoundedProduct(*v, doc.scaled(QStringLiteral("tasa"), 4), 1000000);
+        }
+        (void)doc.checkedInteger(QStringLiteral("valor"));
     }
     vexa::xml::ReplyEnd whole;
     if (ok && !whole.mayBeComplete(bytes))

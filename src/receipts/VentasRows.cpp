@@ -3,6 +3,7 @@
 #include "platform/Scrambler.h"
 #include "platform/storage/Clock.h"
 #include "receipts/ReceiptFormat.h"
+#include "sales/pines/MontosVenta.h"
 
 #include <QDate>
 
@@ -24,13 +25,6 @@ storage::Ventas common(const ResultadoVenta& sale, const QString& sellerLogin, c
     return v;
 }
 
-// A whole number of colones from cents times a rate scaled by 10^4, rounded half up.
-qint64 colonesAtRate(qint64 cents, qint64 rate) {
-    const qint64 millionths = cents * rate; // colones scaled by 10^6
-    const qint64 whole =
-        millionths >= 0 ? (millionths + 500000) / 1000000 : -((-millionths + 500000) / 1000000);
-    return whole * 100;
-}
 } // namespace
 
 qint64 pinExpiryDay() {
@@ -52,7 +46,8 @@ storage::Ventas pinSaleRow(const ResultadoVenta& sale, const QString& sellerLogi
     v.NumeroSerieTarjeta = sale.num_serie.left(20);
     v.FechaVencimiento = pinExpiryDay();
     if (clip(sale.CiaPedida) == QLatin1String("VIA")) {
-        v.ValorTarjeta = colonesAtRate(sale.valor, sale.tasa);
+        // The window checked the reply: its colones at the rate fit the column (see pines::MontosVenta).
+        v.ValorTarjeta = pines::colonesAlCambio(sale.valor, sale.tasa).value_or(0);
         v.Tasa = sale.tasa;
         v.ValorDolar = sale.valor < 5000 ? sale.valor : 0;
     }

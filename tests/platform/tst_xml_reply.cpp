@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using vexa::xml::ReplyDocument;
 
 class TestXmlReply : public QObject {
@@ -24,6 +26,11 @@ class TestXmlReply : public QObject {
     void missingElementsAndAttributes();
     void itemsAndCount();
     void recordsAreReadFromTheirOwnElement();
+    void nestedRecordsKeepTheirOwnFields();
+    void checkedNumbers_data();
+    void checkedNumbers();
+    void checkedProducts_data();
+    void checkedProducts();
     void xpathSelect();
     void replyEndWaitsForTheRootsClosingTag_data();
     void replyEndWaitsForTheRootsClosingTag();
@@ -342,6 +349,139 @@ void TestXmlReply::recordsAreReadFromTheirOwnElement() {
     QCOMPARE(kept.text("telefono"), QStringLiteral("88880003"));
     QVERIFY(!vexa::xml::RecordReader().isValid());
     QCOMPARE(vexa::xml::RecordReader().text("x"), QStringLiteral("GetPropertyFailed"));
+}
+
+void TestXmlReply::nestedRecordsKeepTheirOwnFields() {
+    // Offers nested inside each other (a page the server should not send, but may): each offer's fields are
+    // its own, never a field of an offer inside it; a field placed deeper than a direct child (in a wrapper)
+    // is still found.
+    ReplyDocument doc;
+    QVERIFY(doc.load("<lista>"
+                     "<offers><identifier>A</identifier><datos><price>100</price></datos>"
+                     "  <offers><identifier>B</identifier><price>200</price><discount>5</discount>"
+                     "    <location><description>Escazu</description></location>"
+                     "    <offers><identifier>C</identifier></offers>"
+                     "  </offers>"
+                     "  <title>Cena</title>"
+                     "</offers>"
+                     "<offers>D<location><offers><identifier>E</identifier>"
+                     "<location><description>Heredia</description></location></offers></location></offers>"
+                     "</lista>"));
+    const QVector<vexa::xml::RecordReader> o = doc.records("offers");
+    QCOMPARE(o.size(), 5);
+    QCOMPARE(o[0].text("identifier"), QStringLiteral("A"));
+    QCOMPARE(o[0].text("price"), QStringLiteral("100")); // in a wrapper of its own
+    QCOMPARE(o[0].text("title"), QStringLiteral("Cena"));  // after the offer nested in it
+    QVERIFY(!o[0].has("discount"));                         // the nested offer's, not its own
+    QCOMPARE(o[0].text("discount"), QStringLiteral("GetPropertyFailed"));
+    QVERIFY(!o[0].child("location").isValid());
+    QCOMPARE(o[0].ownText(), QStringLiteral("A100    Cena"));
+    QCOMPARE(o[1].text("identifier"), QStringLiteral("B"));
+    QCOMPARE(o[1].integer("discount"), 5);
+    QCOMPARE(o[1].child("location").text("description"), QStringLiteral("Escazu"));
+    QCOMPARE(o[2].text("identifier"), QStringLiteral("C"));
+    QVERIFY(!o[2].has("price"));
+    // A field's reader leaves out the records nested in it as well, and so does its text.
+    QCOMPARE(o[3].ownText(), QStringLiteral("D"));
+    QVERIFY(o[3].child("location").isValid());
+    QCOMPARE(o[3].child("location").text("description"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(o[3].text("location"), QString());
+    QCOMPARE(o[4].child("location").text("description"), QStringLiteral("Heredia"));
+}
+
+// The checked readers: limit is the most a field holds in magnitude once scaled; std::nullopt (here -1 with
+// ok false) past it or past 64 bits, where toScaled reads 0 and a product used to wrap.
+void TestXmlReply::checkedNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("value");
+    const qint64 any = vexa::xml::AnyInt64;
+    const qint64 money = vexa::xml::decimalLimit(7); // DECIMAL(7,2)
+    const qint64 rate = vexa::xml::decimalLimit(11); // DECIMAL(11,4)
+    QTest::newRow("64 bits largest") << "9223372036854775807" << 0 << any << true << qint64(9223372036854775807LL);
+    QTest::newRow("64 bits one past") << "9223372036854775808" << 0 << any << false << qint64(0);
+    QTest::newRow("64 bits smallest") << "-9223372036854775807" << 0 << any << true
+                                      << qint64(-9223372036854775807LL);
+    QTest::newRow("64 bits one below") << "-9223372036854775809" << 0 << any << false << qint64(0);
+    QTest::newRow("64 bits once scaled") << "92233720368547758.07" << 2 << any << true
+                                         << qint64(9223372036854775807LL);
+    QTest::newRow("64 bits once scaled one past") << "92233720368547758.08" << 2 << any << false << qint64(0);
+    QTest::newRow("rounding past 64 bits") << "92233720368547758.075" << 2 << any << false << qint64(0);
+    QTest::newRow("money largest") << "99999.99" << 2 << money << true << qint64(9999999);
+    QTest::newRow("money smallest") << "-99999.99" << 2 << money << true << qint64(-9999999);
+    QTest::newRow("money one past") << "100000.00" << 2 << money << false << qint64(0);
+    QTest::newRow("money one below") << "-100000" << 2 << money << false << qint64(0);
+    QTest::newRow("money rounds past") << "99999.995" << 2 << money << false << qint64(0);
+    QTest::newRow("money rounds within") << "99999.994" << 2 << money << true << qint64(9999999);
+    QTest::newRow("rate largest") << "9999999.9999" << 4 << rate << true << qint64(99999999999);
+    QTest::newRow("rate one past") << "10000000" << 4 << rate << false << qint64(0);
+    QTest::newRow("no number reads 0") << "12abc" << 2 << money << true << qint64(0);
+    QTest::newRow("missing element reads 0") << "GetPropertyFailed" << 2 << money << true << qint64(0);
+}
+
+void TestXmlReply::checkedNumbers() {
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(qint64, limit);
+    QFETCH(bool, ok);
+    QFETCH(qint64, value);
+    const std::optional<qint64> read = vexa::xml::checkedScaled(text, decimals, limit);
+    QCOMPARE(read.has_value(), ok);
+    QCOMPARE(read.value_or(0), value);
+    ReplyDocument doc;
+    QVERIFY(doc.loadText(QStringLiteral("<raiz><r><valor>%1</valor></r></raiz>").arg(text)));
+    QCOMPARE(doc.checkedScaled("valor", decimals, limit), read);
+    QCOMPARE(doc.records("r").value(0).checkedScaled("valor", decimals, limit), read);
+    if (decimals == 0)
+        QCOMPARE(doc.checkedInteger("valor", limit), read);
+}
+
+void TestXmlReply::checkedProducts_data() {
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addColumn<qint64>("divisor"); // 0: the plain product
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("value");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 money = vexa::xml::decimalLimit(7);
+    QTest::newRow("64 bits largest") << max << qint64(1) << qint64(0) << max << true << max;
+    QTest::newRow("64 bits one past") << qint64(4611686018427387904) << qint64(2) << qint64(0) << max << false
+                                      << qint64(0);
+    QTest::newRow("64 bits smallest") << -max << qint64(1) << qint64(0) << max << true << -max;
+    QTest::newRow("whole colones largest") << qint64(99999) << qint64(100) << qint64(0) << money << true
+                                           << qint64(9999900);
+    QTest::newRow("whole colones one past") << qint64(100000) << qint64(100) << qint64(0) << money << false
+                                            << qint64(0);
+    QTest::newRow("whole colones one below") << qint64(-100000) << qint64(100) << qint64(0) << money << false
+                                             << qint64(0);
+    // 500 cents x 540.1234 = 2700.617 colones; halves go away from zero.
+    QTest::newRow("rate rounds up") << qint64(500) << qint64(5401234) << qint64(1000000) << max << true
+                                    << qint64(2701);
+    QTest::newRow("half away from zero") << qint64(-1) << qint64(500000) << qint64(1000000) << max << true
+                                         << qint64(-1);
+    QTest::newRow("just below half") << qint64(1) << qint64(499999) << qint64(1000000) << max << true
+                                     << qint64(0);
+    QTest::newRow("rounded product past 64 bits") << qint64(2000) << qint64(4611686018427388) << qint64(10000000)
+                                                  << max << false << qint64(0);
+    QTest::newRow("rounded largest") << max << qint64(1) << qint64(2) << max << true << qint64(4611686018427387904);
+    QTest::newRow("rounded past its limit") << qint64(99999) << qint64(1000000) << qint64(1000000) << qint64(99998)
+                                            << false << qint64(0);
+}
+
+void TestXmlReply::checkedProducts() {
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    QFETCH(qint64, divisor);
+    QFETCH(qint64, limit);
+    QFETCH(bool, ok);
+    QFETCH(qint64, value);
+    const std::optional<qint64> result = divisor == 0 ? vexa::xml::checkedProduct(a, b, limit)
+                                                      : vexa::xml::checkedRoundedProduct(a, b, divisor, limit);
+    QCOMPARE(result.has_value(), ok);
+    QCOMPARE(result.value_or(0), value);
 }
 
 void TestXmlReply::xpathSelect() {

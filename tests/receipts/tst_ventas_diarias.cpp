@@ -281,6 +281,22 @@ class TestVentasDiarias : public QObject {
             return r;
         }() << -1;
         QTest::newRow("silent") << HttpResponse::silent() << -1;
+        // A sale's value is DECIMAL(7,2): one past it (which the totals would once sum past 64 bits) makes the page
+        // malformed.
+        QTest::newRow("value largest") << HttpResponse::ok(pagina(
+                                              linea("05/03/2024 08:15:00", "81234567", "MOV", "1", "ana", "99999.99", "0") +
+                                              linea("05/03/2024 08:15:00", "81234568", "MOV", "2", "ana", "-99999.99", "0")))
+                                       << 2;
+        QTest::newRow("value one past") << HttpResponse::ok(pagina(
+                                               linea("05/03/2024 08:15:00", "81234567", "MOV", "1", "ana", "1000", "0") +
+                                               linea("05/03/2024 08:15:00", "81234568", "MOV", "2", "ana", "100000", "0")))
+                                        << -1;
+        QTest::newRow("value past 64 bits") << HttpResponse::ok(pagina(
+                                                   linea("05/03/2024 08:15:00", "1", "MOV", "1", "ana",
+                                                         "92233720368547758.07", "0") +
+                                                   linea("05/03/2024 08:15:00", "2", "MOV", "2", "ana",
+                                                         "92233720368547758.07", "0")))
+                                            << -1;
     }
     void download() {
         QFETCH(HttpResponse, response);

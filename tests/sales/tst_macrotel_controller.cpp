@@ -136,6 +136,39 @@ class TestMacrotelController : public QObject {
         QCOMPARE((QStringList{m.c->vista().caption[BotonKids], m.c->vista().caption[BotonPremium]}), captions);
     }
 
+    // A Gamex rate the dollar rate's digits (11, at two decimals) cannot hold is no rate (0), and the clerk is
+    // told which element; it used to wrap in the caption's product.
+    void aRateItsFieldCannotHoldIsNoRate_data() {
+        QTest::addColumn<QString>("premium");
+        QTest::addColumn<qint64>("leida");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::newRow("largest") << "999999999.99" << qint64(99999999999)
+                                 << QString::fromUtf8("F6 = Gamex Premium $ 14.95 o ¢ 14,950,000,000") << QStringList();
+        QTest::newRow("smallest") << "-999999999.99" << qint64(-99999999999)
+                                  << QString::fromUtf8("F6 = Gamex Premium $ 14.95 o ¢ -14,950,000,000")
+                                  << QStringList();
+        QTest::newRow("one past") << "1000000000" << qint64(0)
+                                  << QString::fromUtf8("F6 = Gamex Premium $ 14.95 o ¢      0")
+                                  << QStringList{"La respuesta del servidor no es valida: el numero de \"gmx1495\" "
+                                                 "esta fuera de rango."};
+        QTest::newRow("wraps the caption's product")
+            << "61694796233142.32" << qint64(0) << QString::fromUtf8("F6 = Gamex Premium $ 14.95 o ¢      0")
+            << QStringList{"La respuesta del servidor no es valida: el numero de \"gmx1495\" esta fuera de rango."};
+    }
+    void aRateItsFieldCannotHoldIsNoRate() {
+        QFETCH(QString, premium);
+        Macrotel m;
+        fakes::ExistenciaRAC stock;
+        stock.tasaKids = "540.12";
+        stock.tasaPremium = premium;
+        m.abrir(stock);
+        QTEST(m.c->vista().tasaPremium, "leida");
+        QCOMPARE(m.c->vista().tasaKids, qint64(54012));
+        QTEST(m.c->vista().caption[BotonPremium], "caption");
+        QTEST(m.t.textos(), "mensajes");
+    }
+
     // Each button's question and request.
     void valueButtons_data() {
         QTest::addColumn<QString>("control");
@@ -352,11 +385,15 @@ class TestMacrotelController : public QObject {
         QTest::newRow("x.5 up") << qint64(1000) << qint64(5) << qint64(1); // 0.5
         QTest::newRow("x.49 down") << qint64(1000) << qint64(4) << qint64(0);
         QTest::newRow("rate 0") << qint64(1495) << qint64(0) << qint64(0);
+        // -1: no price (the product is past 64 bits, where it used to wrap).
+        QTest::newRow("largest rate a stock reply gives") << qint64(1495) << qint64(99999999999)
+                                                          << qint64(14950000000); // 14,949,999,999.8505
+        QTest::newRow("product past 64 bits") << qint64(1495) << qint64(6169479623314232) << qint64(-1);
     }
     void colonesOfAGamexCard() {
         QFETCH(qint64, dolares);
         QFETCH(qint64, tasa);
-        QTEST(colonesGamex(dolares, tasa), "colones");
+        QTEST(colonesGamex(dolares, tasa).value_or(-1), "colones");
     }
 };
 

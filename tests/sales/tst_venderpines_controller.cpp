@@ -4,6 +4,7 @@
 // after "NO CODIGO" only), the wait and the refused close.
 #include "sales/tst_telemas_fixture.h"
 
+#include "core/OperacionPendiente.h"
 #include "platform/storage/Storage.h"
 #include "sales/pines/VenderPinesController.h"
 
@@ -281,6 +282,63 @@ class TestVenderPinesController : public QObject {
             p.c->tick();
         QVERIFY(p.t.textos().last().startsWith("No llego respuesta del servidor a tiempo."));
         QCOMPARE(p.cerrar->size(), 1);
+        QVERIFY(p.c->puedeCerrar());
+    }
+
+    // A type's value is whole colones its sale's row (DECIMAL(7,2)) must hold once in cents: a list with a value
+    // past it is malformed and offers no type (it used to wrap into the sale's amount).
+    void typeValuesAgainstTheirRow_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<qint64>("montoVenta"); // -1: the list is refused
+        QTest::newRow("largest") << "99999" << qint64(9999900);
+        QTest::newRow("smallest") << "-99999" << qint64(-9999900);
+        QTest::newRow("one past") << "100000" << qint64(-1);
+        QTest::newRow("one below") << "-100000" << qint64(-1);
+        QTest::newRow("wraps 64 bits once in cents") << "99999999999999999" << qint64(-1);
+        QTest::newRow("past 64 bits") << "9223372036854775808" << qint64(-1);
+    }
+    void typeValuesAgainstTheirRow() {
+        QFETCH(QString, valor);
+        QFETCH(qint64, montoVenta);
+        Pines p;
+        p.t.server.setReply("vender", ScriptedReply::silent());
+        p.t.server.setReply("tipo_pin", ScriptedReply::whole(tipoPin({{"10", "Paquete 10", "1000"},
+                                                                     {"20", "Paquete grande", valor}})));
+        p.abrir("1", pinDis({}));
+        QTRY_COMPARE(p.t.recibidas("tipo_pin").size(), 1);
+        if (montoVenta == -1) {
+            QTRY_COMPARE(p.t.textos(), QStringList{"La respuesta del servidor no es valida: el numero de \"valor\" "
+                                                   "esta fuera de rango."});
+            QVERIFY(p.c->vista().tipos.isEmpty());
+            QVERIFY(tiposGuardados().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(p.c->vista().tipos.size(), 2);
+        p.c->elegirTipo(1);
+        p.c->vender();
+        QCOMPARE(p.t.glo.MontoVenta, montoVenta);
+        QCOMPARE(p.t.confirmaciones.size(), 1);
+        QCOMPARE(p.t.confirmaciones[0].MONTO, montoVenta);
+        QVERIFY(p.t.mensajes.isEmpty());
+    }
+
+    // A sale reply whose value the row cannot hold: nothing recorded, the sale's record kept, the clerk told.
+    void aSaleReplyPastItsRowKeepsTheRecord() {
+        Pines p;
+        QByteArray r = respuesta("TT9X-44KQ-PL20");
+        QVERIFY(r.contains("<valor>2500</valor>"));
+        r.replace("<valor>2500</valor>", "<valor>100000</valor>");
+        p.t.server.setReply("vender", ScriptedReply::whole(r));
+        p.abrir("1", pinDis({}));
+        p.t.server.setReply("tipo_pin", ScriptedReply::whole(tipoPin({{"20", "Paquete Juegos 2500", "2500"}})));
+        QTRY_COMPARE(p.c->vista().tipos.size(), 1);
+        p.c->elegirTipo(0);
+        p.c->vender();
+        QTRY_COMPARE(p.cerrar->size(), 1);
+        QVERIFY(p.recibos.llamadas.isEmpty());
+        QCOMPARE(pendientes::todas().size(), 1);
+        QCOMPARE(p.t.textos(), QStringList{"La respuesta del servidor no es valida: el numero de \"valor\" esta "
+                                           "fuera de rango.|" + QString::fromLatin1(link::TextoResultadoIncierto)});
         QVERIFY(p.c->puedeCerrar());
     }
 

@@ -302,16 +302,19 @@ class TestVentasZunController : public QObject {
         QTest::addColumn<QString>("cia");
         QTest::addColumn<QString>("recibo");
         QTest::addColumn<QString>("ciaPedida");
-        QTest::newRow("COL") << "BTNCOLIBRI1000" << "COL" << "Colibri" << "COL";
-        QTest::newRow("Via") << "BTNVIAJERA1000" << "Via" << "Viajera" << "VIA";
-        QTest::newRow("unknown") << "BTNVIAJERA1000" << "TEL" << "sin recibo" << "TEL";
-        QTest::newRow("missing") << "BTNCOLIBRI1000" << "" << "sin recibo" << "COL";
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("COL") << "BTNCOLIBRI1000" << "COL" << "Colibri" << "COL" << "1000";
+        // A Viajera's colones at the reply's rate must fit its row: a dollar card.
+        QTest::newRow("Via") << "BTNVIAJERA5" << "Via" << "Viajera" << "VIA" << "5";
+        QTest::newRow("unknown") << "BTNVIAJERA1000" << "TEL" << "sin recibo" << "TEL" << "1000";
+        QTest::newRow("missing") << "BTNCOLIBRI1000" << "" << "sin recibo" << "COL" << "1000";
     }
     void receiptByTheRepliesCompany() {
         QFETCH(QString, control);
         QFETCH(QString, cia);
+        QFETCH(QString, valor);
         Zun z;
-        z.t.server.setReply("vender", ScriptedReply::whole(respuesta(z.t.server, "1111-2222", cia, "1000")));
+        z.t.server.setReply("vender", ScriptedReply::whole(respuesta(z.t.server, "1111-2222", cia, valor)));
         z.abrir();
         z.c->vender(indice(qPrintable(control)));
         QTRY_COMPARE(z.recibos.llamadas.size(), 1);
@@ -427,11 +430,51 @@ class TestVentasZunController : public QObject {
         QTest::newRow("down") << qint64(500) << qint64(54009999) << qint64(270000);
         QTest::newRow("colones keep their value") << qint64(100000) << qint64(54000000) << qint64(100000);
         QTest::newRow("rate 0") << qint64(2000) << qint64(0) << qint64(0);
+        // -1: no price (the product is past 64 bits, where it used to wrap).
+        QTest::newRow("largest rate a stock reply gives")
+            << qint64(2000) << qint64(99999999999) << qint64(2000000000); // 19,999,999.9998
+        QTest::newRow("product past 64 bits") << qint64(2000) << qint64(4611686018427388) << qint64(-1);
+        QTest::newRow("negative product past 64 bits") << qint64(2000) << qint64(-4611686018427388) << qint64(-1);
     }
     void priceOfACard() {
         QFETCH(qint64, monto);
         QFETCH(qint64, tasa);
-        QTEST(precioTarjeta(monto, tasa), "precio");
+        QTEST(precioTarjeta(monto, tasa).value_or(-1), "precio");
+    }
+
+    // A rate of the stock reply that the dollar rate's digits (11) cannot hold is no rate: its card is priced
+    // at 0 until the next stock reply, the clerk is told which element, and its sale waits for a rate.
+    void aRateItsFieldCannotHoldIsNoRate_data() {
+        QTest::addColumn<QString>("tasa10");
+        QTest::addColumn<qint64>("leida");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::newRow("largest") << "999999.99999" << qint64(99999999999) << QStringList();
+        QTest::newRow("smallest") << "-999999.99999" << qint64(-99999999999) << QStringList();
+        QTest::newRow("one past")
+            << "1000000" << qint64(0)
+            << QStringList{"La respuesta del servidor no es valida: el numero de \"via10\" esta fuera de rango."};
+        QTest::newRow("rounds one past")
+            << "999999.999995" << qint64(0)
+            << QStringList{"La respuesta del servidor no es valida: el numero de \"via10\" esta fuera de rango."};
+        QTest::newRow("past 64 bits")
+            << "92233720368547.75808" << qint64(0)
+            << QStringList{"La respuesta del servidor no es valida: el numero de \"via10\" esta fuera de rango."};
+    }
+    void aRateItsFieldCannotHoldIsNoRate() {
+        QFETCH(qint64, leida);
+        QFETCH(QStringList, mensajes);
+        QFETCH(QString, tasa10);
+        Zun z;
+        z.abrir(existencia("540.1234", tasa10, "550"));
+        QCOMPARE(z.c->vista().tasas[1], leida);
+        QCOMPARE(z.c->vista().tasas[0], qint64(54012340));
+        QCOMPARE(z.t.textos(), mensajes);
+        if (leida != 0)
+            return;
+        z.c->vender(indice("BTNVIAJERA10"));
+        QCOMPARE(z.t.textos().last(), QString("No se ha recibido el tipo de cambio de esta tarjeta. Intente de nuevo."));
+        QVERIFY(z.t.confirmaciones.isEmpty());
+        QCOMPARE(z.t.recibidas("vender").size(), 0);
     }
 };
 

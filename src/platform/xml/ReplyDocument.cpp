@@ -33,48 +33,59 @@ QString fromUtf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The text of all descendants of an element, joined in document order, exactly as sent.
-QString elementText(pugi::xml_node node) {
+// An element of the list's record tag inside a record: another record, whose fields and text are its own.
+bool fenced(pugi::xml_node node, const QByteArray& fence) {
+    return !fence.isEmpty() && node.type() == pugi::node_element && fence == node.name();
+}
+
+// The next node after `current` in document order below `scope`, without going into `current`'s children;
+// null at the end of `scope`.
+pugi::xml_node nextSkipping(pugi::xml_node current, pugi::xml_node scope) {
+    while (current && current != scope && !current.next_sibling())
+        current = current.parent();
+    if (!current || current == scope)
+        return {};
+    return current.next_sibling();
+}
+
+// The text of all descendants of an element, joined in document order, exactly as sent; elements named
+// `fence` (records nested inside a record) are left out with all they hold.
+QString elementText(pugi::xml_node node, const QByteArray& fence = {}) {
     QByteArray joined;
     pugi::xml_node current = node.first_child();
     while (current) {
         if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata)
             joined += current.value();
-        if (current.first_child()) {
+        if (current.first_child() && !fenced(current, fence)) {
             current = current.first_child();
             continue;
         }
-        while (current && current != node && !current.next_sibling())
-            current = current.parent();
-        if (!current || current == node)
-            break;
-        current = current.next_sibling();
+        current = nextSkipping(current, node);
     }
     return QString::fromUtf8(joined);
 }
 
 // Every element named `name` below `scope` (not `scope` itself), in document order; stops after `limit`.
-QVector<pugi::xml_node> descendants(pugi::xml_node scope, const QByteArray& name, int limit) {
+// Elements named `fence` are not looked into (nor taken).
+QVector<pugi::xml_node> descendants(pugi::xml_node scope, const QByteArray& name, int limit,
+                                    const QByteArray& fence = {}) {
     QVector<pugi::xml_node> found;
     pugi::xml_node current = scope.first_child();
     while (current && found.size() < limit) {
-        if (current.type() == pugi::node_element && name == current.name())
+        const bool other = fenced(current, fence);
+        if (!other && current.type() == pugi::node_element && name == current.name())
             found.append(current);
-        if (current.first_child()) {
+        if (!other && current.first_child()) {
             current = current.first_child();
             continue;
         }
-        while (current && current != scope && !current.next_sibling())
-            current = current.parent();
-        if (!current || current == scope)
-            break;
-        current = current.next_sibling();
+        current = nextSkipping(current, scope);
     }
     return found;
 }
 
-pugi::xml_node firstDescendant(pugi::xml_node scope, const QString& name) {
-    const QVector<pugi::xml_node> found = descendants(scope, name.toUtf8(), 1);
+pugi::xml_node firstDescendant(pugi::xml_node scope, const QString& name, const QByteArray& fence = {}) {
+    const QVector<pugi::xml_node> found = descendants(scope, name.toUtf8(), 1, fence);
     return found.isEmpty() ? pugi::xml_node() : found.first();
 }
 
@@ -299,32 +310,66 @@ qint64 toInteger(const QString& text) {
 }
 
 qint64 toScaled(const QString& text, int decimals) {
+    return checkedScaled(text, decimals).value_or(0);
+}
+
+std::optional<qint64> checkedInteger(const QString& text, qint64 limit) {
+    return checkedScaled(text, 0, limit);
+}
+
+std::optional<qint64> checkedScaled(const QString& text, int decimals, qint64 limit) {
     bool negative = false;
     QString whole;
     QString fraction;
-    if (decimals < 0 || decimals > 18 || !splitNumber(text, &negative, &whole, &fraction))
-        return 0;
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    if (decimals < 0 || decimals > 18)
+        return std::nullopt;
+    if (!splitNumber(text, &negative, &whole, &fraction))
+        return 0; // no number: 0, as every reader has it
     qint64 value = 0;
     auto push = [&](int digit) {
-        if (value > (max - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-        return true;
+        return !__builtin_mul_overflow(value, qint64(10), &value) &&
+               !__builtin_add_overflow(value, qint64(digit), &value);
     };
     for (QChar c : std::as_const(whole))
         if (!push(c.digitValue()))
-            return 0;
+            return std::nullopt;
     for (int i = 0; i < decimals; ++i)
         if (!push(i < fraction.size() ? fraction.at(i).digitValue() : 0))
-            return 0;
+            return std::nullopt;
     // Integers drop the decimals; scaled values round half away from zero on the first dropped digit.
-    if (decimals > 0 && fraction.size() > decimals && fraction.at(decimals).digitValue() >= 5) {
-        if (value == max)
-            return 0;
-        ++value;
-    }
+    if (decimals > 0 && fraction.size() > decimals && fraction.at(decimals).digitValue() >= 5 &&
+        __builtin_add_overflow(value, qint64(1), &value))
+        return std::nullopt;
+    if (value > limit)
+        return std::nullopt;
     return negative ? -value : value;
+}
+
+std::optional<qint64> checkedProduct(qint64 a, qint64 b, qint64 limit) {
+    qint64 product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || product < -limit || product > limit)
+        return std::nullopt;
+    return product;
+}
+
+std::optional<qint64> checkedRoundedProduct(qint64 a, qint64 b, qint64 divisor, qint64 limit) {
+    qint64 product = 0;
+    if (divisor <= 0 || __builtin_mul_overflow(a, b, &product))
+        return std::nullopt;
+    // Quotient and remainder, so the half added to round never overflows.
+    qint64 quotient = product / divisor;
+    const qint64 remainder = product % divisor;
+    const qint64 twice = remainder < 0 ? -remainder : remainder;
+    if (twice >= divisor - twice)
+        quotient += product < 0 ? -1 : 1;
+    if (quotient < -limit || quotient > limit)
+        return std::nullopt;
+    return quotient;
+}
+
+QString outOfRangeText(const QString& field) {
+    return QStringLiteral("La respuesta del servidor no es valida: el numero de \"%1\" esta fuera de rango.")
+        .arg(field);
 }
 
 struct ReplyDocument::Impl {
@@ -458,6 +503,12 @@ qint64 ReplyDocument::integer(const QString& name) const {
 qint64 ReplyDocument::scaled(const QString& name, int decimals) const {
     return toScaled(text(name), decimals);
 }
+std::optional<qint64> ReplyDocument::checkedInteger(const QString& name, qint64 limit) const {
+    return xml::checkedInteger(text(name), limit);
+}
+std::optional<qint64> ReplyDocument::checkedScaled(const QString& name, int decimals, qint64 limit) const {
+    return xml::checkedScaled(text(name), decimals, limit);
+}
 
 QString ReplyDocument::attribute(const QString& name, const QString& attribute) const {
     if (!impl_)
@@ -501,12 +552,14 @@ QVector<RecordReader> ReplyDocument::records(const QString& name) const {
     QVector<RecordReader> readers;
     if (!impl_)
         return readers;
-    const QVector<pugi::xml_node> found =
-        descendants(impl_->document, name.toUtf8(), std::numeric_limits<int>::max());
+    const QByteArray tag = name.toUtf8();
+    const QVector<pugi::xml_node> found = descendants(impl_->document, tag, std::numeric_limits<int>::max());
+    readers.reserve(found.size());
     for (const pugi::xml_node& node : found) {
         RecordReader reader;
         reader.doc_ = impl_;
         reader.node_ = node.internal_object();
+        reader.fence_ = tag;
         readers.append(reader);
     }
     return readers;
@@ -517,14 +570,14 @@ QString RecordReader::tag() const {
 }
 
 bool RecordReader::has(const QString& name) const {
-    return node_ && firstDescendant(pugi::xml_node(node_), name);
+    return node_ && firstDescendant(pugi::xml_node(node_), name, fence_);
 }
 
 QString RecordReader::text(const QString& name) const {
     if (!node_)
         return GetPropertyFailed;
-    const pugi::xml_node node = firstDescendant(pugi::xml_node(node_), name);
-    return node ? elementText(node) : QString::fromLatin1(GetPropertyFailed);
+    const pugi::xml_node node = firstDescendant(pugi::xml_node(node_), name, fence_);
+    return node ? elementText(node, fence_) : QString::fromLatin1(GetPropertyFailed);
 }
 
 qint64 RecordReader::integer(const QString& name) const {
@@ -532,6 +585,12 @@ qint64 RecordReader::integer(const QString& name) const {
 }
 qint64 RecordReader::scaled(const QString& name, int decimals) const {
     return toScaled(text(name), decimals);
+}
+std::optional<qint64> RecordReader::checkedInteger(const QString& name, qint64 limit) const {
+    return xml::checkedInteger(text(name), limit);
+}
+std::optional<qint64> RecordReader::checkedScaled(const QString& name, int decimals, qint64 limit) const {
+    return xml::checkedScaled(text(name), decimals, limit);
 }
 
 QString RecordReader::attribute(const QString& attribute) const {
@@ -542,17 +601,18 @@ QString RecordReader::attribute(const QString& attribute) const {
 }
 
 QString RecordReader::ownText() const {
-    return node_ ? elementText(pugi::xml_node(node_)) : QString::fromLatin1(GetPropertyFailed);
+    return node_ ? elementText(pugi::xml_node(node_), fence_) : QString::fromLatin1(GetPropertyFailed);
 }
 
 RecordReader RecordReader::child(const QString& name) const {
     RecordReader reader;
     if (!node_)
         return reader;
-    const pugi::xml_node node = firstDescendant(pugi::xml_node(node_), name);
+    const pugi::xml_node node = firstDescendant(pugi::xml_node(node_), name, fence_);
     if (node) {
         reader.doc_ = doc_;
         reader.node_ = node.internal_object();
+        reader.fence_ = fence_;
     }
     return reader;
 }

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QVector>
 
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace pugi {
 class xml_document;
@@ -26,6 +28,28 @@ inline constexpr const char* GetPropertyFailed = "GetPropertyFailed";
 // half away from zero on the first dropped digit ("548.12345" with 4 -> 5481235).
 qint64 toInteger(const QString& text);
 qint64 toScaled(const QString& text, int decimals);
+
+// The checked forms, for every number that becomes money, a rate or anything else that is computed with or
+// stored: the value as above, or std::nullopt when its magnitude (scaled) is over `limit` or past 64 bits, so
+// a number the field that keeps it cannot hold is never read as 0 nor wrapped. A text that is no number
+// still reads 0. `limit` is the field's own: decimalLimit(d) for a DECIMAL(d,p) column read with p decimals,
+// AnyInt64 where no column bounds it.
+inline constexpr qint64 AnyInt64 = std::numeric_limits<qint64>::max();
+// 10^digits - 1: the largest magnitude a DECIMAL(digits, p) column keeps, scaled by 10^p (digits 1..18).
+constexpr qint64 decimalLimit(int digits) {
+    qint64 power = 1;
+    for (int i = 0; i < digits && i < 18; ++i)
+        power *= 10;
+    return power - 1;
+}
+std::optional<qint64> checkedInteger(const QString& text, qint64 limit = AnyInt64);
+std::optional<qint64> checkedScaled(const QString& text, int decimals, qint64 limit = AnyInt64);
+// a x b, and a x b / divisor rounded half away from zero (divisor > 0), when the product fits 64 bits and the
+// result's magnitude is within `limit`; std::nullopt otherwise.
+std::optional<qint64> checkedProduct(qint64 a, qint64 b, qint64 limit = AnyInt64);
+std::optional<qint64> checkedRoundedProduct(qint64 a, qint64 b, qint64 divisor, qint64 limit = AnyInt64);
+// What the clerk reads when a reply's number does not fit its field: the element named, in Spanish.
+QString outOfRangeText(const QString& field);
 
 class RecordReader;
 
@@ -71,6 +95,8 @@ class ReplyDocument {
     QString text(const QString& name) const;                // text of the first element of that name
     qint64 integer(const QString& name) const;              // toInteger(text(name))
     qint64 scaled(const QString& name, int decimals) const; // toScaled(text(name), decimals)
+    std::optional<qint64> checkedInteger(const QString& name, qint64 limit = AnyInt64) const;
+    std::optional<qint64> checkedScaled(const QString& name, int decimals, qint64 limit = AnyInt64) const;
 
     // Attribute of the first element of that name; "GetPropertyFailed" when the element or attribute is
     // missing.
@@ -93,29 +119,35 @@ class ReplyDocument {
     QString error_;
 };
 
-// The fields of one record element of a reply (one row of a list): each read looks only among the
-// descendants of that element, so a record lacking a field reads "GetPropertyFailed" for it and the records
-// after it are not shifted. Keeps the document alive on its own.
+// The fields of one record element of a reply (one row of a list): each read looks only inside that element,
+// so a record lacking a field reads "GetPropertyFailed" for it and the records after it are not shifted. A
+// field is the first element of its name among the record's descendants, a record of the list nested inside
+// it left out: neither its fields nor its text are the outer record's (and a page of records nested inside
+// each other is read in time linear in the page). Keeps the document alive on its own.
 class RecordReader {
   public:
     RecordReader() = default;
     bool isValid() const { return node_ != nullptr; }
 
     QString tag() const;                     // the record element's own name
-    bool has(const QString& name) const;     // the record has a descendant of that name
-    QString text(const QString& name) const; // first descendant of that name, "GetPropertyFailed" if none
+    bool has(const QString& name) const;     // the record has a field of that name
+    QString text(const QString& name) const; // the first field of that name, "GetPropertyFailed" if none
     qint64 integer(const QString& name) const;
     qint64 scaled(const QString& name, int decimals) const;
+    std::optional<qint64> checkedInteger(const QString& name, qint64 limit = AnyInt64) const;
+    std::optional<qint64> checkedScaled(const QString& name, int decimals, qint64 limit = AnyInt64) const;
     QString attribute(const QString& attribute) const; // attribute of the record element itself
     QString ownText() const;                           // text of the record element itself
-    // The first descendant of that name as a record of its own (an invalid reader, whose reads give
-    // "GetPropertyFailed", when there is none): for fields nested one level deeper.
+    // The first field of that name as a record of its own (an invalid reader, whose reads give
+    // "GetPropertyFailed", when there is none): for fields nested one level deeper. It leaves out the same
+    // nested records as the record it comes from.
     RecordReader child(const QString& name) const;
 
   private:
     friend class ReplyDocument;
     std::shared_ptr<const ReplyDocument::Impl> doc_;
     pugi::xml_node_struct* node_ = nullptr;
+    QByteArray fence_; // the list's record tag: an element of this name inside the record is another record
 };
 
 } // namespace vexa::xml

@@ -5,6 +5,7 @@
 #include "receipts/ReceiptFormat.h"
 #include "receipts/VentasRows.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 
 namespace vexa::receipts {
 
@@ -42,7 +43,7 @@ ResultadoVenta resultadoInternet(const xml::ReplyDocument& r, const QString& log
     s.racLogin = loginClaro.left(20);
     s.racZip = texto(r, "racZip", 20);
     s.racHora = r.integer(QStringLiteral("racHora"));
-    s.valor = r.scaled(QStringLiteral("valor"), 2);
+    s.valor = pines::valorConDecimales(r).value_or(0); // checked by the window against the row
     s.correlativo = texto(r, "correlativo", 20);
     s.num_serie = texto(r, "num_serie", 20);
     s.fecha = link::replyDay(r);

@@ -4,6 +4,7 @@
 #include "receipts/ReciboRecarga.h"
 #include "receipts/recibos/ReciboICEMovil.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 
 namespace vexa::receipts {
 
@@ -56,7 +57,7 @@ ResultadoVenta resultadoPin(const xml::ReplyDocument& r, const QString& pinClaro
     ResultadoVenta s;
     s.CiaPedida = d.CiaPedida;
     s.pin = pinClaro.left(20);
-    s.valor = r.integer(QStringLiteral("valor")) * 100; // whole colones
+    s.valor = pines::valorEntero(r).value_or(0); // whole colones, checked by the window against the row
     s.correlativo = texto(r, "correlativo", 20);
     s.num_serie = texto(r, "num_serie", 20);
     s.fecha = link::replyDay(r);

@@ -5,6 +5,7 @@
 #include "receipts/ReceiptFormat.h"
 #include "receipts/VentasRows.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 
 namespace vexa::receipts {
 
@@ -178,7 +179,7 @@ ResultadoVenta resultadoTipoPin(const xml::ReplyDocument& r, const QString& pinC
     ResultadoVenta s;
     s.CiaPedida = d.CiaPedida.left(20);
     s.pin = pinClaro.left(20);
-    s.valor = r.integer(QStringLiteral("valor")) * 100; // whole colones
+    s.valor = pines::valorEntero(r).value_or(0); // whole colones, checked by the window against the row
     s.correlativo = texto("correlativo", 20);
     s.num_serie = texto("num_serie", 20);
     s.fecha = link::replyDay(r);

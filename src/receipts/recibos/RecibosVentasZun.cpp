@@ -2,6 +2,7 @@
 
 #include "receipts/recibos/ReciboTarjetasICE.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 
 namespace vexa::receipts {
 
@@ -17,14 +18,15 @@ ResultadoVenta resultadoTarjeta(const xml::ReplyDocument& r, const QString& pinC
     s.CiaPedida = d.CiaPedida.left(20);
     s.cia = texto(r, "cia", 10);
     s.pin = pinClaro.left(20);
-    s.valor = r.integer(QStringLiteral("valor")) * 100; // whole dollars or colones
+    // Whole dollars or colones; the window has checked that the row holds every number of the reply.
+    s.valor = pines::valorEntero(r).value_or(0);
     s.correlativo = texto(r, "correlativo", 20);
     s.num_serie = texto(r, "num_serie", 20);
     s.fecha = link::replyDay(r);
     s.hora = link::replyTime(r);
     s.saldobajo = r.integer(QStringLiteral("saldobajo"));
     s.dias_exp = r.integer(QStringLiteral("dias_exp"));
-    s.tasa = r.scaled(QStringLiteral("tasa"), 4);
+    s.tasa = pines::tasaVenta(r).value_or(0);
     s.ImprimirEnIngles = d.ImprimirEnIngles;
     s.pendiente = d.Pendiente;
     return s;

@@ -56,8 +56,11 @@ QUrl direccion(const QString& host, qint64 port, const QString& detallista, cons
     return url;
 }
 
-QVector<RegistroImp> leer(const xml::ReplyDocument& reply, bool soloUsuario, const QString& login) {
+QVector<RegistroImp> leer(const xml::ReplyDocument& reply, bool soloUsuario, const QString& login,
+                          QString* fueraDeRango) {
     QVector<RegistroImp> out;
+    if (fueraDeRango)
+        fueraDeRango->clear();
     const QString usuario = clip(login).toUpper();
     for (const xml::RecordReader& linea : reply.records(QStringLiteral("linea"))) {
         RegistroImp r;
@@ -65,8 +68,14 @@ QVector<RegistroImp> leer(const xml::ReplyDocument& reply, bool soloUsuario, con
         r.NumeroSerieTarjeta = campo(linea, "serialnumber", 20);
         r.CodigoVendedor = campo(linea, "salesperson", 12);
         r.CodigoCompania = campo(linea, "typepin", 10);
-        r.ValorTarjeta =
-            linea.has(QStringLiteral("facevalue")) ? linea.scaled(QStringLiteral("facevalue"), 2) : 0;
+        const std::optional<qint64> valor =
+            linea.checkedScaled(QStringLiteral("facevalue"), 2, xml::decimalLimit(7)); // DECIMAL(7,2)
+        if (!valor) {
+            if (fueraDeRango)
+                *fueraDeRango = QStringLiteral("facevalue");
+            return {};
+        }
+        r.ValorTarjeta = *valor; // a missing one reads 0
         r.Reversada = linea.has(QStringLiteral("reversed")) && linea.integer(QStringLiteral("reversed")) == 1
                           ? QStringLiteral("S")
                           : QStringLiteral("N");
@@ -155,7 +164,18 @@ DescargaVentasDiarias::DescargaVentasDiarias(QObject* parent) : QObject(parent) 
     options.inactivityTimeoutMs = 300000;
     options.showFailures = true;
     link_ = new link::WebLink(
-        options, [this](const xml::ReplyDocument& reply) { emit leido(leer(reply, soloUsuario_, login_)); },
+        options,
+        [this](const xml::ReplyDocument& reply) {
+            QString fuera;
+            const QVector<RegistroImp> filas = leer(reply, soloUsuario_, login_, &fuera);
+            if (fuera.isEmpty()) {
+                emit leido(filas);
+                return;
+            }
+            const QString texto = xml::outOfRangeText(fuera);
+            link::showMessage(sink_, {QStringLiteral("Reporte de ventas"), texto, link::LinkMessage::Icon::Exclamation});
+            emit fallo(texto);
+        },
         this);
     connect(link_, &link::WebLink::failed, this,
             [this](link::WebLink::Failure, const QString& text) { emit fallo(text); });

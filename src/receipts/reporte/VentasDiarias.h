@@ -49,7 +49,10 @@ QUrl direccion(const QString& host, qint64 port, const QString& detallista, cons
 
 // The sales of a loaded reply in reply order, each from its own `linea` (a missing element blanks only its
 // own field). With `soloUsuario`, only the sales whose seller is `login` (blanks at the end and case ignored).
-QVector<RegistroImp> leer(const xml::ReplyDocument& reply, bool soloUsuario, const QString& login);
+// A `facevalue` its field (DECIMAL(7,2)) cannot hold makes the reply malformed: no sale is read and
+// *fueraDeRango names the element (so the totals never sum a number past their field).
+QVector<RegistroImp> leer(const xml::ReplyDocument& reply, bool soloUsuario, const QString& login,
+                          QString* fueraDeRango = nullptr);
 
 struct Totales {
     qint64 cantidad = 0; // sales not reversed
@@ -81,7 +84,10 @@ class DescargaVentasDiarias : public QObject {
 
     explicit DescargaVentasDiarias(QObject* parent = nullptr);
     link::WebLink& link() { return *link_; }
-    void setMessageSink(link::MessageSink sink) { link_->setMessageSink(std::move(sink)); }
+    void setMessageSink(link::MessageSink sink) {
+        sink_ = sink;
+        link_->setMessageSink(std::move(sink));
+    }
 
     // Starts the download; false (and nothing sent) when the address is not a usable http address.
     bool descargar(const QUrl& url, bool soloUsuario, const QString& login);
@@ -96,6 +102,7 @@ class DescargaVentasDiarias : public QObject {
 
   private:
     link::WebLink* link_ = nullptr;
+    link::MessageSink sink_; // the clerk's messages (the default sink when empty)
     bool soloUsuario_ = false;
     QString login_;
 };

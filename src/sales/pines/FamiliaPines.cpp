@@ -3,6 +3,7 @@
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
+#include "sales/pines/MontosVenta.h"
 
 #include <QPointer>
 
@@ -195,7 +196,18 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     for (const PalabraClave& p : a_.palabras)
         if (pin == p.palabra)
             palabra = &p;
-    if (pin.isEmpty()) {
+    const QString fueraDeRango = pin.isEmpty() || !palabra
+                                     ? (a_.fueraDeRango ? a_.fueraDeRango(r)
+                                                        : campoFueraDeRango(r, LecturaValor::Entero))
+                                     : QString();
+    if (!fueraDeRango.isEmpty()) {
+        // A sale whose numbers its row cannot hold: the reply is malformed, nothing is recorded or shown, and
+        // whether the PIN was sold is unknown, so its record stays for the next start.
+        contexto_->operacion().abandonar();
+        contexto_->mostrar(xml::outOfRangeText(fueraDeRango) + QLatin1Char('|') +
+                               QString::fromLatin1(link::TextoResultadoIncierto),
+                           QStringLiteral("Aviso"));
+    } else if (pin.isEmpty()) {
         // The server confirmed the sale without its PIN (a missing PIN reads empty): the sale is recorded as
         // any other, and the clerk gets the PIN from the operator with the transaction number.
         const qint64 id = contexto_->operacion().entregar();

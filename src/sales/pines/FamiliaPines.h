@@ -69,6 +69,10 @@ struct AjustesFamilia {
     // The sale confirmed: the reply, its PIN in clear and the sale's pending-operation record (to be deleted
     // with its row), to be recorded and printed.
     std::function<void(const xml::ReplyDocument&, const QString& pinClaro, qint64 pendiente)> recibo;
+    // The element of a sale reply whose number the sale's row cannot hold ("" when every one fits): such a
+    // reply is malformed, the sale's outcome unknown and its record kept (default: `valor` in whole units,
+    // campoFueraDeRango).
+    std::function<QString(const xml::ReplyDocument&)> fueraDeRango;
     // Messages to the clerk when the family has a context of its own (default: the clerk's default sink).
     link::MessageSink mostrar;
     int ticksEspera = 130;                // ticks a sale waits for its reply before its outcome is unknown

@@ -2,6 +2,7 @@
 
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 #include "sales/pines/VentasZunController.h"
 #include "sales/telemas/Correlativo.h"
 #include "sales/telemas/TeleMasController.h"
@@ -22,14 +23,14 @@ const std::array<BotonInternet, NumeroInternet>& botonesInternet() {
     return botones;
 }
 
-qint64 colonesGamex(qint64 dolaresCentimos, qint64 tasa) {
+std::optional<qint64> colonesGamex(qint64 dolaresCentimos, qint64 tasa) {
     // cents x rate(10^2) = colones x 10^4, rounded half away from zero to a whole colón.
-    const qint64 escalado = dolaresCentimos * tasa;
-    return escalado >= 0 ? (escalado + 5000) / 10000 : -((-escalado + 5000) / 10000);
+    return xml::checkedRoundedProduct(dolaresCentimos, tasa, 10000);
 }
 
 QString textoTasaGamex(qint64 tasa) {
-    return textoTasa(tasa * (TasaUno / TasaGamexUno));
+    const std::optional<qint64> tasaCinco = xml::checkedProduct(tasa, TasaUno / TasaGamexUno);
+    return tasaCinco ? textoTasa(*tasaCinco) : QString();
 }
 
 QString preguntaVentaInternet(const QString& cia, qint64 monto) {
@@ -66,6 +67,8 @@ MacrotelController::MacrotelController(ProcessState& glo, const DeploymentSettin
     a.recibo = [this](const xml::ReplyDocument& r, const QString& login, qint64 pendiente) {
         recibo(r, login, pendiente);
     };
+    // The internet PINs send their value with its decimals.
+    a.fueraDeRango = [](const xml::ReplyDocument& r) { return campoFueraDeRango(r, LecturaValor::ConDecimales); };
     a.ticksEspera = telemas::TicksVentaPin;
     familia_ = new FamiliaPines(glo_, deployment_, *link_, *contexto_, std::move(a), this);
     connect(familia_, &FamiliaPines::cambio, this, &MacrotelController::cambio);
@@ -145,18 +148,25 @@ void MacrotelController::respuestaExistencia(const xml::ReplyDocument& r) {
     for (int i = 0; i < NumeroInternet; ++i)
         if (r.text(QString::fromLatin1(botonesInternet()[i].elemento)).trimmed() == QLatin1String("1"))
             vista_.oculto[i] = true;
-    vista_.tasaKids = xml::toScaled(r.attribute(QStringLiteral("gmx795"), QStringLiteral("tasa")), DecimalesTasaGamex);
-    vista_.tasaPremium =
-        xml::toScaled(r.attribute(QStringLiteral("gmx1495"), QStringLiteral("tasa")), DecimalesTasaGamex);
+    // A rate its field cannot hold is no rate (0), and the clerk is told which.
+    QStringList fuera;
+    for (auto [elemento, tasa] : {std::pair{"gmx795", &vista_.tasaKids}, std::pair{"gmx1495", &vista_.tasaPremium}}) {
+        const std::optional<qint64> leida = tasaExistencia(r, QString::fromLatin1(elemento), DecimalesTasaGamex);
+        *tasa = leida.value_or(0);
+        if (!leida)
+            fuera.append(QString::fromLatin1(elemento));
+    }
     if (vista_.tasaKids != TasaGamexUno) {
         vista_.caption[BotonKids] = QStringLiteral("F5 = Gamex Kids $  7.95 o \u00a2 ") +
-                                    numeroEnAncho(colonesGamex(795, vista_.tasaKids), 5);
+                                    numeroEnAncho(colonesGamex(795, vista_.tasaKids).value_or(0), 5);
         vista_.caption[BotonPremium] = QStringLiteral("F6 = Gamex Premium $ 14.95 o \u00a2 ") +
-                                       numeroEnAncho(colonesGamex(1495, vista_.tasaPremium), 6);
+                                       numeroEnAncho(colonesGamex(1495, vista_.tasaPremium).value_or(0), 6);
     } else {
         vista_.caption[BotonKids] = QStringLiteral("F5 = Gamex Kids $  7.95");
         vista_.caption[BotonPremium] = QStringLiteral("F6 = Gamex Premium $ 14.95");
     }
+    if (!fuera.isEmpty())
+        contexto_->mostrar(xml::outOfRangeText(fuera.join(QStringLiteral(", "))), QStringLiteral("Mensaje"));
 }
 
 void MacrotelController::recibo(const xml::ReplyDocument& r, const QString& loginClaro, qint64 pendiente) {

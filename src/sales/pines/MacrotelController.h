@@ -41,9 +41,11 @@ inline constexpr int BotonPremium = 4; // "F6 = Gamex Premium ..."
 inline constexpr int DecimalesTasaGamex = 2;
 inline constexpr qint64 TasaGamexUno = 100;
 
-// The price in whole colones of a dollar amount (cents) at a rate scaled by 100, rounded half up.
-qint64 colonesGamex(qint64 dolaresCentimos, qint64 tasa);
-// The rate as the window shows it: two decimals, "," between thousands, right-aligned in 9 positions.
+// The price in whole colones of a dollar amount (cents) at a rate scaled by 100, rounded half away from zero;
+// std::nullopt past 64 bits (a rate no stock reply gives: they are bounded when read).
+std::optional<qint64> colonesGamex(qint64 dolaresCentimos, qint64 tasa);
+// The rate as the window shows it: two decimals, "," between thousands, right-aligned in 9 positions (empty
+// for a rate past 64 bits once scaled).
 QString textoTasaGamex(qint64 tasa);
 // The question that confirms a sale of `cia` ("RAC" or any other: Gamex) of `monto` cents.
 QString preguntaVentaInternet(const QString& cia, qint64 monto);

@@ -4,6 +4,7 @@
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
 #include "sales/link/RequestsPines.h"
+#include "sales/pines/MontosVenta.h"
 #include "sales/telemas/Correlativo.h"
 
 #include <QPointer>
@@ -139,7 +140,10 @@ void VenderPinesController::vender() {
     const bool si = entorno_.preguntar && entorno_.preguntar(pregunta, QStringLiteral("Validacion"));
     if (!alive || cerrada_ || !si)
         return;
-    glo_.MontoVenta = tipo.valor * 100;
+    const std::optional<qint64> monto = centimosDeEntero(tipo.valor); // bounded when the list was read
+    if (!monto)
+        return;
+    glo_.MontoVenta = *monto;
     ciaVenta_ = ciaActual_;
     tipoVenta_ = tipo;
 
@@ -228,13 +232,22 @@ void VenderPinesController::respuestaTipoPin(const xml::ReplyDocument& r) {
     vista_.tipos.clear();
     vista_.tipo = -1;
     vista_.vender = false;
+    QVector<TipoPinVenta> tipos;
     for (const xml::RecordReader& t : r.records(QStringLiteral("tipo"))) {
         TipoPinVenta tipo;
         tipo.codigo = textoLista(t.ownText().trimmed(), 10); // a code: the blanks around it are no part of it
         tipo.nombre = textoLista(t.attribute(QStringLiteral("nombre")), 25);
-        tipo.valor = xml::toInteger(t.attribute(QStringLiteral("valor")));
-        vista_.tipos.push_back(tipo);
+        // A value its sale's row cannot hold makes the list malformed: no type of it is offered.
+        const std::optional<qint64> valor = xml::checkedInteger(t.attribute(QStringLiteral("valor")));
+        if (!valor || !centimosDeEntero(*valor)) {
+            contexto_->mostrar(xml::outOfRangeText(QStringLiteral("valor")), QStringLiteral("Mensaje"));
+            emit cambio();
+            return;
+        }
+        tipo.valor = *valor;
+        tipos.push_back(tipo);
     }
+    vista_.tipos = tipos;
     guardarTiposPin(vista_.tipos);
     std::stable_sort(vista_.tipos.begin(), vista_.tipos.end(),
                      [](const TipoPinVenta& a, const TipoPinVenta& b) { return a.codigo < b.codigo; });

@@ -3,6 +3,7 @@
 #include "platform/TextForms.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 #include "sales/telemas/Correlativo.h"
 
 #include <QPointer>
@@ -29,13 +30,12 @@ bool esTarjetaDolares(qint64 montoCentimos) {
     return montoCentimos < 10000;
 }
 
-qint64 precioTarjeta(qint64 montoCentimos, qint64 tasa) {
+std::optional<qint64> precioTarjeta(qint64 montoCentimos, qint64 tasa) {
     if (!esTarjetaDolares(montoCentimos))
         return montoCentimos;
-    // cents x rate(10^5) = colones x 10^7, rounded half up to a whole colón.
-    const qint64 escalado = montoCentimos * tasa;
-    const qint64 entero = escalado >= 0 ? (escalado + 5000000) / 10000000 : -((-escalado + 5000000) / 10000000);
-    return entero * 100;
+    // cents x rate(10^5) = colones x 10^7, rounded half away from zero to a whole colón.
+    const std::optional<qint64> entero = xml::checkedRoundedProduct(montoCentimos, tasa, 10000000);
+    return entero ? xml::checkedProduct(*entero, 100) : std::nullopt;
 }
 
 QString numeroEnAncho(qint64 entero, int ancho) {
@@ -73,6 +73,10 @@ VentasZunController::VentasZunController(ProcessState& glo, const DeploymentSett
     a.tituloSaldoBajo = QStringLiteral("Mensaje de ZOPRIA");
     a.recibo = [this](const xml::ReplyDocument& r, const QString& pin, qint64 pendiente) {
         recibo(r, pin, pendiente);
+    };
+    // A Viajera's row keeps its colones at the reply's rate as well.
+    a.fueraDeRango = [this](const xml::ReplyDocument& r) {
+        return campoFueraDeRango(r, LecturaValor::Entero, ciaRecibo(r) == QLatin1String("VIA"));
     };
     a.ticksEspera = telemas::TicksVentaPin;
     familia_ = new FamiliaPines(glo_, deployment_, *link_, *contexto_, std::move(a), this);
@@ -124,10 +128,15 @@ void VentasZunController::vender(int boton) {
             QStringLiteral("Mensaje"));
         return;
     }
+    const std::optional<qint64> precio = precioTarjeta(b.monto, tasa);
+    if (!precio) {
+        contexto_->mostrar(xml::outOfRangeText(QStringLiteral("tasa")), QStringLiteral("Mensaje"));
+        return;
+    }
     glo_.MontoVenta = b.monto;
     ciaPedida_ = QString::fromLatin1(b.cia);
     QPointer<VentasZunController> alive(this);
-    if (!ConfirmarVenta(precioTarjeta(b.monto, tasa))) {
+    if (!ConfirmarVenta(*precio)) {
         if (!alive)
             return;
         familia_->cancelada();
@@ -194,9 +203,14 @@ void VentasZunController::respuestaExistencia(const xml::ReplyDocument& r) {
             vista_.oculto[i] = false;
     }
     const char* elementos[3] = {"via5", "via10", "via20"};
-    for (int i = 0; i < 3; ++i)
-        vista_.tasas[i] = xml::toScaled(r.attribute(QString::fromLatin1(elementos[i]), QStringLiteral("tasa")),
-                                        DecimalesTasa);
+    QStringList fuera;
+    for (int i = 0; i < 3; ++i) {
+        // A rate its field cannot hold is no rate: that card waits for the next stock reply.
+        const std::optional<qint64> tasa = tasaExistencia(r, QString::fromLatin1(elementos[i]), DecimalesTasa);
+        vista_.tasas[i] = tasa.value_or(0);
+        if (!tasa)
+            fuera.append(QString::fromLatin1(elementos[i]));
+    }
     const int dolares[3] = {2, 3, 4}; // the $5, $10 and $20 buttons
     if (vista_.tasas[0] != TasaUno) {
         const qint64 valores[3] = {5, 10, 20};
@@ -205,31 +219,40 @@ void VentasZunController::respuestaExistencia(const xml::ReplyDocument& r) {
         for (int i = 0; i < 3; ++i)
             vista_.caption[dolares[i]] =
                 QString::fromUtf8(textos[i]) +
-                numeroEnAncho(precioTarjeta(valores[i] * 100, vista_.tasas[i]) / 100, anchos[i]);
+                numeroEnAncho(precioTarjeta(valores[i] * 100, vista_.tasas[i]).value_or(0) / 100, anchos[i]);
     } else {
         vista_.caption[dolares[0]] = QStringLiteral("F3 = $5");
         vista_.caption[dolares[1]] = QStringLiteral("F4 = $10");
         vista_.caption[dolares[2]] = QStringLiteral("F5 = $20");
     }
+    if (!fuera.isEmpty())
+        contexto_->mostrar(xml::outOfRangeText(fuera.join(QStringLiteral(", "))), QStringLiteral("Mensaje"));
+}
+
+QString VentasZunController::ciaRecibo(const xml::ReplyDocument& r) const {
+    const QString cia = link::codigo(r, QStringLiteral("cia"));
+    if (cia.toLower() == QLatin1String("via"))
+        return QStringLiteral("VIA");
+    if (cia.toLower() == QLatin1String("col"))
+        return QStringLiteral("COL");
+    return cia.isEmpty() ? ciaPedida_ : cia;
 }
 
 void VentasZunController::recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente) {
     if (!entorno_.recibos)
         return;
-    const QString cia = link::codigo(r, QStringLiteral("cia"));
     DatosTarjeta d;
     d.ImprimirEnIngles = vista_.imprimirEnIngles ? 1 : 0;
     d.Pendiente = pendiente;
-    if (cia.toLower() == QLatin1String("via")) {
-        d.CiaPedida = QStringLiteral("VIA");
+    d.CiaPedida = ciaRecibo(r);
+    // The receipt is the reply's company's; a reply without one is recorded without receipt.
+    const QString cia = link::codigo(r, QStringLiteral("cia")).toLower();
+    if (cia == QLatin1String("via"))
         entorno_.recibos->ImprimirReciboViajera(r, pinClaro, d);
-    } else if (cia.toLower() == QLatin1String("col")) {
-        d.CiaPedida = QStringLiteral("COL");
+    else if (cia == QLatin1String("col"))
         entorno_.recibos->ImprimirReciboColibri(r, pinClaro, d);
-    } else {
-        d.CiaPedida = cia.trimmed().isEmpty() ? ciaPedida_ : cia.trimmed();
+    else
         entorno_.recibos->RegistrarSinRecibo(r, pinClaro, d);
-    }
 }
 
 } // namespace vexa::pines

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 #include <array>
 #include <functional>
 
@@ -42,8 +44,9 @@ inline constexpr qint64 TasaUno = 100000;
 // A dollar card is a value below 100.
 bool esTarjetaDolares(qint64 montoCentimos);
 // The price in colones (cents, a whole number of colones) of a card at a rate scaled by 10^5; a colón card
-// costs its value.
-qint64 precioTarjeta(qint64 montoCentimos, qint64 tasa);
+// costs its value. std::nullopt when the price is past 64 bits (a rate no stock reply gives: they are bounded
+// by LimiteTasaExistencia when read).
+std::optional<qint64> precioTarjeta(qint64 montoCentimos, qint64 tasa);
 // A whole number with "," between thousands, right-aligned in `ancho` positions (a wider number stands whole).
 QString numeroEnAncho(qint64 entero, int ancho);
 // The rate as "Tipo Cambio:" shows it: two decimals, "," between thousands, right-aligned in 9 positions.
@@ -128,6 +131,9 @@ class VentasZunController : public QObject {
     bool ConfirmarVenta(qint64 precio);
     void respuestaExistencia(const xml::ReplyDocument& r);
     void recibo(const xml::ReplyDocument& r, const QString& pinClaro, qint64 pendiente);
+    // The company a sale reply is recorded under: "VIA", "COL", or the one the reply names (the requested one
+    // when it names none).
+    QString ciaRecibo(const xml::ReplyDocument& r) const;
 
     ProcessState& glo_;
     DeploymentSettings deployment_;

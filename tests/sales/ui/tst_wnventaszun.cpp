@@ -47,7 +47,9 @@ QByteArray existencia(const QString& tasa5 = "540.1234") {
     return AuthServerDouble::replyXmlWithAttributes(e);
 }
 
-QByteArray respuesta(const AuthServerDouble& s, const QString& cia, const QString& valor) {
+// A colón Viajera comes at rate 1: its colones (valor times tasa) are what its row keeps.
+QByteArray respuesta(const AuthServerDouble& s, const QString& cia, const QString& valor,
+                     const QString& tasa = "540.1234") {
     return AuthServerDouble::replyXml({{"operacion", "respuesta"},
                                        {"cia", cia},
                                        {"pin", s.scramble("5555-6666-7777")},
@@ -58,7 +60,7 @@ QByteArray respuesta(const AuthServerDouble& s, const QString& cia, const QStrin
                                        {"hora", QString::number(storage::clock::timeNumber(QTime(9, 30)))},
                                        {"saldobajo", "0"},
                                        {"dias_exp", "180"},
-                                       {"tasa", "540.1234"},
+                                       {"tasa", tasa},
                                        {"msg", "PIN vendido"},
                                        {"pinmsg1", "Marque 1199 para consultar"},
                                        {"pinmsg2", "Gracias por su compra"}});
@@ -268,7 +270,7 @@ class TestWnVentasZun : public QObject, public SaleWindowFixture<wnVentasZun, En
     // never with the reader's marker for a missing element, and the clerk gets the transaction number to ask
     // the operator for the PIN.
     void aSaleWithoutPinIsRecordedAndTheClerkToldWhereToGetIt() {
-        QByteArray sinPin = respuesta(t_->server, "via", "1000");
+        QByteArray sinPin = respuesta(t_->server, "via", "1000", "1");
         sinPin.remove(sinPin.indexOf("<pin>"), sinPin.indexOf("</pin>") + 6 - sinPin.indexOf("<pin>"));
         QVERIFY(!sinPin.contains("pin>"));
         t_->server.setReply("vender", ScriptedReply::whole(sinPin));
