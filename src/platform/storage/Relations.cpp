@@ -157,6 +157,14 @@ bool applyDeleteRules(const TableDef& def, const StoredRow& row, int depth, Erro
 
 } // namespace
 
+bool hasUpdateRules(const TableDef& def) {
+    const QString table = def.storedIn();
+    for (const RelationDef& rel : relations())
+        if (rel.parent == table && rel.onUpdate != RelationRule::None)
+            return true;
+    return false;
+}
+
 bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& newRow, int depth,
                Error* error) {
     if (!checkUnique(def, newRow, error))

@@ -146,9 +146,13 @@ bool Table::put(const Record& r) {
     const TableDef& def = *findTable(label_);
     if (!Database::begin(&error_))
         return false;
+    // The old row is read only where a relation carries its linking values to children (or refuses their
+    // change); otherwise only its presence is checked, so a wide row (Configuracion) is not read twice.
+    const bool rules = hasUpdateRules(def);
     StoredRow oldRow, newRow;
-    const bool ok = readRow(def, r.rowId, &oldRow, &error_) && toStoredRow(def, r, &newRow, &error_) &&
-                    updateRow(def, oldRow, newRow, 0, &error_);
+    const bool ok = (rules ? readRow(def, r.rowId, &oldRow, &error_) : rowExists(def, r.rowId, &error_)) &&
+                    toStoredRow(def, r, &newRow, &error_) &&
+                    updateRow(def, rules ? oldRow : newRow, newRow, 0, &error_);
     if (!ok) {
         Database::rollback();
         return false;

@@ -178,6 +178,15 @@ bool selectRows(const TableDef& def, const QStringList& fields, const QVector<QV
     return true;
 }
 
+namespace {
+Error rowMissing(const TableDef& def, qint64 rowId) {
+    return makeError(code::RecordNotFound, QStringLiteral("No se encontro el registro %1 en la tabla %2: otro "
+                                                          "proceso lo borro o aun no se ha agregado.")
+                                               .arg(rowId)
+                                               .arg(def.label));
+}
+} // namespace
+
 bool readRow(const TableDef& def, qint64 rowId, StoredRow* out, Error* error) {
     QVector<StoredRow> rows;
     if (rowId > 0) {
@@ -185,16 +194,25 @@ bool readRow(const TableDef& def, qint64 rowId, StoredRow* out, Error* error) {
             return false;
     }
     if (rows.isEmpty()) {
-        setError(error,
-                 makeError(code::RecordNotFound,
-                           QStringLiteral("No se encontro el registro %1 en la tabla %2: otro proceso lo "
-                                          "borro o aun no se ha agregado.")
-                               .arg(rowId)
-                               .arg(def.label)));
+        setError(error, rowMissing(def, rowId));
         return false;
     }
     *out = rows.first();
     return true;
+}
+
+bool rowExists(const TableDef& def, qint64 rowId, Error* error) {
+    if (rowId > 0) {
+        Statement st(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(q(def.storedIn())));
+        QSqlQuery& query = st.query();
+        st.bind({rowId});
+        if (!exec(query, QStringLiteral("leer la tabla %1").arg(def.label), error))
+            return false;
+        if (query.next())
+            return true;
+    }
+    setError(error, rowMissing(def, rowId));
+    return false;
 }
 
 } // namespace vexa::storage::detail

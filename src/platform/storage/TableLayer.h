@@ -135,6 +135,8 @@ bool selectRows(const TableDef& def, const QStringList& fields, const QVector<QV
                 const QString& orderBy, int limit, QVector<StoredRow>* out, Error* error);
 // The row at rowId; RecordNotFound when it is gone.
 bool readRow(const TableDef& def, qint64 rowId, StoredRow* out, Error* error);
+// Whether the row at rowId is there (RecordNotFound, as readRow, when it is gone), without reading it.
+bool rowExists(const TableDef& def, qint64 rowId, Error* error);
 
 // ---- creation and upgrade (Schema.cpp) ------------------------------------------------------------------
 
@@ -152,6 +154,9 @@ bool checkFile(const QString& path, Error* error);
 
 // Refuses a row whose unique key values another row already holds.
 bool checkUnique(const TableDef& def, const StoredRow& row, Error* error);
+// Whether a change of a row of `def` can concern other rows: some relation carries it to (or has it refused
+// by) the children. Without one, a change needs nothing of the old row.
+bool hasUpdateRules(const TableDef& def);
 // Writes a changed row: unique keys checked, the change carried to (or refused by) the children.
 bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& newRow, int depth,
                Error* error);
