@@ -27,11 +27,13 @@ bool checkUnique(const TableDef& def, const StoredRow& row, Error* error) {
     for (const KeyDef& k : def.keys) {
         if (!k.isUnique())
             continue;
-        QStringList conds;
-        for (const QString& f : k.fields)
-            conds << q(f) + QStringLiteral(" = ?");
-        Statement st(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ? LIMIT 1")
-                         .arg(q(def.storedIn()), conds.join(QLatin1String(" AND "))));
+        Statement st(keptText(&k, KeptText::Unique, [&] {
+            QStringList conds;
+            for (const QString& f : k.fields)
+                conds << q(f) + QStringLiteral(" = ?");
+            return QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ? LIMIT 1")
+                .arg(q(def.storedIn()), conds.join(QLatin1String(" AND ")));
+        }));
         QSqlQuery& query = st.query();
         st.bind(valuesOf(def, row, k.fields) << QVariant(row.rowId));
         if (!exec(query, QStringLiteral("leer la tabla %1").arg(def.label), error))
@@ -171,10 +173,7 @@ bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& ne
         return false;
     if (!applyUpdateRules(def, oldRow, newRow, depth, error))
         return false;
-    QStringList sets;
-    for (const FieldDef& f : def.fields)
-        sets << q(f.name) + QStringLiteral(" = ?");
-    Statement st(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(q(def.storedIn()), sets.join(", ")));
+    Statement st(updateSql(def));
     st.bind(QVector<QVariant>(newRow.values) << QVariant(newRow.rowId));
     return exec(st.query(), QStringLiteral("cambiar un registro de %1").arg(def.label), error);
 }

@@ -121,11 +121,7 @@ bool Table::add(Record& r) {
         row.rowId = 0;
         if (!checkUnique(def, row, &error_))
             return false;
-        QStringList marks;
-        for (int i = 0; i < def.fields.size(); ++i)
-            marks << QStringLiteral("?");
-        Statement st(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(q(def.storedIn()), columnList(def), marks.join(", ")));
+        Statement st(insertSql(def));
         QSqlQuery& query = st.query();
         st.bind(row.values);
         if (!exec(query, QStringLiteral("agregar un registro a %1").arg(def.label), &error_))

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace vexa::storage::detail {
@@ -125,8 +126,17 @@ struct StoredRow {
     QVector<QVariant> values;
 };
 
-// The table's columns as a SELECT or INSERT lists them; built once per table and thread.
+// The SQL texts that depend only on a table's definition (or one of its keys), built once per thread and
+// kept: a write of a wide row (Configuracion) would otherwise quote and join every column name each time.
+enum class KeptText { Columns, Insert, Update, Unique };
+QString keptText(const void* owner, KeptText kind, const std::function<QString()>& build);
+
+// The table's columns as a SELECT or INSERT lists them.
 QString columnList(const TableDef& def);
+// INSERT of every column (one placeholder per field, in field order).
+QString insertSql(const TableDef& def);
+// UPDATE of every column of the row at rowid (one placeholder per field, then the rowid).
+QString updateSql(const TableDef& def);
 int fieldIndex(const TableDef& def, const QString& name);
 bool toStoredRow(const TableDef& def, const Record& r, StoredRow* out, Error* error);
 bool toRecord(const TableDef& def, const StoredRow& row, Record* out, Error* error);
