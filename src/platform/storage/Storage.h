@@ -16,11 +16,13 @@
 // an upgrade check has no row there. Never VACUUM the file: row positions (rowId) must stay stable.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 namespace vexa::storage {
@@ -92,6 +94,29 @@ public:
     static bool begin(Error* error = nullptr);
     static bool commit(Error* error = nullptr);
     static void rollback();
+};
+
+namespace detail {
+class Statement;
+}
+
+// A prepared statement of the calling thread's connection, kept for its SQL text and used again by the next
+// KeptStatement of the same text (the table layer keeps its own statements the same way). For statements
+// outside the dictionary's tables that run for every sale. Reset when the KeptStatement ends; bind every
+// placeholder by position, since the values of the previous use are still set.
+class KeptStatement {
+public:
+    explicit KeptStatement(const QString& sql);
+    ~KeptStatement();
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+
+    bool prepared() const; // false with the reason in query().lastError()
+    QSqlQuery& query();
+    void bind(const QVector<QVariant>& values);
+
+private:
+    std::unique_ptr<detail::Statement> st_;
 };
 
 enum class Order { Ascending, Descending };
