@@ -167,6 +167,17 @@ bool hasUpdateRules(const TableDef& def) {
     return false;
 }
 
+bool keyOrLinkField(const TableDef& def, const QString& field) {
+    for (const KeyDef& k : def.keys)
+        if (k.isUnique() && k.fields.contains(field, Qt::CaseInsensitive))
+            return true;
+    const QString table = def.storedIn();
+    for (const RelationDef& rel : relations())
+        if (rel.parent == table && rel.parentFields.contains(field, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& newRow, int depth,
                Error* error) {
     if (!checkUnique(def, newRow, error))

@@ -156,6 +156,43 @@ bool Table::put(const Record& r) {
     return Database::commit(&error_);
 }
 
+bool Table::putFields(const Record& r, const QStringList& fields) {
+    if (!ready())
+        return false;
+    const TableDef& def = *findTable(label_);
+    QStringList sets;
+    QVector<QVariant> values;
+    for (const QString& name : fields) {
+        const FieldDef* f = def.field(name);
+        if (!f) {
+            error_ = makeError(code::InvalidKey,
+                               QStringLiteral("El campo %1 no existe en la tabla %2.").arg(name, def.label));
+            return false;
+        }
+        if (keyOrLinkField(def, f->name))
+            return put(r);
+        QVariant v;
+        if (!toStored(*f, r.value(f->name), &v, def.label, &error_))
+            return false;
+        sets << q(f->name) + QStringLiteral(" = ?");
+        values << v;
+    }
+    if (!Database::begin(&error_))
+        return false;
+    bool ok = rowExists(def, r.rowId, &error_);
+    if (ok && !sets.isEmpty()) {
+        Statement st(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                         .arg(q(def.storedIn()), sets.join(QLatin1String(", "))));
+        st.bind(values << QVariant(r.rowId));
+        ok = exec(st.query(), QStringLiteral("cambiar un registro de %1").arg(def.label), &error_);
+    }
+    if (!ok) {
+        Database::rollback();
+        return false;
+    }
+    return Database::commit(&error_);
+}
+
 bool Table::remove(const Record& r) {
     if (!ready())
         return false;

@@ -138,6 +138,10 @@ public:
     bool add(Record& r);
     // Writes the row r.rowId back (changing a parent's linking fields is carried to its children).
     bool put(const Record& r);
+    // Writes back only `fields` of the row r.rowId; its other stored values stay as they are. For a wide row
+    // of which one value changes (the document counter of Configuracion). When a listed field belongs to a
+    // unique key or links a relation's children, the whole row is written with put() and its checks.
+    bool putFields(const Record& r, const QStringList& fields);
     // Deletes the row r.rowId (refused while a restricting relation has children).
     bool remove(const Record& r);
     // The field validations declared for the table (Configuracion's lists), then add / put.
@@ -182,6 +186,7 @@ public:
         return true;
     }
     bool put(const Row& row) { return table_.put(row.toRecord()); }
+    bool putFields(const Row& row, const QStringList& fields) { return table_.putFields(row.toRecord(), fields); }
     bool remove(const Row& row) { return table_.remove(row.toRecord()); }
     std::optional<Row> get(const QString& keyName, const QVariantList& values) {
         if (auto r = table_.get(keyName, values))

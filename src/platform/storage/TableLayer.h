@@ -167,6 +167,9 @@ bool checkUnique(const TableDef& def, const StoredRow& row, Error* error);
 // Whether a change of a row of `def` can concern other rows: some relation carries it to (or has it refused
 // by) the children. Without one, a change needs nothing of the old row.
 bool hasUpdateRules(const TableDef& def);
+// Whether the field (its name as the dictionary spells it) belongs to a unique key of `def` or links the
+// children of a relation: a change of it is checked against other rows.
+bool keyOrLinkField(const TableDef& def, const QString& field);
 // Writes a changed row: unique keys checked, the change carried to (or refused by) the children.
 bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& newRow, int depth,
                Error* error);
