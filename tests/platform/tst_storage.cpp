@@ -21,6 +21,15 @@ QStringList sqlTables() {
     return out;
 }
 
+// Two rows of Sector2 under sector "1", "01" and "02" (its two-field key is unique), added.
+bool addTwoSectors(TypedTable<Sector2>& t, Sector2* a, Sector2* b) {
+    a->CodigoSector = "1";
+    a->CodigoSector2 = "01";
+    b->CodigoSector = "1";
+    b->CodigoSector2 = "02";
+    return t.add(*a) && t.add(*b);
+}
+
 } // namespace
 
 class TestStorage : public StorageFixture {
@@ -180,12 +189,7 @@ void TestStorage::otherUniqueKeysRefuseOnPut() {
     // Two-field unique key; a put onto another row's values is refused, a put keeping its own is fine.
     TypedTable<Sector2> t;
     Sector2 a, b;
-    a.CodigoSector = "1";
-    a.CodigoSector2 = "01";
-    b.CodigoSector = "1";
-    b.CodigoSector2 = "02";
-    QVERIFY(t.add(a));
-    QVERIFY(t.add(b));
+    QVERIFY(addTwoSectors(t, &a, &b));
     a.NOMBRE = "Central";
     QVERIFY2(t.put(a), qPrintable(t.error().message));
     b.CodigoSector2 = "01";
@@ -477,12 +481,7 @@ void TestStorage::putFieldsKeepsTheRowChecks() {
 
     TypedTable<Sector2> t;
     Sector2 a, b;
-    a.CodigoSector = "1";
-    a.CodigoSector2 = "01";
-    b.CodigoSector = "1";
-    b.CodigoSector2 = "02";
-    QVERIFY(t.add(a));
-    QVERIFY(t.add(b));
+    QVERIFY(addTwoSectors(t, &a, &b));
     b.CodigoSector2 = "01";
     QVERIFY(!t.putFields(b, {"CodigoSector2"}));
     QCOMPARE(t.error().code, code::DuplicateKey);
