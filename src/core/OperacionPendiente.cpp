@@ -72,24 +72,22 @@ bool ensureTable(storage::Error* error) {
     return migrarVentaPendiente(query, error);
 }
 
-// Runs `statement` on a fresh query of this thread's connection. The table is made (and the records of the older
-// table carried over) the first time a statement finds it missing, not checked before every statement: a sale
-// writes here twice.
-template <typename Statement> bool onTable(const QString& what, QSqlQuery& query, Statement statement,
-                                           storage::Error* error) {
+// Runs `run` on the kept statement of `sql` (prepared once per connection: a sale writes here twice). The table
+// is made (and the records of the older table carried over) the first time a statement finds it missing, not
+// checked before every statement.
+template <typename Run> bool onTable(const QString& what, const QString& sql, Run run, storage::Error* error) {
     if (!storage::Database::connection().isValid())
         return ensureTable(error); // says why
-    query = QSqlQuery(storage::Database::connection());
-    if (statement(query))
-        return true;
-    if (query.lastError().text().contains(QLatin1String("no such table"))) {
+    for (bool retried = false;; retried = true) {
+        storage::KeptStatement st(sql);
+        QSqlQuery& query = st.query();
+        if (st.prepared() && run(st))
+            return true;
+        if (retried || !query.lastError().text().contains(QLatin1String("no such table")))
+            return fail(query, what, error);
         if (!ensureTable(error))
             return false;
-        query = QSqlQuery(storage::Database::connection());
-        if (statement(query))
-            return true;
     }
-    return fail(query, what, error);
 }
 
 QString nombreClase(const QString& c) {
@@ -113,73 +111,79 @@ QString nombreClase(const QString& c) {
 
 bool guardar(OperacionPendiente& op, storage::Error* error) {
     // The number is the largest one plus one, inside the caller's transaction.
-    QSqlQuery query;
-    if (!onTable(QStringLiteral("numerar"), query, [](QSqlQuery& q) {
-            return q.exec(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM OperacionPendiente")) && q.next();
-        }, error))
+    qint64 id = 0;
+    if (!onTable(QStringLiteral("numerar"), QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM OperacionPendiente"),
+                 [&id](storage::KeptStatement& st) {
+                     if (!st.query().exec() || !st.query().next())
+                         return false;
+                     id = st.query().value(0).toLongLong();
+                     return true;
+                 },
+                 error))
         return false;
-    const qint64 id = query.value(0).toLongLong();
-    query.finish();
-    query.prepare(QStringLiteral(
-        "INSERT INTO OperacionPendiente (Id, Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, Recibo, "
-        "Identidad, Producto, Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, Hora, Datos) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(id);
+    QVector<QVariant> values;
+    values << id;
     for (const QString* t : {&op.Clase, &op.Operacion, &op.Cia, &op.Ventana, &op.Telefono, &op.Contrato, &op.Aviso,
                              &op.Recibo, &op.Identidad, &op.Producto})
-        query.addBindValue(text(*t));
-    query.addBindValue(op.Monto);
-    query.addBindValue(text(op.Moneda));
-    query.addBindValue(text(op.Documento));
-    query.addBindValue(op.Correlativo);
-    query.addBindValue(text(op.Vendedor));
-    query.addBindValue(text(op.NombreVendedor));
-    query.addBindValue(hora(op.Hora.isValid() ? op.Hora : QDateTime::currentDateTimeUtc()));
-    query.addBindValue(QString::fromUtf8(
-        QJsonDocument(QJsonObject::fromVariantMap(op.Datos)).toJson(QJsonDocument::Compact)));
-    if (!query.exec())
-        return fail(query, QStringLiteral("guardar"), error);
+        values << text(*t);
+    values << op.Monto << text(op.Moneda) << text(op.Documento) << op.Correlativo << text(op.Vendedor)
+           << text(op.NombreVendedor) << hora(op.Hora.isValid() ? op.Hora : QDateTime::currentDateTimeUtc())
+           << QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(op.Datos)).toJson(QJsonDocument::Compact));
+    if (!onTable(QStringLiteral("guardar"),
+                 QStringLiteral("INSERT INTO OperacionPendiente (Id, Clase, Operacion, Cia, Ventana, Telefono, "
+                                "Contrato, Aviso, Recibo, Identidad, Producto, Monto, Moneda, Documento, "
+                                "Correlativo, Vendedor, NombreVendedor, Hora, Datos) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 [&values](storage::KeptStatement& st) {
+                     st.bind(values);
+                     return st.query().exec();
+                 },
+                 error))
+        return false;
     op.Id = id;
     return true;
 }
 
 bool borrar(qint64 id, storage::Error* error) {
-    QSqlQuery query;
-    return onTable(QStringLiteral("borrar"), query, [id](QSqlQuery& q) {
-        if (!q.prepare(QStringLiteral("DELETE FROM OperacionPendiente WHERE Id = ?")))
-            return false;
-        q.addBindValue(id);
-        return q.exec();
-    }, error);
+    return onTable(QStringLiteral("borrar"), QStringLiteral("DELETE FROM OperacionPendiente WHERE Id = ?"),
+                   [id](storage::KeptStatement& st) {
+                       st.bind({id});
+                       return st.query().exec();
+                   },
+                   error);
 }
 
 QVector<OperacionPendiente> todas(storage::Error* error) {
     QVector<OperacionPendiente> out;
-    QSqlQuery query;
-    if (!onTable(QStringLiteral("leer"), query, [](QSqlQuery& q) {
-            return q.exec(QStringLiteral(
-                "SELECT Id, Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, Recibo, Identidad, "
-                "Producto, Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, Hora, Datos "
-                "FROM OperacionPendiente ORDER BY Hora, Id"));
-        }, error))
-        return out;
-    while (query.next()) {
-        OperacionPendiente op;
-        int i = 0;
-        op.Id = query.value(i++).toLongLong();
-        for (QString* t : {&op.Clase, &op.Operacion, &op.Cia, &op.Ventana, &op.Telefono, &op.Contrato, &op.Aviso,
-                           &op.Recibo, &op.Identidad, &op.Producto})
-            *t = query.value(i++).toString();
-        op.Monto = query.value(i++).toLongLong();
-        op.Moneda = query.value(i++).toString();
-        op.Documento = query.value(i++).toString();
-        op.Correlativo = query.value(i++).toLongLong();
-        op.Vendedor = query.value(i++).toString();
-        op.NombreVendedor = query.value(i++).toString();
-        op.Hora = QDateTime::fromString(query.value(i++).toString(), Qt::ISODateWithMs);
-        op.Datos = QJsonDocument::fromJson(query.value(i++).toString().toUtf8()).object().toVariantMap();
-        out.append(op);
-    }
+    onTable(QStringLiteral("leer"),
+            QStringLiteral("SELECT Id, Clase, Operacion, Cia, Ventana, Telefono, Contrato, Aviso, Recibo, Identidad, "
+                           "Producto, Monto, Moneda, Documento, Correlativo, Vendedor, NombreVendedor, Hora, Datos "
+                           "FROM OperacionPendiente ORDER BY Hora, Id"),
+            [&out](storage::KeptStatement& st) {
+                QSqlQuery& query = st.query();
+                if (!query.exec())
+                    return false;
+                while (query.next()) {
+                    OperacionPendiente op;
+                    int i = 0;
+                    op.Id = query.value(i++).toLongLong();
+                    for (QString* t : {&op.Clase, &op.Operacion, &op.Cia, &op.Ventana, &op.Telefono, &op.Contrato,
+                                       &op.Aviso, &op.Recibo, &op.Identidad, &op.Producto})
+                        *t = query.value(i++).toString();
+                    op.Monto = query.value(i++).toLongLong();
+                    op.Moneda = query.value(i++).toString();
+                    op.Documento = query.value(i++).toString();
+                    op.Correlativo = query.value(i++).toLongLong();
+                    op.Vendedor = query.value(i++).toString();
+                    op.NombreVendedor = query.value(i++).toString();
+                    op.Hora = QDateTime::fromString(query.value(i++).toString(), Qt::ISODateWithMs);
+                    op.Datos =
+                        QJsonDocument::fromJson(query.value(i++).toString().toUtf8()).object().toVariantMap();
+                    out.append(op);
+                }
+                return true;
+            },
+            error);
     return out;
 }
 

@@ -21,6 +21,15 @@ QStringList sqlTables() {
     return out;
 }
 
+// Two rows of Sector2 under sector "1", "01" and "02" (its two-field key is unique), added.
+bool addTwoSectors(TypedTable<Sector2>& t, Sector2* a, Sector2* b) {
+    a->CodigoSector = "1";
+    a->CodigoSector2 = "01";
+    b->CodigoSector = "1";
+    b->CodigoSector2 = "02";
+    return t.add(*a) && t.add(*b);
+}
+
 } // namespace
 
 class TestStorage : public StorageFixture {
@@ -42,6 +51,8 @@ class TestStorage : public StorageFixture {
     void configurationValidation_data();
     void configurationValidation();
     void validationOnlyWhenAsked();
+    void putFieldsWritesOnlyThoseFields();
+    void putFieldsKeepsTheRowChecks();
 };
 
 void TestStorage::rowRoundTrip() {
@@ -178,12 +189,7 @@ void TestStorage::otherUniqueKeysRefuseOnPut() {
     // Two-field unique key; a put onto another row's values is refused, a put keeping its own is fine.
     TypedTable<Sector2> t;
     Sector2 a, b;
-    a.CodigoSector = "1";
-    a.CodigoSector2 = "01";
-    b.CodigoSector = "1";
-    b.CodigoSector2 = "02";
-    QVERIFY(t.add(a));
-    QVERIFY(t.add(b));
+    QVERIFY(addTwoSectors(t, &a, &b));
     a.NOMBRE = "Central";
     QVERIFY2(t.put(a), qPrintable(t.error().message));
     b.CodigoSector2 = "01";
@@ -432,6 +438,54 @@ void TestStorage::validationOnlyWhenAsked() {
     // and tables without rules always validate
     Record r;
     QVERIFY(Table("Ventas").validate(r));
+}
+
+void TestStorage::putFieldsWritesOnlyThoseFields() {
+    // The counter is written back alone: a value changed in memory but not listed keeps its stored value,
+    // and the listed one is cut to its width as put() cuts it.
+    TypedTable<Configuracion> t;
+    Configuracion c;
+    c.CODIGO = 1;
+    c.CORRELATIVOACTUAL = 7;
+    c.IP = "10.0.0.1";
+    c.NUMERODETALLISTA = "815";
+    QVERIFY2(t.add(c), qPrintable(t.error().message));
+    c.CORRELATIVOACTUAL = 8;
+    c.IP = "10.9.9.9";
+    c.NUMERODETALLISTA = "123456789012345678901234567890";
+    QVERIFY2(t.putFields(c, {"CORRELATIVOACTUAL", "numerodetallista"}), qPrintable(t.error().message));
+    const auto stored = t.get("CON:XCONCODIGO", {1});
+    QVERIFY(stored);
+    QCOMPARE(stored->CORRELATIVOACTUAL, 8);
+    QCOMPARE(stored->IP, QString("10.0.0.1"));
+    QCOMPARE(stored->NUMERODETALLISTA, QString("1234567")); // STRING(7)
+    QCOMPARE(t.raw().count(), 1);
+}
+
+void TestStorage::putFieldsKeepsTheRowChecks() {
+    // A row that is gone, a field the table does not have, and a unique key's field written onto another
+    // row's values are refused as put() refuses them, and nothing is written.
+    TypedTable<Configuracion> config;
+    Configuracion c;
+    c.CODIGO = 1;
+    c.CORRELATIVOACTUAL = 7;
+    QVERIFY(config.add(c));
+    Configuracion gone = c;
+    gone.rowId = c.rowId + 1;
+    gone.CORRELATIVOACTUAL = 99;
+    QVERIFY(!config.putFields(gone, {"CORRELATIVOACTUAL"}));
+    QCOMPARE(config.error().code, code::RecordNotFound);
+    QVERIFY(!config.putFields(c, {"NoSuchField"}));
+    QCOMPARE(config.error().code, code::InvalidKey);
+    QCOMPARE(config.get("CON:XCONCODIGO", {1})->CORRELATIVOACTUAL, 7);
+
+    TypedTable<Sector2> t;
+    Sector2 a, b;
+    QVERIFY(addTwoSectors(t, &a, &b));
+    b.CodigoSector2 = "01";
+    QVERIFY(!t.putFields(b, {"CodigoSector2"}));
+    QCOMPARE(t.error().code, code::DuplicateKey);
+    QCOMPARE(t.get("SEC2:XSEC2CODIGO", {"1", "02"})->rowId, b.rowId);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

@@ -2,6 +2,7 @@
 
 #include "platform/Text1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vexa::escpos {
@@ -183,13 +184,14 @@ QByteArray fromReadable(const QString& readable) {
 }
 
 QByteArray withoutControls(const QByteArray& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (char ch : text) {
+    const auto control = [](char ch) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        if (b >= 0x20 && b != 0x7F)
-            out.append(ch);
-    }
+        return b < 0x20 || b == 0x7F;
+    };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text; // the usual case: nothing to remove, no copy
+    QByteArray out = text;
+    out.truncate(std::remove_if(out.begin(), out.end(), control) - out.begin());
     return out;
 }
 

@@ -268,6 +268,20 @@ void Database::rollback() {
     tdb.depth = 0;
 }
 
+// ---- KeptStatement ------------------------------------------------------------------------------------
+
+KeptStatement::KeptStatement(const QString& sql) : st_(std::make_unique<Statement>(sql)) {}
+KeptStatement::~KeptStatement() = default;
+bool KeptStatement::prepared() const {
+    return st_->prepared();
+}
+QSqlQuery& KeptStatement::query() {
+    return st_->query();
+}
+void KeptStatement::bind(const QVector<QVariant>& values) {
+    st_->bind(values);
+}
+
 bool AbrirTablas(const QString& folder, Error* error) {
     return Database::open(folder, error);
 }

@@ -27,11 +27,13 @@ bool checkUnique(const TableDef& def, const StoredRow& row, Error* error) {
     for (const KeyDef& k : def.keys) {
         if (!k.isUnique())
             continue;
-        QStringList conds;
-        for (const QString& f : k.fields)
-            conds << q(f) + QStringLiteral(" = ?");
-        Statement st(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ? LIMIT 1")
-                         .arg(q(def.storedIn()), conds.join(QLatin1String(" AND "))));
+        Statement st(keptText(&k, KeptText::Unique, [&] {
+            QStringList conds;
+            for (const QString& f : k.fields)
+                conds << q(f) + QStringLiteral(" = ?");
+            return QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ? LIMIT 1")
+                .arg(q(def.storedIn()), conds.join(QLatin1String(" AND ")));
+        }));
         QSqlQuery& query = st.query();
         st.bind(valuesOf(def, row, k.fields) << QVariant(row.rowId));
         if (!exec(query, QStringLiteral("leer la tabla %1").arg(def.label), error))
@@ -157,16 +159,32 @@ bool applyDeleteRules(const TableDef& def, const StoredRow& row, int depth, Erro
 
 } // namespace
 
+bool hasUpdateRules(const TableDef& def) {
+    const QString table = def.storedIn();
+    for (const RelationDef& rel : relations())
+        if (rel.parent == table && rel.onUpdate != RelationRule::None)
+            return true;
+    return false;
+}
+
+bool keyOrLinkField(const TableDef& def, const QString& field) {
+    for (const KeyDef& k : def.keys)
+        if (k.isUnique() && k.fields.contains(field, Qt::CaseInsensitive))
+            return true;
+    const QString table = def.storedIn();
+    for (const RelationDef& rel : relations())
+        if (rel.parent == table && rel.parentFields.contains(field, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& newRow, int depth,
                Error* error) {
     if (!checkUnique(def, newRow, error))
         return false;
     if (!applyUpdateRules(def, oldRow, newRow, depth, error))
         return false;
-    QStringList sets;
-    for (const FieldDef& f : def.fields)
-        sets << q(f.name) + QStringLiteral(" = ?");
-    Statement st(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(q(def.storedIn()), sets.join(", ")));
+    Statement st(updateSql(def));
     st.bind(QVector<QVariant>(newRow.values) << QVariant(newRow.rowId));
     return exec(st.query(), QStringLiteral("cambiar un registro de %1").arg(def.label), error);
 }

@@ -121,11 +121,7 @@ bool Table::add(Record& r) {
         row.rowId = 0;
         if (!checkUnique(def, row, &error_))
             return false;
-        QStringList marks;
-        for (int i = 0; i < def.fields.size(); ++i)
-            marks << QStringLiteral("?");
-        Statement st(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(q(def.storedIn()), columnList(def), marks.join(", ")));
+        Statement st(insertSql(def));
         QSqlQuery& query = st.query();
         st.bind(row.values);
         if (!exec(query, QStringLiteral("agregar un registro a %1").arg(def.label), &error_))
@@ -146,9 +142,50 @@ bool Table::put(const Record& r) {
     const TableDef& def = *findTable(label_);
     if (!Database::begin(&error_))
         return false;
+    // The old row is read only where a relation carries its linking values to children (or refuses their
+    // change); otherwise only its presence is checked, so a wide row (Configuracion) is not read twice.
+    const bool rules = hasUpdateRules(def);
     StoredRow oldRow, newRow;
-    const bool ok = readRow(def, r.rowId, &oldRow, &error_) && toStoredRow(def, r, &newRow, &error_) &&
-                    updateRow(def, oldRow, newRow, 0, &error_);
+    const bool ok = (rules ? readRow(def, r.rowId, &oldRow, &error_) : rowExists(def, r.rowId, &error_)) &&
+                    toStoredRow(def, r, &newRow, &error_) &&
+                    updateRow(def, rules ? oldRow : newRow, newRow, 0, &error_);
+    if (!ok) {
+        Database::rollback();
+        return false;
+    }
+    return Database::commit(&error_);
+}
+
+bool Table::putFields(const Record& r, const QStringList& fields) {
+    if (!ready())
+        return false;
+    const TableDef& def = *findTable(label_);
+    QStringList sets;
+    QVector<QVariant> values;
+    for (const QString& name : fields) {
+        const FieldDef* f = def.field(name);
+        if (!f) {
+            error_ = makeError(code::InvalidKey,
+                               QStringLiteral("El campo %1 no existe en la tabla %2.").arg(name, def.label));
+            return false;
+        }
+        if (keyOrLinkField(def, f->name))
+            return put(r);
+        QVariant v;
+        if (!toStored(*f, r.value(f->name), &v, def.label, &error_))
+            return false;
+        sets << q(f->name) + QStringLiteral(" = ?");
+        values << v;
+    }
+    if (!Database::begin(&error_))
+        return false;
+    bool ok = rowExists(def, r.rowId, &error_);
+    if (ok && !sets.isEmpty()) {
+        Statement st(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                         .arg(q(def.storedIn()), sets.join(QLatin1String(", "))));
+        st.bind(values << QVariant(r.rowId));
+        ok = exec(st.query(), QStringLiteral("cambiar un registro de %1").arg(def.label), &error_);
+    }
     if (!ok) {
         Database::rollback();
         return false;

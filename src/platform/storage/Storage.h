@@ -16,11 +16,13 @@
 // an upgrade check has no row there. Never VACUUM the file: row positions (rowId) must stay stable.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 namespace vexa::storage {
@@ -94,6 +96,29 @@ public:
     static void rollback();
 };
 
+namespace detail {
+class Statement;
+}
+
+// A prepared statement of the calling thread's connection, kept for its SQL text and used again by the next
+// KeptStatement of the same text (the table layer keeps its own statements the same way). For statements
+// outside the dictionary's tables that run for every sale. Reset when the KeptStatement ends; bind every
+// placeholder by position, since the values of the previous use are still set.
+class KeptStatement {
+public:
+    explicit KeptStatement(const QString& sql);
+    ~KeptStatement();
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+
+    bool prepared() const; // false with the reason in query().lastError()
+    QSqlQuery& query();
+    void bind(const QVector<QVariant>& values);
+
+private:
+    std::unique_ptr<detail::Statement> st_;
+};
+
 enum class Order { Ascending, Descending };
 
 // Access to one table on the calling thread. The table is created when first opened and upgraded there
@@ -113,6 +138,10 @@ public:
     bool add(Record& r);
     // Writes the row r.rowId back (changing a parent's linking fields is carried to its children).
     bool put(const Record& r);
+    // Writes back only `fields` of the row r.rowId; its other stored values stay as they are. For a wide row
+    // of which one value changes (the document counter of Configuracion). When a listed field belongs to a
+    // unique key or links a relation's children, the whole row is written with put() and its checks.
+    bool putFields(const Record& r, const QStringList& fields);
     // Deletes the row r.rowId (refused while a restricting relation has children).
     bool remove(const Record& r);
     // The field validations declared for the table (Configuracion's lists), then add / put.
@@ -157,6 +186,7 @@ public:
         return true;
     }
     bool put(const Row& row) { return table_.put(row.toRecord()); }
+    bool putFields(const Row& row, const QStringList& fields) { return table_.putFields(row.toRecord(), fields); }
     bool remove(const Row& row) { return table_.remove(row.toRecord()); }
     std::optional<Row> get(const QString& keyName, const QVariantList& values) {
         if (auto r = table_.get(keyName, values))

@@ -105,15 +105,41 @@ bool fromStored(const FieldDef& f, const QVariant& v, QVariant* out, const QStri
     return true;
 }
 
-QString columnList(const TableDef& def) {
-    thread_local QHash<const TableDef*, QString> lists;
-    auto it = lists.constFind(&def);
-    if (it != lists.constEnd())
+QString keptText(const void* owner, KeptText kind, const std::function<QString()>& build) {
+    thread_local QHash<QPair<const void*, int>, QString> texts;
+    const QPair<const void*, int> key(owner, int(kind));
+    auto it = texts.constFind(key);
+    if (it != texts.constEnd())
         return *it;
-    QStringList cols;
-    for (const FieldDef& f : def.fields)
-        cols << q(f.name);
-    return lists.insert(&def, cols.join(QLatin1String(", "))).value();
+    return texts.insert(key, build()).value();
+}
+
+QString columnList(const TableDef& def) {
+    return keptText(&def, KeptText::Columns, [&] {
+        QStringList cols;
+        for (const FieldDef& f : def.fields)
+            cols << q(f.name);
+        return cols.join(QLatin1String(", "));
+    });
+}
+
+QString insertSql(const TableDef& def) {
+    return keptText(&def, KeptText::Insert, [&] {
+        QStringList marks;
+        for (int i = 0; i < def.fields.size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(q(def.storedIn()), columnList(def), marks.join(QLatin1String(", ")));
+    });
+}
+
+QString updateSql(const TableDef& def) {
+    return keptText(&def, KeptText::Update, [&] {
+        QStringList sets;
+        for (const FieldDef& f : def.fields)
+            sets << q(f.name) + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(q(def.storedIn()), sets.join(QLatin1String(", ")));
+    });
 }
 
 int fieldIndex(const TableDef& def, const QString& name) {
@@ -178,6 +204,15 @@ bool selectRows(const TableDef& def, const QStringList& fields, const QVector<QV
     return true;
 }
 
+namespace {
+Error rowMissing(const TableDef& def, qint64 rowId) {
+    return makeError(code::RecordNotFound, QStringLiteral("No se encontro el registro %1 en la tabla %2: otro "
+                                                          "proceso lo borro o aun no se ha agregado.")
+                                               .arg(rowId)
+                                               .arg(def.label));
+}
+} // namespace
+
 bool readRow(const TableDef& def, qint64 rowId, StoredRow* out, Error* error) {
     QVector<StoredRow> rows;
     if (rowId > 0) {
@@ -185,16 +220,25 @@ bool readRow(const TableDef& def, qint64 rowId, StoredRow* out, Error* error) {
             return false;
     }
     if (rows.isEmpty()) {
-        setError(error,
-                 makeError(code::RecordNotFound,
-                           QStringLiteral("No se encontro el registro %1 en la tabla %2: otro proceso lo "
-                                          "borro o aun no se ha agregado.")
-                               .arg(rowId)
-                               .arg(def.label)));
+        setError(error, rowMissing(def, rowId));
         return false;
     }
     *out = rows.first();
     return true;
+}
+
+bool rowExists(const TableDef& def, qint64 rowId, Error* error) {
+    if (rowId > 0) {
+        Statement st(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(q(def.storedIn())));
+        QSqlQuery& query = st.query();
+        st.bind({rowId});
+        if (!exec(query, QStringLiteral("leer la tabla %1").arg(def.label), error))
+            return false;
+        if (query.next())
+            return true;
+    }
+    setError(error, rowMissing(def, rowId));
+    return false;
 }
 
 } // namespace vexa::storage::detail

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace vexa::storage::detail {
@@ -125,8 +126,17 @@ struct StoredRow {
     QVector<QVariant> values;
 };
 
-// The table's columns as a SELECT or INSERT lists them; built once per table and thread.
+// The SQL texts that depend only on a table's definition (or one of its keys), built once per thread and
+// kept: a write of a wide row (Configuracion) would otherwise quote and join every column name each time.
+enum class KeptText { Columns, Insert, Update, Unique };
+QString keptText(const void* owner, KeptText kind, const std::function<QString()>& build);
+
+// The table's columns as a SELECT or INSERT lists them.
 QString columnList(const TableDef& def);
+// INSERT of every column (one placeholder per field, in field order).
+QString insertSql(const TableDef& def);
+// UPDATE of every column of the row at rowid (one placeholder per field, then the rowid).
+QString updateSql(const TableDef& def);
 int fieldIndex(const TableDef& def, const QString& name);
 bool toStoredRow(const TableDef& def, const Record& r, StoredRow* out, Error* error);
 bool toRecord(const TableDef& def, const StoredRow& row, Record* out, Error* error);
@@ -135,6 +145,8 @@ bool selectRows(const TableDef& def, const QStringList& fields, const QVector<QV
                 const QString& orderBy, int limit, QVector<StoredRow>* out, Error* error);
 // The row at rowId; RecordNotFound when it is gone.
 bool readRow(const TableDef& def, qint64 rowId, StoredRow* out, Error* error);
+// Whether the row at rowId is there (RecordNotFound, as readRow, when it is gone), without reading it.
+bool rowExists(const TableDef& def, qint64 rowId, Error* error);
 
 // ---- creation and upgrade (Schema.cpp) ------------------------------------------------------------------
 
@@ -152,6 +164,12 @@ bool checkFile(const QString& path, Error* error);
 
 // Refuses a row whose unique key values another row already holds.
 bool checkUnique(const TableDef& def, const StoredRow& row, Error* error);
+// Whether a change of a row of `def` can concern other rows: some relation carries it to (or has it refused
+// by) the children. Without one, a change needs nothing of the old row.
+bool hasUpdateRules(const TableDef& def);
+// Whether the field (its name as the dictionary spells it) belongs to a unique key of `def` or links the
+// children of a relation: a change of it is checked against other rows.
+bool keyOrLinkField(const TableDef& def, const QString& field);
 // Writes a changed row: unique keys checked, the change carried to (or refused by) the children.
 bool updateRow(const TableDef& def, const StoredRow& oldRow, const StoredRow& newRow, int depth,
                Error* error);

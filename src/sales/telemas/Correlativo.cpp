@@ -39,7 +39,7 @@ bool AvanzarCorrelativo(storage::Configuracion* config, QString* error,
             }
             row = *current;
             row.CORRELATIVOACTUAL += 1;
-            if (!table.put(row)) {
+            if (!table.putFields(row, {QStringLiteral("CORRELATIVOACTUAL")})) {
                 failure = table.error();
                 return false;
             }
