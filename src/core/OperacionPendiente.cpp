@@ -92,9 +92,16 @@ template <typename Statement> bool onTable(const QString& what, QSqlQuery& query
     return fail(query, what, error);
 }
 
-QString nombreClase(const QString& c) {
+// The operation as the clerk knows it: the product sold or the service paid, never the window's inner name.
+QString nombreOperacion(const OperacionPendiente& op) {
+    if (op.Clase == clase::Recarga) {
+        if (op.Cia == QLatin1String("FMOVIL"))
+            return QStringLiteral("Recarga Full Movil");
+        if (op.Cia == QLatin1String("TUYO"))
+            return QStringLiteral("Recarga Tuyo");
+        return QStringLiteral("Recarga Kolbi");
+    }
     static const QHash<QString, QString> nombres = {
-        {clase::Recarga, QStringLiteral("Recarga")},
         {clase::PinIce, QStringLiteral("PIN ICE")},
         {clase::TarjetaIce, QStringLiteral("Tarjeta ICE")},
         {clase::PinInternet, QStringLiteral("PIN de internet")},
@@ -107,7 +114,14 @@ QString nombreClase(const QString& c) {
         {clase::PagoSanaa, QStringLiteral("Pago SANAA")},
         {clase::ReversoSanaa, QStringLiteral("Reversion SANAA")},
     };
-    return nombres.value(c, c);
+    const auto n = nombres.constFind(op.Clase);
+    if (n == nombres.constEnd())
+        return op.Clase;
+    // The PIN and card windows sell for several companies: the company the clerk chose.
+    const bool conCompania = op.Clase == clase::PinIce || op.Clase == clase::TarjetaIce ||
+                             op.Clase == clase::PinInternet || op.Clase == clase::VentaPines;
+    return conCompania && !op.Cia.isEmpty() ? n.value() + QStringLiteral(" (") + op.Cia + QLatin1Char(')')
+                                            : n.value();
 }
 } // namespace
 
@@ -195,21 +209,23 @@ QString montoTexto(const OperacionPendiente& op) {
 
 QString detalles(const OperacionPendiente& op) {
     QStringList l;
-    l << nombreClase(op.Clase) + (op.Cia.isEmpty() ? QString() : QStringLiteral(" (") + op.Cia + QLatin1Char(')'));
+    l << nombreOperacion(op);
     auto add = [&l](const char* etiqueta, const QString& v) {
         if (!v.isEmpty())
             l << QString::fromLatin1(etiqueta) + QStringLiteral(": ") + v;
     };
-    add("Producto", op.Producto);
+    // A prize claim is written before the prize is known: its game and receipt, and no amount.
+    const bool premio = op.Clase == clase::PremioJps;
+    add(premio ? "Juego" : "Producto", op.Producto);
     add("Telefono", op.Telefono);
     add("Contrato", op.Contrato);
     add("Aviso", op.Aviso);
-    add("Recibo", op.Recibo);
+    add(premio ? "Comprobante" : "Recibo", op.Recibo);
     add("Identificacion", op.Identidad);
-    l << QStringLiteral("Monto: ") + montoTexto(op);
+    if (!premio)
+        l << QStringLiteral("Monto: ") + montoTexto(op);
     add("Documento", op.Documento);
     add("Vendedor", op.Vendedor);
-    add("Ventana", op.Ventana);
     l << QStringLiteral("Hora: ") + op.Hora.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     return l.join(QLatin1Char('|'));
 }

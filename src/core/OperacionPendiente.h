@@ -65,7 +65,9 @@ QVector<OperacionPendiente> todas(storage::Error* error = nullptr);
 // Amount as the clerk reads it: "1,500.00" colones, "US$ 5.00" dollars.
 QString montoTexto(const OperacionPendiente& op);
 // The details that identify the operation to the clerk, one per line, joined with "|" (the message boxes'
-// line break): kind and company, its numbers, amount, documento, seller, window and time (local).
+// line break): the product or service as the clerk knows it ("Recarga Kolbi", "Pago SANAA"), its numbers,
+// amount (none for a prize claim, whose prize is not known when it is written), documento, seller and time
+// (local).
 QString detalles(const OperacionPendiente& op);
 
 } // namespace vexa::pendientes

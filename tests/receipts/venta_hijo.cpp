@@ -4,7 +4,9 @@
 // "aviso <kind>: <text>".
 //   venta_hijo <folder> <key file> <auth port>:<SANAA port>:<HTTP port> vender <kind> <step>
 //     step: registro (the pending record is committed) | respuesta (a confirming reply is handed to the
-//           recording) | fila (the operation's rows are committed) | recibo (the receipt is written) | ninguno;
+//           recording) | fila (the operation's rows are committed) | recibo (the receipt is written) |
+//           mensaje (the first message to the clerk once the record is committed: a reply that confirms
+//           nothing has been read and dealt with) | ninguno;
 //           the test kills the process itself when its double receives the request ("enviada")
 //   venta_hijo <folder> <key file> <ports> reiniciar
 // Exit code 0 when the run ended by itself; a killed run ends by SIGKILL.
@@ -47,8 +49,13 @@ namespace {
     std::abort();
 }
 
+// Set once the pending record is committed when the run is to die at the clerk's next message.
+bool morirAlDecir = false;
+
 void decir(const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (morirAlDecir)
+        morir();
 }
 
 // The operation's steps after its send, wherever the kind has them.
@@ -79,6 +86,8 @@ struct Pasos {
             QObject::connect(o, &link::OperacionEnVuelo::guardada, [this] {
                 if (paso == QLatin1String("registro"))
                     morir();
+                if (paso == QLatin1String("mensaje"))
+                    morirAlDecir = true;
             });
             QObject::connect(o, &link::OperacionEnVuelo::entregada, [this] {
                 if (paso == QLatin1String("respuesta"))

@@ -244,6 +244,12 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
         contexto_->otraOperacion(operacion, esperaba);
         return;
     }
+    const link::Resultado resultado = link::resultado(doc);
+    if (resultado == link::Resultado::Desconocida) {
+        // No code: whether the receipt was paid is not known. Nothing is recorded; its record stays.
+        contexto_->respuestaSinCodigo();
+        return;
+    }
     PagoRU pago;
     receipts::ResultadoVenta& v = pago.venta;
     v.CiaPedida = QStringLiteral("RU");
@@ -256,13 +262,13 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     v.valor = receipts::decimalFromText(texto(doc, "valor", 20), 2);
     const QString codigo = texto(doc, "errorcode", 20);
     // The refusal box and the print question begin with the code as the reply field holds it: 20 characters.
-    v.errorcode = codigo.trimmed() == QLatin1String("00") ? QStringLiteral("00")
-                                                                : codigo.leftJustified(20, QLatin1Char(' '));
+    v.errorcode = resultado == link::Resultado::Confirmada ? QStringLiteral("00")
+                                                           : codigo.leftJustified(20, QLatin1Char(' '));
     v.errordes = texto(doc, "errordes", 100);
     v.estadorecarga = receipts::numberFromText(texto(doc, "estadorecarga", 20));
     v.detallerecarga = receipts::clip(texto(doc, "detallerecarga", 20));
     // A refusal deletes the payment's record; a confirmed payment deletes it with its rows.
-    if (v.errorcode != QLatin1String("00"))
+    if (resultado == link::Resultado::Rechazada)
         contexto_->operacion().descartar();
     else
         v.pendiente = contexto_->operacion().entregar();
