@@ -167,6 +167,20 @@ bool borrar(qint64 id, storage::Error* error) {
     }, error);
 }
 
+bool anotarDestino(qint64 id, const QString& host, quint16 puerto, storage::Error* error) {
+    QSqlQuery query;
+    return onTable(QStringLiteral("anotar el servidor de"), query, [&](QSqlQuery& q) {
+        if (!q.prepare(QStringLiteral("UPDATE OperacionPendiente SET Datos = json_set(Datos, '$.%1', ?, '$.%2', ?) "
+                                      "WHERE Id = ?")
+                           .arg(DatoHost, DatoPuerto)))
+            return false;
+        q.addBindValue(text(host));
+        q.addBindValue(int(puerto));
+        q.addBindValue(id);
+        return q.exec();
+    }, error);
+}
+
 QVector<OperacionPendiente> todas(storage::Error* error) {
     QVector<OperacionPendiente> out;
     QSqlQuery query;

@@ -59,6 +59,11 @@ struct OperacionPendiente {
 // Writes `op` and sets op.Id.
 bool guardar(OperacionPendiente& op, storage::Error* error = nullptr);
 bool borrar(qint64 id, storage::Error* error = nullptr);
+// Keeps in record `id`'s Datos the host and port its request went out to (Datos "Host" and "Puerto"), so a
+// re-query reaches the same server even when the hosts moved since.
+bool anotarDestino(qint64 id, const QString& host, quint16 puerto, storage::Error* error = nullptr);
+inline const QString DatoHost = QStringLiteral("Host");
+inline const QString DatoPuerto = QStringLiteral("Puerto");
 // Every record, oldest first.
 QVector<OperacionPendiente> todas(storage::Error* error = nullptr);
 

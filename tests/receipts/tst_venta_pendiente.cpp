@@ -293,6 +293,63 @@ class TestVentaPendiente : public QObject {
             QVERIFY(!r.motivo().isEmpty());
     }
 
+    // The record keeps the host and port the top-up went to, and the next start asks there first, though the
+    // operator's pool has moved to another server since.
+    void requeryGoesFirstWhereTheSaleWent() {
+        server_->setReply("ta_ice_rec", ScriptedReply::silent());
+        {
+            testing::KolbiRig rig(glo_, deployment_, port_);
+            rig.vender("88887777", 1000);
+            QTRY_COMPARE(server_->requests().size(), 1);
+            QTRY_VERIFY(vexa::pendientes::todas().value(0).Datos.contains(vexa::pendientes::DatoPuerto));
+            rig.controller().cerrando(); // the window goes; the record stays
+        }
+        const auto quedan = vexa::pendientes::todas();
+        QCOMPARE(quedan.size(), 1);
+        QCOMPARE(quedan[0].Datos.value("Host").toString(), QString("127.0.0.1"));
+        QCOMPARE(quedan[0].Datos.value("Puerto").toInt(), int(port_));
+
+        AuthServerDouble otro; // where the Kolbi pool points at the next start
+        const quint16 otroPuerto = otro.listen();
+        QVERIFY(otroPuerto != 0);
+        server_->setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "5816")));
+        otro.setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "0", "14")));
+        testing::KolbiRig rig(glo_, deployment_, otroPuerto);
+        EntornoReconsulta e;
+        e.recibos = &rig.recibos();
+        ReconsultaPendientes r(glo_, e);
+        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
+        r.consultar(quedan[0]);
+        QTRY_COMPARE(terminada.size(), 1);
+        QCOMPARE(terminada[0][0].value<ReconsultaPendientes::Resultado>(), ReconsultaPendientes::Resultado::Registrada);
+        QCOMPARE(server_->requests().size(), 2);
+        QCOMPARE(server_->requests()[1].operation, QString("reconsulta"));
+        QVERIFY(otro.requests().isEmpty());
+        QCOMPARE(filas().size(), 1);
+        QVERIFY(vexa::pendientes::todas().isEmpty());
+    }
+
+    // A record without a host (written before the host was kept, or the write failed) is asked about on the
+    // operator's pool.
+    void requeryWithoutAHostTakesTheOperatorsPool() {
+        auto record = recarga(816, "88881111");
+        QVERIFY(vexa::pendientes::guardar(record));
+        AuthServerDouble otro;
+        const quint16 otroPuerto = otro.listen();
+        QVERIFY(otroPuerto != 0);
+        otro.setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88881111", 1000, "5816")));
+        testing::KolbiRig rig(glo_, deployment_, otroPuerto);
+        EntornoReconsulta e;
+        e.recibos = &rig.recibos();
+        ReconsultaPendientes r(glo_, e);
+        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
+        r.consultar(record);
+        QTRY_COMPARE(terminada.size(), 1);
+        QCOMPARE(terminada[0][0].value<ReconsultaPendientes::Resultado>(), ReconsultaPendientes::Resultado::Registrada);
+        QCOMPARE(otro.requests().size(), 1);
+        QVERIFY(server_->requests().isEmpty());
+    }
+
     // A sale whose row is there already (it was recorded, then the terminal stopped before the record went)
     // is not recorded again: the record goes, nothing is printed.
     void confirmedSaleAlreadyRecordedIsNotRecordedTwice() {

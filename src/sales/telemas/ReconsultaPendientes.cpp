@@ -61,6 +61,14 @@ void ReconsultaPendientes::consultar(const pendientes::OperacionPendiente& recar
     id.detallista = actual_.Documento.left(actual_.Documento.lastIndexOf(QLatin1Char('-')));
     link::Route route = link::Route::ConectarServidorOperador(tipoDe(actual_.Cia));
     route.silent = true;
+    // First where the sale went, though a configuration reply may have moved the hosts since; then the
+    // operator's fail-over as for a sale.
+    const QString host = actual_.Datos.value(pendientes::DatoHost).toString().trimmed();
+    const int puerto = actual_.Datos.value(pendientes::DatoPuerto).toInt();
+    if (!host.isEmpty() && puerto > 0 && puerto <= 65535) {
+        route.firstHost = [host](const ProcessState&) { return host; };
+        route.firstPort = quint16(puerto);
+    }
     // The link answers later: through the dispatcher, or through failed() (then sinRespuesta()).
     link_->send(route, link::reconsulta(id.clipped(), actual_.Correlativo));
 }
