@@ -117,11 +117,10 @@ QString nombreOperacion(const OperacionPendiente& op) {
     const auto n = nombres.constFind(op.Clase);
     if (n == nombres.constEnd())
         return op.Clase;
-    // The PIN and card windows sell for several companies: the company the clerk chose.
-    const bool conCompania = op.Clase == clase::PinIce || op.Clase == clase::TarjetaIce ||
-                             op.Clase == clase::PinInternet || op.Clase == clase::VentaPines;
-    return conCompania && !op.Cia.isEmpty() ? n.value() + QStringLiteral(" (") + op.Cia + QLatin1Char(')')
-                                            : n.value();
+    // With the company, unless the name says it already.
+    return op.Cia.isEmpty() || n.value().contains(op.Cia, Qt::CaseInsensitive)
+               ? n.value()
+               : n.value() + QStringLiteral(" (") + op.Cia + QLatin1Char(')');
 }
 } // namespace
 

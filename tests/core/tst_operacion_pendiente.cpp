@@ -102,7 +102,10 @@ class TestOperacionPendiente : public QObject {
                                      << qint64(0) << "Cambio de premio JPS|Juego: Loteria Nacional|Comprobante: 77001";
         QTest::newRow("Registro Unico") << clase::RegistroUnico << "RU" << "wnJPS" << "Recoleccion" << "T-1"
                                         << qint64(500000)
-                                        << "Pago Registro Unico|Producto: Recoleccion|Recibo: T-1|Monto: 5,000.00";
+                                        << "Pago Registro Unico (RU)|Producto: Recoleccion|Recibo: T-1|Monto: 5,000.00";
+        QTest::newRow("Yuplon") << clase::Yuplon << "YUPLON" << "wnVerOferta" << "Cena para dos" << "YU1002"
+                                << qint64(1500000)
+                                << "Cupon Yuplon|Producto: Cena para dos|Recibo: YU1002|Monto: 15,000.00";
     }
     void detailsNameWhatTheClerkSold() {
         QFETCH(QString, clase);

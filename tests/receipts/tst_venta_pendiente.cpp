@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 using namespace vexa;
 using namespace vexa::telemas;
 using vexa::fakes::AuthServerDouble;
@@ -55,6 +57,23 @@ class TestVentaPendiente : public QObject {
     void cleanup() {
         server_.reset();
         terminal_.reset();
+    }
+
+    // Re-queries `record` as the next start does, the operator's pool on `puerto`: its result (none when it
+    // never ended), and the refusal's text in *motivo.
+    std::optional<ReconsultaPendientes::Resultado> reconsultar(const vexa::pendientes::OperacionPendiente& record,
+                                                               quint16 puerto, QString* motivo = nullptr) {
+        testing::KolbiRig rig(glo_, deployment_, puerto);
+        EntornoReconsulta e;
+        e.recibos = &rig.recibos();
+        ReconsultaPendientes r(glo_, e);
+        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
+        r.consultar(record);
+        if (!QTest::qWaitFor([&] { return !terminada.isEmpty(); }, 20000))
+            return std::nullopt;
+        if (motivo)
+            *motivo = r.motivo();
+        return terminada[0][0].value<ReconsultaPendientes::Resultado>();
     }
 
     // The record is there, with the sale's values, from the counter's commit until the reply.
@@ -278,19 +297,12 @@ class TestVentaPendiente : public QObject {
         auto record = recarga(816, "88887777");
         QVERIFY(vexa::pendientes::guardar(record));
         server_->setReply("reconsulta", ScriptedReply::whole(respuesta));
-        testing::KolbiRig rig(glo_, deployment_, port_);
-        EntornoReconsulta e;
-        e.recibos = &rig.recibos();
-        ReconsultaPendientes r(glo_, e);
-        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
-        r.consultar(record);
-        QTRY_COMPARE(terminada.size(), 1);
-        QCOMPARE(terminada[0][0].value<R>(), esperado);
+        QString motivo;
+        QCOMPARE(reconsultar(record, port_, &motivo), std::optional<R>(esperado));
         QCOMPARE(filas().size(), esperado == R::Registrada ? 1 : 0);
         // A refusal is reported for the start-up check to end the record with a word to the clerk.
         QCOMPARE(quedan(), esperado == R::Registrada ? 0 : 1);
-        if (esperado == R::Rechazada)
-            QVERIFY(!r.motivo().isEmpty());
+        QCOMPARE(motivo.isEmpty(), esperado != R::Rechazada);
     }
 
     // The record keeps the host and port the top-up went to, and the next start asks there first, though the
@@ -314,14 +326,7 @@ class TestVentaPendiente : public QObject {
         QVERIFY(otroPuerto != 0);
         server_->setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "5816")));
         otro.setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "0", "14")));
-        testing::KolbiRig rig(glo_, deployment_, otroPuerto);
-        EntornoReconsulta e;
-        e.recibos = &rig.recibos();
-        ReconsultaPendientes r(glo_, e);
-        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
-        r.consultar(quedan[0]);
-        QTRY_COMPARE(terminada.size(), 1);
-        QCOMPARE(terminada[0][0].value<ReconsultaPendientes::Resultado>(), ReconsultaPendientes::Resultado::Registrada);
+        QCOMPARE(reconsultar(quedan[0], otroPuerto), std::optional(ReconsultaPendientes::Resultado::Registrada));
         QCOMPARE(server_->requests().size(), 2);
         QCOMPARE(server_->requests()[1].operation, QString("reconsulta"));
         QVERIFY(otro.requests().isEmpty());
@@ -338,14 +343,7 @@ class TestVentaPendiente : public QObject {
         const quint16 otroPuerto = otro.listen();
         QVERIFY(otroPuerto != 0);
         otro.setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88881111", 1000, "5816")));
-        testing::KolbiRig rig(glo_, deployment_, otroPuerto);
-        EntornoReconsulta e;
-        e.recibos = &rig.recibos();
-        ReconsultaPendientes r(glo_, e);
-        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
-        r.consultar(record);
-        QTRY_COMPARE(terminada.size(), 1);
-        QCOMPARE(terminada[0][0].value<ReconsultaPendientes::Resultado>(), ReconsultaPendientes::Resultado::Registrada);
+        QCOMPARE(reconsultar(record, otroPuerto), std::optional(ReconsultaPendientes::Resultado::Registrada));
         QCOMPARE(otro.requests().size(), 1);
         QVERIFY(server_->requests().isEmpty());
     }
