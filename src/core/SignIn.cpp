@@ -57,7 +57,7 @@ AreaSignIn signInToArea(ProcessState& state, const QString& area, const QString&
     }
     result.rights = login::ds_Allowed(area, state.APPNUM, 0);
     if ((result.rights & 1) == 0) {
-        login::ds_SecwinMessage(QStringLiteral("AccessRestricted"));
+        login::ds_SecwinAccessRestricted(area, kit.areaItems(area).value(0, QStringLiteral("Access")));
         result.signIn.end();
         result.rights = 0;
         return result;

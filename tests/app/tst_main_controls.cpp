@@ -39,6 +39,9 @@ class TestMainControls : public QObject {
         row("SUPERVISORIMPORTARUSUARIOS", "Importar Usuarios", "SUPERVISOR", 4, "ImportarUsuarios", "",
             O::Modal, R::None);
         row("SUPERVISORCONFIG", "Impresora", "SUPERVISOR", 4, "wnConfiguracion", "", O::Modal, R::None);
+        // The operations the start could not settle, for a supervisor to check again or end.
+        row("SUPERVISOROPERACIONESPENDIENTES", "Operaciones pendientes", "SUPERVISOR", 4, "wnRevisionPendientes",
+            "", O::Modal, R::BothLogs);
         row("REPORTES", "&Acciones", "", 0, "", "", O::None, R::None);
         row("ACCIONESTIGORECARGA", "Tigo Recarga", "REPORTES", 0, "wnTigoRecarga", "", O::Modal, R::LocalLog);
         row("SUPERVISORREIMPRIMIRULTIMOBOLETO", "Reimprimir de boletos", "REPORTES", 16,
@@ -105,7 +108,7 @@ class TestMainControls : public QObject {
         QStringList names;
         for (const MainControl& c : mainControls())
             names << c.name;
-        QCOMPARE(names.size(), 37);
+        QCOMPARE(names.size(), 38);
         QCOMPARE(names.first(), QString("SUPERVISOR"));
         QCOMPARE(names.indexOf("BTNVENTAZUN") + 12, names.indexOf("BTNVENTATIGO"));
         QCOMPARE(names.last(), QString("BUTTON41"));

@@ -86,7 +86,7 @@ private slots:
         auto c = nuevo();
         QVERIFY(!c->abrir());
         QCOMPARE(mensajes_.size(), 1);
-        QCOMPARE(mensajes_[0].texto, login::LoginKit::messageText("AccessRestricted"));
+        QCOMPARE(mensajes_[0].texto, login::LoginKit::accessRestrictedText("Main", "Menu Supervisor"));
     }
 
     void abreElRegistro1Existente() {

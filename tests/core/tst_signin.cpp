@@ -121,8 +121,11 @@ class TestLoginSignIn : public QObject {
         QVERIFY(!sanaa.opened);
         QCOMPARE(ui->messages.size(), 1);
         QCOMPARE(ui->messages.first().first, QStringLiteral("AccessRestricted"));
+        // it says which right is missing and who gives it
         QCOMPARE(ui->messages.first().second,
-                 QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana."));
+                 QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana.\nFalta el derecho "
+                                "\"Access\" del area \"wnPagoSanaa\". Un supervisor (derecho \"Menu Supervisor\" "
+                                "del area Main) puede darlo: abre esta ventana con su usuario y pulsa Ctrl+F8."));
         // luis's sign-in was ended and taken off the queue at once
         QCOMPARE(state.colaAPPNUM, QVector<qint64>{main.signIn.handle()});
         QCOMPARE(state.APPNUM, main.signIn.handle());

@@ -52,6 +52,28 @@ UpdateFeed signedFeed(const TestKey& key, const QString& version = "1.28.9") {
     return f;
 }
 
+// The web-engine module of the tests' version 1.28.9 and its SHA-256 (from sha256sum).
+const QByteArray ModuleBytes = "modulo 1.28.9\n";
+const char* const ModuleSha = "b23a0c6327ad7361c8c6ff2d6fcb9815d3835772ddbb3d16e757b773062c41c9";
+const char* const ModuleName = "libvexa-webengine.so";
+
+// Version 1.28.9 of the program and its module, signed together.
+UpdateFeed signedKit(const TestKey& key) {
+    UpdateFeed f;
+    f.programa = "VEXA";
+    f.version = "1.28.9";
+    f.tamano = "12";
+    f.sha256 = FileSha;
+    f.archivos = {FeedFile{ModuleName, "14", ModuleSha}};
+    f.firma = signFeed(f, key.secretKey);
+    return f;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no existe)");
+}
+
 } // namespace
 
 class TestUpdate : public QObject {
@@ -81,9 +103,12 @@ class TestUpdate : public QObject {
         return e;
     }
 
-    std::unique_ptr<SafeDownloadController> download(const QString& p2, const QString& p3) {
+    // The download window's logic, opened with p2 and p3 (on another environment, another program address).
+    std::unique_ptr<SafeDownloadController> download(const QString& p2, const QString& p3,
+                                                     std::optional<KitEnvironment> e = {},
+                                                     const QString& program = "/vexa") {
         auto c = std::make_unique<SafeDownloadController>(
-            object_, environment(), web_.url("/vexa.xml"), web_.url("/vexa"), "1", p2, p3,
+            object_, e ? *e : environment(), web_.url("/vexa.xml"), web_.url(program), "1", p2, p3,
             [this](int n) { posted_ << n; });
         return c;
     }
@@ -91,6 +116,12 @@ class TestUpdate : public QObject {
     void serve(const UpdateFeed& feed, const QByteArray& file = FileBytes) {
         web_.route("/vexa.xml", HttpResponse::ok(feed.toXml()));
         web_.route("/vexa", HttpResponse::ok(file, "application/octet-stream"));
+    }
+
+    static void writeTo(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
     }
 
     static void waitFor(SafeDownloadController& c, SafeDownloadController::Estado e) {
@@ -352,6 +383,200 @@ class TestUpdate : public QObject {
         c->iniciar();
         QTRY_COMPARE_WITH_TIMEOUT(launcher_.starts.size(), 1, 5000);
         QCOMPARE(posted_, QList<int>{InstallerStarted});
+    }
+
+    // ---- an update that carries several files of the installation ----
+
+    // The signature covers every file's name, size and hash after the program's four lines; a version file
+    // without files (the single-file form) is signed and read as before.
+    void everyFileIsSigned() {
+        const UpdateFeed f = signedKit(key_);
+        QCOMPARE(f.signedBytes(),
+                 QByteArray("VEXA\n1.28.9\n12\n0738a8a3e47f8a2ca375ee82894dd65572e0bdbdd04e278c968bb54bd44781fd\n"
+                            "libvexa-webengine.so\n14\n"
+                            "b23a0c6327ad7361c8c6ff2d6fcb9815d3835772ddbb3d16e757b773062c41c9\n"));
+        QCOMPARE(sha256Hex(ModuleBytes), QString(ModuleSha));
+        QVERIFY(f.verify(key_.publicKey));
+        const auto read = readFeed(f.toXml());
+        QVERIFY(read);
+        QCOMPARE(*read, f);
+        QVERIFY(read->verify(key_.publicKey));
+
+        // A single-file version file as the server has always served it.
+        const QByteArray single = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actualizacion>\n"
+                                  "  <programa>VEXA</programa>\n  <version>1.28.9</version>\n  <tamano>12</tamano>\n"
+                                  "  <sha256>0738a8a3e47f8a2ca375ee82894dd65572e0bdbdd04e278c968bb54bd44781fd</sha256>\n"
+                                  "  <firma>" + signedFeed(key_).firma.toLatin1() + "</firma>\n</actualizacion>\n";
+        const auto old = readFeed(single);
+        QVERIFY(old);
+        QVERIFY(old->archivos.isEmpty());
+        QVERIFY(old->verify(key_.publicKey));
+    }
+
+    // A file's name, size or hash changed, a file dropped or added: the signature fails. A name that is no
+    // plain file name of the program's folder fails even when the key signed it.
+    void fileChangesBreakTheSignature_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("resign");
+        QTest::newRow("name") << "name" << "libvexa-webengine.so.1" << false;
+        QTest::newRow("size") << "size" << "" << false;
+        QTest::newRow("hash") << "hash" << "" << false;
+        QTest::newRow("dropped") << "dropped" << "" << false;
+        QTest::newRow("added") << "added" << "safeupdateinstaller" << false;
+        QTest::newRow("signed, parent folder") << "name" << "../libvexa-webengine.so" << true;
+        QTest::newRow("signed, folder") << "name" << "lib/libvexa-webengine.so" << true;
+        QTest::newRow("signed, dot dot") << "name" << ".." << true;
+        QTest::newRow("signed, hidden") << "name" << ".bashrc" << true;
+        QTest::newRow("signed, empty") << "name" << "" << true;
+        QTest::newRow("signed, blank") << "name" << "libvexa webengine.so" << true;
+        QTest::newRow("signed, backup") << "name" << "vexa.bak" << true;
+        QTest::newRow("signed, download") << "name" << "vexa.descarga" << true;
+        QTest::newRow("signed, twice") << "twice" << "" << true;
+    }
+    void fileChangesBreakTheSignature() {
+        QFETCH(QString, what);
+        QFETCH(QString, name);
+        QFETCH(bool, resign);
+        UpdateFeed f = signedKit(key_);
+        if (what == "name")
+            f.archivos[0].nombre = name;
+        else if (what == "size")
+            f.archivos[0].tamano = "15";
+        else if (what == "hash")
+            f.archivos[0].sha256[3] = f.archivos[0].sha256[3] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+        else if (what == "dropped")
+            f.archivos.clear();
+        else if (what == "added")
+            f.archivos.append(FeedFile{name, "12", FileSha});
+        else if (what == "twice")
+            f.archivos.append(f.archivos[0]);
+        if (resign)
+            f.firma = signFeed(f, key_.secretKey);
+        QVERIFY(!f.verify(key_.publicKey));
+        const auto read = readFeed(f.toXml());
+        QVERIFY(read);
+        QVERIFY(!read->verify(key_.publicKey));
+        QVERIFY(!isPlainFileName(name) || what != "name" || !resign);
+    }
+
+    // Version 1.28.9 of the program and its module: both downloaded from beside each other, checked, and
+    // handed to the installer together; the module's download goes beside the program.
+    void theModuleTravelsWithTheProgram() {
+        writeTo(dir_->filePath(ModuleName), "modulo 1.28.8\n");
+        web_.route("/vexa.xml", HttpResponse::ok(signedKit(key_).toXml()));
+        web_.route("/actualizacion/vexa", HttpResponse::ok(FileBytes, "application/octet-stream"));
+        web_.route("/actualizacion/libvexa-webengine.so", HttpResponse::ok(ModuleBytes, "application/octet-stream"));
+        KitEnvironment e = environment();
+        e.companions = {ModuleName};
+        auto download = this->download("", "0", e, "/actualizacion/vexa?canal=1");
+        SafeDownloadController& c = *download;
+        c.iniciar();
+        waitFor(c, SafeDownloadController::Estado::Oferta);
+        c.si();
+        waitFor(c, SafeDownloadController::Estado::Instalar);
+        const QString stagedModule = dir_->filePath(QString(ModuleName) + ".descarga");
+        QCOMPARE(contents(c.kit().staged()), FileBytes);
+        QCOMPARE(contents(stagedModule), ModuleBytes);
+        QCOMPARE(QFile::permissions(stagedModule) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(c.vista().total, qint64(12 + 14));
+        QStringList paths;
+        for (const auto& r : web_.requests())
+            paths << r.path();
+        QCOMPARE(paths, QStringList({"/vexa.xml", "/actualizacion/vexa", "/actualizacion/libvexa-webengine.so"}));
+        // Nothing of the installation has changed yet.
+        QCOMPARE(contents(dir_->filePath("vexa")), QByteArray("vexa 1.28.8\n"));
+        QCOMPARE(contents(dir_->filePath(ModuleName)), QByteArray("modulo 1.28.8\n"));
+
+        c.instalar();
+        QCOMPARE(launcher_.starts.size(), 1);
+        QCOMPARE(launcher_.starts[0].program, QString("/opt/vexa/safeupdateinstaller"));
+        const auto h = Handoff::read(launcher_.starts[0].arguments[0]);
+        QVERIFY(h);
+        QCOMPARE(h->staged, c.kit().staged());
+        QCOMPARE(h->program, dir_->filePath("vexa"));
+        QCOMPARE(h->files, QVector<HandoffFile>({{stagedModule, ModuleSha, dir_->filePath(ModuleName)}}));
+    }
+
+    // A module that does not match its signed size or hash, or is not there: nothing is staged, nothing
+    // started, the installation as it was.
+    void aModuleThatFailsItsCheckChangesNothing_data() {
+        QTest::addColumn<HttpResponse>("module");
+        QTest::addColumn<QString>("shown");
+        QByteArray other = ModuleBytes;
+        other[7] = '2';
+        QTest::newRow("other bytes") << HttpResponse::ok(other) << "suma de verificacion";
+        QTest::newRow("shorter") << HttpResponse::ok(ModuleBytes.left(13)) << "tamano";
+        QTest::newRow("longer") << HttpResponse::ok(ModuleBytes + "x") << "tamano";
+        QTest::newRow("missing") << HttpResponse::withStatus(404, "Not Found") << "No se pudo descargar";
+    }
+    void aModuleThatFailsItsCheckChangesNothing() {
+        QFETCH(HttpResponse, module);
+        QFETCH(QString, shown);
+        writeTo(dir_->filePath(ModuleName), "modulo 1.28.8\n");
+        serve(signedKit(key_));
+        web_.route("/libvexa-webengine.so", module);
+        auto c = download("", "0");
+        c->iniciar();
+        waitFor(*c, SafeDownloadController::Estado::Oferta);
+        c->si();
+        waitFor(*c, SafeDownloadController::Estado::Resultado);
+        QVERIFY2(c->vista().status.contains(shown), qPrintable(c->vista().status));
+        QVERIFY(c->vista().status.contains(ModuleName));
+        c->ok();
+        QVERIFY(launcher_.starts.isEmpty());
+        QVERIFY(posted_.isEmpty());
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList({ModuleName, "quorest.ini", "vexa"}));
+        QCOMPARE(contents(dir_->filePath("vexa")), QByteArray("vexa 1.28.8\n"));
+        QCOMPARE(contents(dir_->filePath(ModuleName)), QByteArray("modulo 1.28.8\n"));
+    }
+
+    // A newer version that leaves the installation's module behind is refused: the new program would refuse
+    // the old module.
+    void aVersionWithoutTheInstalledModuleIsRefused() {
+        writeTo(dir_->filePath(ModuleName), "modulo 1.28.8\n");
+        serve(signedFeed(key_));
+        KitEnvironment e = environment();
+        e.companions = {ModuleName};
+        auto download = this->download("", "1", e);
+        SafeDownloadController& c = *download;
+        c.iniciar();
+        waitFor(c, SafeDownloadController::Estado::Resultado);
+        QVERIFY2(c.vista().status.contains("no trae libvexa-webengine.so"), qPrintable(c.vista().status));
+        QVERIFY(posted_.isEmpty());
+        QVERIFY(!QFile::exists(c.kit().stagingPath()));
+    }
+
+    // An update that carries the installer runs that installer, from its verified download, and has it swap
+    // its own file last.
+    void anUpdatedInstallerRunsFromItsDownload() {
+        const QByteArray installer = "instalador 1.28.9\n";
+        UpdateFeed f = signedKit(key_);
+        f.archivos.prepend(FeedFile{"safeupdateinstaller", QString::number(installer.size()), sha256Hex(installer)});
+        f.firma = signFeed(f, key_.secretKey);
+        serve(f);
+        web_.route("/libvexa-webengine.so", HttpResponse::ok(ModuleBytes));
+        web_.route("/safeupdateinstaller", HttpResponse::ok(installer));
+        KitEnvironment e = environment();
+        e.installer = dir_->filePath("safeupdateinstaller");
+        auto download = this->download("", "0", e);
+        SafeDownloadController& c = *download;
+        c.iniciar();
+        waitFor(c, SafeDownloadController::Estado::Oferta);
+        c.si();
+        waitFor(c, SafeDownloadController::Estado::Instalar);
+        c.instalar();
+        QCOMPARE(launcher_.starts.size(), 1);
+        const QString stagedInstaller = dir_->filePath("safeupdateinstaller.descarga");
+        QCOMPARE(launcher_.starts[0].program, stagedInstaller);
+        QCOMPARE(contents(stagedInstaller), installer);
+        QVERIFY(QFileInfo(stagedInstaller).isExecutable());
+        const auto h = Handoff::read(launcher_.starts[0].arguments[0]);
+        QVERIFY(h);
+        QCOMPARE(h->files.size(), 2);
+        QCOMPARE(h->files[0].target, dir_->filePath(ModuleName));
+        QCOMPARE(h->files[1].target, dir_->filePath("safeupdateinstaller"));
+        QCOMPARE(h->files[1].staged, stagedInstaller);
     }
 
     // ---- when automatic looks are due ----

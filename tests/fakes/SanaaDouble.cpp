@@ -132,6 +132,15 @@ QByteArray SanaaDouble::respuestaDe(const Factura* f, const QString& mensaje, co
 QByteArray SanaaDouble::responder(const QByteArray& q) {
     const QByteArray tipo = q.left(2);
     const QString banco = QString::fromLatin1(q.mid(37, 1));
+    if (tipo == "00" || tipo == "01" || tipo == "21") {
+        const qint64 enviada = numero(q.mid(33, 4));
+        if (secuencia == 0)
+            secuencia = enviada;
+        else if (enviada != secuencia)
+            fueraDeSecuencia << q;
+    } else if (tipo == "11" && secuencia != 0) {
+        secuencia = secuencia % 999 + 1; // every payment answered counts
+    }
     if (tipo == "00" || tipo == "01") {
         const qint64 n = tipo == "00" ? numero(q.mid(2, 10)) : numero(q.mid(2, 15));
         const Factura* f = nullptr;
@@ -141,7 +150,7 @@ QByteArray SanaaDouble::responder(const QByteArray& q) {
         QByteArray r = f ? respuestaDe(f,
                                        f->pagado ? QStringLiteral("AVISO YA PAGADO")
                                                  : QStringLiteral("CONSULTA EXITOSA"),
-                                       {}, banco)
+                                       f->pagado ? f->confirmacion : QString(), banco)
                          : respuestaDe(nullptr, QStringLiteral("AVISO O CUENTA NO EXISTE"), {}, banco);
         for (const auto& [posicion, bytes] : parchesConsulta)
             r.replace(posicion - 1, bytes.size(), bytes);
@@ -158,12 +167,14 @@ QByteArray SanaaDouble::responder(const QByteArray& q) {
         if (rechazarPagos || f->pagado || texto(f->bcid, 20) != q.mid(17, 20))
             return respuestaDe(f, f->pagado ? QStringLiteral("AVISO YA PAGADO") : mensajeRechazo, {}, banco);
         f->pagado = true;
-        return respuestaDe(f, QStringLiteral("PAGO EXITOSO"), QString::number(siguienteConfirmacion++), banco);
+        f->confirmacion = QString::number(siguienteConfirmacion++);
+        return respuestaDe(f, QStringLiteral("PAGO EXITOSO"), f->confirmacion, banco);
     }
     if (tipo == "21") {
         if (!f || !f->pagado)
             return respuestaDe(f, QStringLiteral("AVISO NO TIENE PAGO"), {}, banco);
         f->pagado = false;
+        f->confirmacion.clear();
         return respuestaDe(f, mensajeReverso, {}, banco);
     }
     return respuestaDe(nullptr, QStringLiteral("TIPO DE MENSAJE INVALIDO"), {}, banco);

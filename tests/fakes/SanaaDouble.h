@@ -33,6 +33,7 @@ class SanaaDouble : public QObject {
         bool pagado = false;
         QByteArray marcaPagado = "1"; // the paid flag (position 152) of a bill already paid
         QString bcid; // the transaction code handed out with the bill
+        QString confirmacion; // the confirmation of its payment, sent back by a consult of the paid bill
     };
 
     enum class Modo {
@@ -63,6 +64,12 @@ class SanaaDouble : public QObject {
     QList<QPair<int, QByteArray>> parchesConsulta;
     qint64 siguienteConfirmacion = 7000000001;
     QString mensajeReverso = QStringLiteral("REVERSO EXITOSO"); // the message of a reversal made
+
+    // The message sequence the host expects in its next consult or reversal: taken from the first one it
+    // reads (0: none read yet), then one on for every payment it answers (999 back to 1). A consult or
+    // reversal with another sequence is still answered, and kept in fueraDeSecuencia.
+    qint64 secuencia = 0;
+    QList<QByteArray> fueraDeSecuencia;
 
     QList<QByteArray> solicitudes; // raw 38-byte requests, in order
     int conexiones = 0;

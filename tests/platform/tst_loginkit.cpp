@@ -17,6 +17,10 @@ using namespace vexa::login;
 namespace {
 const QString kMainItems = QStringLiteral("Access|Reporte Ventas|Menu Supervisor||Re-Impresion |||");
 const QString kRestricted = QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana.");
+const QString kRestrictedSupervisor =
+    QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana.\nFalta el derecho \"Menu "
+                   "Supervisor\" del area \"Main\". Solo un supervisor puede darlo, con Ctrl+F8 en la ventana "
+                   "principal.");
 const QString kWrong = QStringLiteral("Usuario o clave incorrectos.");
 
 // Reads the store the way another program would, through a connection of its own.
@@ -304,7 +308,7 @@ class TestLoginKit : public QObject {
         QCOMPARE(ui->messages.size(), 2);
         for (const auto& m : ui->messages) {
             QCOMPARE(m.first, QStringLiteral("AccessRestricted"));
-            QCOMPARE(m.second, kRestricted);
+            QCOMPARE(m.second, kRestrictedSupervisor);
         }
         // nor can a clerk do what those windows do
         QCOMPARE(kit->addUser(luis, NewUser{"eva", "Eva", 1, "x", "x"}), kRestricted);

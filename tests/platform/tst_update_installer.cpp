@@ -1,16 +1,27 @@
 // The installer program as a subprocess over a dummy program in a temporary folder: it waits for the
 // terminal to end, swaps the program keeping a backup, and starts it again; on any failure the old program
-// stays and runs.
+// stays and runs. An update of several files changes them all or none; a program and its web-engine module
+// move from one version to the next together, through the kit, the HTTP double and the installer.
+#include "fakes/HttpDouble.h"
+#include "platform/CashDrawer.h"
 #include "platform/update/Handoff.h"
 #include "platform/update/UpdateFeed.h"
+#include "platform/update/UpdateKit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstdio>
+#include <sodium.h>
+
 using namespace vexa::update;
+using vexa::fakes::HttpDouble;
+using vexa::fakes::HttpResponse;
 
 namespace {
 
@@ -69,6 +80,9 @@ class TestUpdateInstaller : public QObject {
         return h;
     }
 
+    void stageThreeFiles(bool moduleIsNew);
+    Handoff threeFileHandoff();
+
   private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -125,7 +139,156 @@ class TestUpdateInstaller : public QObject {
         QCOMPARE(readAll(path("vexa")), dummyProgram("vieja"));
         QTRY_COMPARE(readAll(path("ran.txt")), QByteArray("vieja\n"));
     }
+    // The swaps go program, module, installer; when one fails, every file swapped before it goes back, a file
+    // the update added goes away, and the old program starts. Without a failure all three change, each with
+    // its backup.
+    void aSwapThatFailsHalfWayLeavesTheOldVersionWhole_data() {
+        QTest::addColumn<int>("failing"); // the swap that fails, from 0; -1: none
+        QTest::addColumn<bool>("moduleIsNew");
+        QTest::newRow("program fails") << 0 << false;
+        QTest::newRow("module fails") << 1 << false;
+        QTest::newRow("installer fails") << 2 << false;
+        QTest::newRow("installer fails, module added") << 2 << true;
+        QTest::newRow("none fails") << -1 << false;
+    }
+    void aSwapThatFailsHalfWayLeavesTheOldVersionWhole() {
+        QFETCH(int, failing);
+        QFETCH(bool, moduleIsNew);
+        stageThreeFiles(moduleIsNew);
+        QStringList swapped;
+        InstallerOptions options;
+        options.waitMs = 20000;
+        options.self = path("safeupdateinstaller");
+        options.swap = [&](const QString& staged, const QString& target) {
+            if (swapped.size() == failing) {
+                errno = EIO;
+                return false;
+            }
+            swapped << QFileInfo(target).fileName();
+            return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+        };
+        QStringList log;
+        options.log = [&log](const QString& line) { log << line; };
+        const int rc = runInstaller(threeFileHandoff(), options);
+
+        const QStringList order{"vexa", "libvexa-webengine.so", "safeupdateinstaller"};
+        QCOMPARE(swapped, order.mid(0, failing < 0 ? 3 : failing));
+        for (const QString& name : order)
+            QVERIFY2(!QFile::exists(path(name + ".descarga")), qPrintable(name));
+        if (failing < 0) {
+            QCOMPARE(rc, 0);
+            QCOMPARE(readAll(path("vexa")), dummyProgram("nueva"));
+            QCOMPARE(readAll(path("libvexa-webengine.so")), QByteArray("modulo nuevo\n"));
+            QCOMPARE(readAll(path("safeupdateinstaller")), QByteArray("instalador nuevo\n"));
+            QCOMPARE(readAll(path("vexa.bak")), dummyProgram("vieja"));
+            QCOMPARE(readAll(path("libvexa-webengine.so.bak")), QByteArray("modulo viejo\n"));
+            QCOMPARE(readAll(path("safeupdateinstaller.bak")), QByteArray("instalador viejo\n"));
+            QVERIFY(QFileInfo(path("safeupdateinstaller")).isExecutable());
+            QTRY_COMPARE(readAll(path("ran.txt")), QByteArray("nueva\n"));
+            return;
+        }
+        QVERIFY(rc != 0);
+        QCOMPARE(readAll(path("vexa")), dummyProgram("vieja"));
+        QVERIFY(QFileInfo(path("vexa")).isExecutable());
+        if (moduleIsNew)
+            QVERIFY(!QFile::exists(path("libvexa-webengine.so")));
+        else
+            QCOMPARE(readAll(path("libvexa-webengine.so")), QByteArray("modulo viejo\n"));
+        QCOMPARE(readAll(path("safeupdateinstaller")), QByteArray("instalador viejo\n"));
+        QVERIFY2(log.join('\n').contains("se conserva la version anterior"), qPrintable(log.join('\n')));
+        QTRY_COMPARE(readAll(path("ran.txt")), QByteArray("vieja\n"));
+    }
+
+    // A staged module that is not the one signed: no file changes, not even the program.
+    void aStagedModuleOfOtherBytesChangesNothing() {
+        stageThreeFiles(false);
+        writeFile("libvexa-webengine.so.descarga", "modulo cambiado\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(install(threeFileHandoff()) != 0);
+        QCOMPARE(readAll(path("vexa")), dummyProgram("vieja"));
+        QCOMPARE(readAll(path("libvexa-webengine.so")), QByteArray("modulo viejo\n"));
+        QCOMPARE(readAll(path("safeupdateinstaller")), QByteArray("instalador viejo\n"));
+        QCOMPARE(QDir(dir_->path()).entryList({"*.descarga", "*.bak"}, QDir::Files), QStringList());
+        QTRY_COMPARE(readAll(path("ran.txt")), QByteArray("vieja\n"));
+    }
+
+    // Version N (a program and the module of its version) to N+1 through the kit and the installer: both
+    // files change, and the new program loads the new module from beside it.
+    void aProgramAndItsModuleMoveToTheNextVersionTogether() {
+        QVERIFY(QFile::copy(OLD_MODULE, path("libvexa-webengine.so")));
+        const QByteArray oldModule = readAll(OLD_MODULE);
+        const QByteArray newProgram = readAll(NEW_PROGRAM);
+        const QByteArray newModule = readAll(NEW_MODULE);
+        QVERIFY(!newProgram.isEmpty() && !newModule.isEmpty() && newModule != oldModule);
+
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        UpdateFeed feed;
+        feed.programa = "VEXA";
+        feed.version = VEXA_VERSION;
+        feed.tamano = QString::number(newProgram.size());
+        feed.sha256 = sha256Hex(newProgram);
+        feed.archivos = {FeedFile{"libvexa-webengine.so", QString::number(newModule.size()), sha256Hex(newModule)}};
+        feed.firma = signFeed(feed, QByteArray(reinterpret_cast<char*>(sk), sizeof sk));
+        HttpDouble web;
+        QVERIFY(web.listen() != 0);
+        web.route("/vexa.xml", HttpResponse::ok(feed.toXml()));
+        web.route("/vexa", HttpResponse::ok(newProgram, "application/octet-stream"));
+        web.route("/libvexa-webengine.so", HttpResponse::ok(newModule, "application/octet-stream"));
+
+        UpdateObject object;
+        object.setStartupOptions("0.0.0");
+        vexa::DetachedProcessLauncher launcher;
+        KitEnvironment e;
+        e.quorest = path("quorest.ini");
+        e.program = path("vexa");
+        e.installer = INSTALLER;
+        e.workdir = dir_->path();
+        e.publicKey = QByteArray(reinterpret_cast<char*>(pk), sizeof pk);
+        e.companions = {"libvexa-webengine.so"};
+        e.launcher = &launcher;
+        e.today = [] { return qint64(80000); };
+        UpdateKit kit(object, e);
+        QSignalSpy looked(&kit, &UpdateKit::lookDone);
+        kit.look(web.url("/vexa.xml"));
+        QVERIFY(looked.wait(10000));
+        QCOMPARE(looked.first().first().value<UpdateKit::Look>(), UpdateKit::Look::NewVersion);
+        QSignalSpy downloaded(&kit, &UpdateKit::downloaded);
+        kit.download(web.url("/vexa"), kit.feed());
+        QVERIFY(downloaded.wait(30000));
+        QString error;
+        QVERIFY2(kit.install(&error), qPrintable(error));
+
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(path("ran.txt")), QByteArray("nueva: modulo cargado\n"), 60000);
+        QCOMPARE(readAll(path("vexa")), newProgram);
+        QCOMPARE(readAll(path("libvexa-webengine.so")), newModule);
+        QCOMPARE(readAll(path("vexa.bak")), dummyProgram("vieja"));
+        QCOMPARE(readAll(path("libvexa-webengine.so.bak")), oldModule);
+    }
 };
+
+// ---- an update of several files ----
+
+// An update of the program, its module and the installer, staged beside them; the module may be one the
+// installation does not have yet.
+void TestUpdateInstaller::stageThreeFiles(bool moduleIsNew) {
+    const auto exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto plain = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!moduleIsNew)
+        writeFile("libvexa-webengine.so", "modulo viejo\n", plain);
+    writeFile("safeupdateinstaller", "instalador viejo\n", exec);
+    writeFile("vexa.descarga", dummyProgram("nueva"), plain);
+    writeFile("libvexa-webengine.so.descarga", "modulo nuevo\n", plain);
+    writeFile("safeupdateinstaller.descarga", "instalador nuevo\n", plain);
+}
+
+Handoff TestUpdateInstaller::threeFileHandoff() {
+    Handoff h = handoff(dummyProgram("nueva"));
+    // Listed before the module: the installer still swaps its own file last.
+    h.files = {{path("safeupdateinstaller.descarga"), sha256Hex("instalador nuevo\n"), path("safeupdateinstaller")},
+               {path("libvexa-webengine.so.descarga"), sha256Hex("modulo nuevo\n"), path("libvexa-webengine.so")}};
+    return h;
+}
 
 QTEST_GUILESS_MAIN(TestUpdateInstaller)
 #include "tst_update_installer.moc"

@@ -130,7 +130,7 @@ class TestReciboRU : public QObject {
         QCOMPARE(ru.rows[0].MONTO, qint64(500000));
         QCOMPARE(t.question.asked.size(), 1);
         QCOMPARE(t.question.asked[0].text,
-                 QString("00                   - Pago aplicado TransID = 99|Al recibo 123 se pago exitosamente el "
+                 QString("00 - Pago aplicado TransID = 99|Al recibo 123 se pago exitosamente el "
                          "monto de: 5000 Colones en Registro Unico|Codigo Estatus: 1 - Aplicado.|Desea Imprimir "
                          "un comprobante?"));
         QCOMPARE(t.question.asked[0].title, QString("ICE recarga Respuesta"));
@@ -141,12 +141,12 @@ class TestReciboRU : public QObject {
     void refusalStoresNothing() {
         Terminal t;
         ResultadoVenta r = pago();
-        r.errorcode = QStringLiteral("05").leftJustified(20);
+        r.errorcode = QStringLiteral("05");
         r.errordes = QStringLiteral("Recibo ya pagado");
         RecordingRUVentas ru;
         FakeTopUpWindow w;
         QVERIFY(!RegistrarPagoRU(r, datos(), *t.ctx, ru, w));
-        QCOMPARE(t.messages.texts(), QStringList{"05" + QString(18, ' ') + " - Recibo ya pagado"});
+        QCOMPARE(t.messages.texts(), QStringList{"05 - Recibo ya pagado"});
         QVERIFY(t.rows().isEmpty());
         QVERIFY(ru.rows.isEmpty());
         QVERIFY(t.question.asked.isEmpty());

@@ -114,8 +114,8 @@ class TestReciboYuplon : public QObject {
         QCOMPARE(t.question.asked.size(), 1);
         QCOMPARE(t.question.asked[0].title, QString("YUPLON"));
         QCOMPARE(t.question.asked[0].text,
-                 QString("00                   - Cupon vendido TransID = 7788                | por el monto de: "
-                         "15000           Colones .|Desea Imprimir un comprobante?"));
+                 QString("00 - Cupon vendido TransID = 7788| por el monto de: 15000 Colones .|Desea Imprimir un "
+                         "comprobante?"));
         QVERIFY(t.driver.jobs.isEmpty()); // No prints nothing
         QVERIFY(t.vouchers.reports.isEmpty());
         QCOMPARE(w.actions, QStringList{"cerrar"});

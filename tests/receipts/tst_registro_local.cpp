@@ -69,7 +69,7 @@ class TestRegistroLocal : public QObject {
         QCOMPARE(m.rowCount(), 4);
         QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QString("Fecha"));
         QCOMPARE(m.headerData(4, Qt::Horizontal).toString(), QString("Numero Serie"));
-        QCOMPARE(fila(m, 0), QStringList({"05/03/2015", "07:05", "13", "FMOVI", "2222", "-3"}));
+        QCOMPARE(fila(m, 0), QStringList({"05/03/2015", "07:05", "13", "FMOVIL", "2222", "-3"}));
         QCOMPARE(fila(m, 1), QStringList({"05/03/2015", "08:15", "10", "ICETA", "88881234-45123456", "1,500"}));
         QCOMPARE(fila(m, 2), QStringList({"05/03/2015", "09:00", "12", "MOV", "3333", "1,234,568"}));
         QCOMPARE(fila(m, 3), QStringList({"05/03/2015", "09:00", "11", "mov", "1111", "1"}));

@@ -283,9 +283,12 @@ class TestVentaInterrumpida : public QObject {
         };
         for (const Clase& c : Clases)
             for (const auto& p : pasos) {
-                // A top-up the double confirmed is asked about at the restart and recorded.
-                const bool recarga = QLatin1String(c.nombre) == QLatin1String("recarga");
-                const Queda queda = recarga && p.queda == Queda::FilasONombrada ? Queda::Filas : p.queda;
+                // A top-up, SANAA payment or reversal the double made is asked about at the restart and
+                // recorded.
+                const QLatin1String n(c.nombre);
+                const bool consultada = n == QLatin1String("recarga") || n == QLatin1String("pago_sanaa") ||
+                                        n == QLatin1String("reverso_sanaa");
+                const Queda queda = consultada && p.queda == Queda::FilasONombrada ? Queda::Filas : p.queda;
                 QTest::addRow("%s %s", c.nombre, p.paso) << QString::fromLatin1(c.nombre) << QString::fromLatin1(p.paso)
                                                         << QString("00") << int(queda);
             }
@@ -411,10 +414,10 @@ class TestVentaInterrumpida : public QObject {
         const bool preguntada = nombre == "recarga" && (paso == "registro" || paso == "enviada" ||
                                                         paso == "respuesta" || Queda(queda) == Queda::Pendiente);
         QCOMPARE(reconsultas, preguntada ? 1 : 0);
-        // Each counter moved once: the document counter with the record, the SANAA one with the payment's rows.
+        // Each counter moved once, with the record: the document counter, and the SANAA one of a payment.
         QVERIFY(leida);
         QCOMPARE(config.CORRELATIVOACTUAL, Correlativo + (c.contador ? 1 : 0));
-        QCOMPARE(config.CORELATIVOSANAA, CorrelativoSanaa + (nombre == "pago_sanaa" && hechas == 1 ? 1 : 0));
+        QCOMPARE(config.CORELATIVOSANAA, CorrelativoSanaa + (nombre == "pago_sanaa" ? 1 : 0));
     }
 };
 

@@ -6,7 +6,6 @@
 #include "fakes/HttpDouble.h"
 #include "receipts/reporte/VentasDiarias.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -105,10 +104,6 @@ class TestVentasDiarias : public QObject {
         QFETCH(QString, url);
         const QUrl sent = direccion(host, port, detallista, periodo(Dia, h1, d2, h2));
         QCOMPARE(sent.toString(QUrl::FullyEncoded), url);
-        // The copy for the clipboard names the host's setting in place of the host and its port.
-        const QString copied = direccionCopiada(sent);
-        QCOMPARE(copied, QString(url).replace(QRegularExpression("^http://[^/]+"), "http://ServidorDetalle"));
-        QVERIFY(!copied.contains(host.trimmed()));
     }
 
     void periodChecks_data() {

@@ -542,7 +542,7 @@ int main(int argc, char** argv) {
         en.loginSupervisor = [] { return QStringLiteral("jefe"); };
         en.nombreSupervisor = [] { return QStringLiteral("Jefe de Tienda"); };
         en.openTimeoutMs = 5000;
-        auto* r = new sanaa::ReversionSanaaController(en);
+        auto* r = new sanaa::ReversionSanaaController(glo, en);
         controlador.reset(r);
         // The reversal has no receipt: its rows are committed once its window closes.
         QObject::connect(r, &sanaa::ReversionSanaaController::cerrar, r, [&pasos] {

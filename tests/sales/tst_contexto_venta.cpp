@@ -2,6 +2,7 @@
 // messages, and the send of an operation that moves money (its pending record and the document counter first,
 // then the request on the link), against the authorisation-server double on loopback.
 #include "fakes/AuthServerDouble.h"
+#include "fakes/SecondConnection.h"
 #include "fakes/TestTerminal.h"
 #include "platform/Scrambler.h"
 #include "sales/link/ContextoVenta.h"
@@ -126,8 +127,9 @@ class TestContextoVenta : public QObject {
         QCOMPARE(c->identidad().detallista, QString());
     }
 
-    // The counter and the record are committed before the request leaves, and the request carries the new
-    // number; a request without a document number leaves the counter alone.
+    // The counter and the record are committed before the request leaves (another connection to the
+    // terminal's file, which sees no open transaction, finds them when the request arrives), and the request
+    // carries the new number; a request without a document number leaves the counter alone.
     void recordAndCounterBeforeTheSend_data() {
         QTest::addColumn<bool>("conContador");
         QTest::newRow("with the counter") << true;
@@ -142,11 +144,14 @@ class TestContextoVenta : public QObject {
         QVERIFY(c->leerConfiguracion());
         link::ServerLink enlace(glo_, opciones(), [](const xml::ReplyDocument&) {});
         c->vigilar(enlace);
-        QVector<pendientes::OperacionPendiente> alLlegar;
-        qint64 contadorAlLlegar = 0;
+        fakes::SecondConnection otra(terminal_->filePath(QStringLiteral("vexa.db")));
+        QVERIFY(otra.isOpen());
+        QVector<QVariantList> alLlegar; // Clase, Vendedor, Documento, Correlativo of each committed record
+        QVariant contadorAlLlegar;
         connect(&server, &AuthServerDouble::requestReceived, this, [&] {
-            alLlegar = pendientes::todas();
-            contadorAlLlegar = contador();
+            alLlegar = otra.rows(QStringLiteral(
+                "SELECT Clase, Vendedor, Documento, Correlativo FROM OperacionPendiente ORDER BY Id"));
+            contadorAlLlegar = otra.one(QStringLiteral("SELECT CORRELATIVOACTUAL FROM Configuracion"));
         });
         int construida = 0;
         const auto envio = c->enviarOperacion(
@@ -161,12 +166,12 @@ class TestContextoVenta : public QObject {
         QCOMPARE(construida, 1);
         QTRY_COMPARE(server.requests().size(), 1);
         const qint64 numero = conContador ? 816 : 815;
-        QCOMPARE(contadorAlLlegar, numero);
+        QCOMPARE(contadorAlLlegar.toLongLong(), numero);
         QCOMPARE(alLlegar.size(), 1);
-        QCOMPARE(alLlegar[0].Clase, QString("teleplus_cobro"));
-        QCOMPARE(alLlegar[0].Vendedor, QString("cajero1"));
-        QCOMPARE(alLlegar[0].Documento, conContador ? QString("1234567-816") : QString());
-        QCOMPARE(alLlegar[0].Correlativo, conContador ? 816 : 0);
+        QCOMPARE(alLlegar[0].value(0).toString(), QString("teleplus_cobro"));
+        QCOMPARE(alLlegar[0].value(1).toString(), QString("cajero1"));
+        QCOMPARE(alLlegar[0].value(2).toString(), conContador ? QString("1234567-816") : QString());
+        QCOMPARE(alLlegar[0].value(3).toLongLong(), conContador ? 816 : 0);
         QVERIFY(server.requests()[0].raw.contains("<documento>1234567-" + QByteArray::number(numero) +
                                                   "</documento>"));
         QVERIFY(c->operacion().abierta());

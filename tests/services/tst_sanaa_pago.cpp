@@ -4,6 +4,8 @@
 #include "fakes/SanaaDouble.h"
 #include "core/OperacionPendiente.h"
 #include "fakes/TestTerminal.h"
+#include "platform/login/Login.h"
+#include "platform/login/ScriptedLoginUi.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
 #include "services/sanaa/AuditoriaSanaa.h"
@@ -165,13 +167,17 @@ class TestSanaaPago : public QObject {
     }
 
     // The payment's pending record is there while the host answers, with what the consult at the next start
-    // and the clerk need.
+    // and the clerk need; the message counter moved with it, committed before the host counts the payment.
     void paymentRecordBeforeTheSend() {
         auto c = pago();
         c->setValorConsulta("0012345678");
         pulsar(*c);
         QVector<pendientes::OperacionPendiente> alPagar;
-        connect(d_.get(), &SanaaDouble::solicitudRecibida, this, [&] { alPagar = pendientes::todas(); });
+        qint64 correlativoAlPagar = 0;
+        connect(d_.get(), &SanaaDouble::solicitudRecibida, this, [&] {
+            alPagar = pendientes::todas();
+            correlativoAlPagar = correlativo();
+        });
         pulsar(*c);
         QCOMPARE(alPagar.size(), 1);
         QCOMPARE(alPagar[0].Clase, QString("pago_sanaa"));
@@ -180,7 +186,8 @@ class TestSanaaPago : public QObject {
         QCOMPARE(alPagar[0].Aviso, QString("12345678"));
         QCOMPARE(alPagar[0].Contrato, QString("001234567890"));
         QCOMPARE(alPagar[0].Monto, 1500);
-        QCOMPARE(alPagar[0].Correlativo, 41);
+        QCOMPARE(alPagar[0].Correlativo, 42);
+        QCOMPARE(correlativoAlPagar, qint64(42));
         QCOMPARE(alPagar[0].Vendedor, QString("cajero1"));
         QVERIFY(pendientes::todas().isEmpty());
     }
@@ -193,6 +200,7 @@ class TestSanaaPago : public QObject {
         pulsar(*c);
         QCOMPARE(m_.shown.last().text, QString("No se pudo conectar al sistema de captacion de Pagos del SANAA"));
         QVERIFY(pendientes::todas().isEmpty());
+        QCOMPARE(correlativo(), qint64(41)); // the host counted nothing
     }
 
     void consultOfABillAlreadyPaid_data() {
@@ -349,7 +357,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(m_.shown[0].text.contains("Consulte el aviso 12345678"));
         QCOMPARE(c->textoBoton(), QString("Consultar"));
         QCOMPARE(filas().size(), 0);
-        QCOMPARE(correlativo(), qint64(41));
+        QCOMPARE(correlativo(), qint64(42)); // moved with the record: the host may have counted the payment
         QCOMPARE(pendientes::todas().size(), 1); // kept: the next start consults the notice
     }
 
@@ -483,7 +491,7 @@ class TestSanaaPago : public QObject {
         refuseAudit("UPDATE");
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso("12345678");
         r.reversar();
@@ -511,7 +519,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(tercera));
         d_->libro[0].pagado = true;
 
-        ReversionSanaaController r(entornoReversion());
+        ReversionSanaaController r(glo_, entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
         r.setNumeroDeAviso("12345678");
@@ -539,6 +547,51 @@ class TestSanaaPago : public QObject {
         QCOMPARE(correlativo(), qint64(41)); // a reversal does not advance the counter
     }
 
+    // Without a clerk of its own, the payment and the reversal sign with the user signed in to the terminal
+    // (the one sale context's identity): the payment's record and audit row, the reversal's record and mark.
+    void paymentAndReversalSignAsTheSignedInUser() {
+        QString why;
+        QVERIFY2(fakes::setUpUsers(t_->path(), "ana", "Ana Mora", "clave-1234", {}, &why), qPrintable(why));
+        login::ScriptedLoginUi ui;
+        ui.signInAs("ana", "clave-1234");
+        login::LoginKit::process().setUi(&ui);
+        glo_.APPNUM = login::ds_LoginText("QRCliente | wnPagoSANAA", "wnPagoSanaa");
+        login::LoginKit::process().setUi(nullptr);
+        QVERIFY(glo_.APPNUM != 0);
+
+        EntornoPagoSanaa e;
+        e.mensajes = &m_;
+        e.pregunta = &q_;
+        e.reloj = [] { return kAhora; };
+        e.openTimeoutMs = 3000;
+        PagoSanaaController c(glo_, e);
+        QVERIFY(c.abrir());
+        c.setValorConsulta("0012345678");
+        pulsar(c);
+        QString vendedor;
+        connect(d_.get(), &SanaaDouble::solicitudRecibida, this, [&](const QByteArray& q) {
+            const auto enVuelo = pendientes::todas();
+            if (!enVuelo.isEmpty())
+                vendedor = enVuelo[0].Vendedor + "/" + enVuelo[0].NombreVendedor + " " + q.left(2);
+        });
+        pulsar(c);
+        QCOMPARE(vendedor, QString("ana/Ana Mora 11"));
+        QCOMPARE(filas().size(), 1);
+        QCOMPARE(filas()[0].CODIGOCAJERO, QString("ana"));
+        QCOMPARE(filas()[0].NOMBRECAJERO, QString("Ana Mora"));
+
+        EntornoReversionSanaa er;
+        er.mensajes = &m_;
+        er.reloj = [] { return kAhora; };
+        ReversionSanaaController r(glo_, er);
+        QVERIFY(r.abrir());
+        reversar(r, "12345678");
+        QCOMPARE(vendedor, QString("ana/Ana Mora 21"));
+        QCOMPARE(filas()[0].Reversado, qint64(1));
+        QCOMPARE(filas()[0].CODIGOSUPERVISOR, QString("ana"));
+        login::ds_Logout(glo_.APPNUM);
+    }
+
     void reversalSucceedsOnlyOnItsExactWords_data() {
         QTest::addColumn<QString>("mensaje");
         QTest::addColumn<bool>("marcado");
@@ -564,7 +617,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(fila));
         d_->libro[0].pagado = true;
         d_->mensajeReverso = mensaje;
-        ReversionSanaaController r(entornoReversion());
+        ReversionSanaaController r(glo_, entornoReversion());
         QVERIFY(r.abrir());
         QSignalSpy cerrar(&r, &ReversionSanaaController::cerrar);
         reversar(r, "12345678");
@@ -584,7 +637,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(t.add(fila));
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso("12345678"); // the double has it unpaid
         r.reversar();
@@ -605,7 +658,7 @@ class TestSanaaPago : public QObject {
         QFETCH(QString, entrada);
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso(entrada);
         r.reversar();
@@ -619,7 +672,7 @@ class TestSanaaPago : public QObject {
         QVERIFY(fakes::replaceConfig(std::nullopt));
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(!r.abrir());
         QCOMPARE(m_.texts(), QStringList{"Error ubicandose en el registro de configuracion!"});
         QCOMPARE(m_.shown[0].title, QString("Error"));
@@ -630,7 +683,7 @@ class TestSanaaPago : public QObject {
         config([cerrado](storage::Configuracion& c) { c.SANAA_PUERTO = QString::number(cerrado); });
         EntornoReversionSanaa e;
         e.mensajes = &m_;
-        ReversionSanaaController r(e);
+        ReversionSanaaController r(glo_, e);
         QVERIFY(r.abrir());
         r.setNumeroDeAviso("123");
         r.reversar();

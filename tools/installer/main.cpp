@@ -1,5 +1,6 @@
-// safeupdateinstaller HANDOFF: replaces the terminal's program with the verified download the hand-off file
-// names, once the terminal has ended, and starts it again. Every step is logged in the terminal's working
+// safeupdateinstaller HANDOFF: replaces the terminal's program and the other files of its installation with
+// the verified downloads the hand-off file names, all together, once the terminal has ended, and starts it
+// again. Every step is logged in the terminal's working
 // folder (safeupdateinstaller.log).
 #include "platform/update/Handoff.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
             [[maybe_unused]] auto n = ::write(fd, bytes.constData(), size_t(bytes.size()));
         std::fputs(bytes.constData(), stderr);
     };
+    options.self = QCoreApplication::applicationFilePath();
     const QByteArray wait = qgetenv("VEXA_INSTALLER_WAIT_MS");
     if (!wait.isEmpty())
         options.waitMs = wait.toInt();

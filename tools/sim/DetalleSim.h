@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QUrlQuery>
 #include <QVector>
@@ -9,7 +10,8 @@
 namespace vexa::sim {
 
 // The simulator's day-detail service (/detallemd.php): the sales it approved, listed for a day or a period as
-// the server lists them (root `respuesta`, one `linea` per sale).
+// the server lists them (root `respuesta`, one `linea` per sale). The list itself is the simulator's (it
+// keeps it across restarts); this service adds to it and reads it.
 class DetalleVentas {
   public:
     struct Venta {
@@ -17,7 +19,10 @@ class DetalleVentas {
         qint64 trx = 0;
         QString tipo, serie, vendedor;
         qint64 valor = 0; // whole units
+        bool operator==(const Venta&) const = default;
     };
+
+    explicit DetalleVentas(QVector<Venta>& ventas) : ventas_(ventas) {}
 
     // A request and the simulator's reply to it: every approved sale is noted (PINs and cards, top-ups,
     // TelePlus collections and activations, Registro Unico payments, Yuplon coupons), with the company and the
@@ -33,7 +38,7 @@ class DetalleVentas {
     void anotarAprobada(const QString& operacion, const QString& cia, const QString& vendedor,
                         const QByteArray& reply);
 
-    QVector<Venta> ventas_;
+    QVector<Venta>& ventas_;
 };
 
 } // namespace vexa::sim

@@ -16,6 +16,8 @@
 #include "platform/update/UpdateFeed.h"
 #include "platform/xml/ReplyDocument.h"
 
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -49,14 +51,22 @@ QStringList toText(const QList<quint16>& ports) {
 Simulator::Simulator(QObject* parent) : QObject(parent) {
     // Every request gets its reply made for it just before the double answers.
     connect(&auth_, &fakes::AuthServerDouble::requestReceived, this, [this](const fakes::ReceivedRequest& r) {
-        const QByteArray reply = answer(r.raw);
-        detalle_.observar(r.raw, reply);
+        const QByteArray reply = keepingState(r.operation, [&] {
+            const QByteArray answered = answer(r.raw);
+            detalle_.observar(r.raw, answered);
+            return answered;
+        });
         auth_.queueReply(r.operation, fakes::ScriptedReply::whole(reply));
     });
     connect(&web_, &fakes::HttpDouble::requestReceived, this, [this](const fakes::HttpRequestRecord& r) {
         if (r.path() == QLatin1String(TopUpPath)) {
-            const QByteArray reply = answerWeb(r.query());
-            detalle_.observarWeb(r.query(), reply);
+            const QString operation =
+                r.query().queryItemValue(QStringLiteral("operacion"), QUrl::FullyDecoded);
+            const QByteArray reply = keepingState(operation, [&] {
+                const QByteArray answered = answerWeb(r.query());
+                detalle_.observarWeb(r.query(), answered);
+                return answered;
+            });
             web_.route(QLatin1String(TopUpPath), fakes::HttpResponse::ok(reply));
         }
         if (r.path() == QLatin1String("/detallemd.php"))
@@ -90,8 +100,28 @@ QList<quint16> Simulator::listenPool(const QStringList& wanted, int count, QStri
     return got;
 }
 
+QByteArray Simulator::keepingState(const QString& operation, const std::function<QByteArray()>& responder) {
+    const EstadoSim before = estado_;
+    const QByteArray reply = responder();
+    if (!file_ || estado_ == before)
+        return reply;
+    QString problem;
+    if (file_->guardar(estado_, &problem))
+        return reply;
+    estado_ = before;
+    qWarning().noquote() << "vexa-sim:" << problem;
+    return fakes::AuthServerDouble::replyXml({{"operacion", operation},
+                                              {"errorcode", "99"},
+                                              {"errordes", "El simulador no pudo guardar su estado"}});
+}
+
 bool Simulator::start(const Options& options, QString* error) {
     options_ = options;
+    if (!options.stateFolder.isEmpty()) {
+        file_.emplace(options.stateFolder);
+        if (!file_->cargar(estado_, error))
+            return false;
+    }
     settings_ = options.ports;
     settings_.ServidorPredeterminado = settings_.ServidorSistema = settings_.ServidorWeb =
         QStringLiteral("127.0.0.1");
@@ -252,12 +282,12 @@ QByteArray Simulator::topUpReply(const QString& operation, const QString& cia, c
                                                   {"errordes", "Monto invalido"},
                                                   {"telefono", telefono},
                                                   {"valor", QString::number(monto)}});
-    saldoCentimos_ -= monto * 100;
+    estado_.saldoCentimos -= monto * 100;
     const QString transid =
         operation == QLatin1String("ta_fmovil_rec") ? QStringLiteral("FM") + digits(8) : digits(8);
     const QByteArray reply = fakes::AuthServerDouble::replyXml({
         {"operacion", operation},
-        {"correlativo", QString::number(++correlativo_)},
+        {"correlativo", QString::number(++estado_.correlativo)},
         {"fecha", now("fecha")},
         {"hora", now("hora")},
         {"saldobajo", "0"},
@@ -270,7 +300,7 @@ QByteArray Simulator::topUpReply(const QString& operation, const QString& cia, c
         {"estadorecarga", "APLICADA"},
         {"detallerecarga", "Recarga exitosa"},
     });
-    topUps_.insert(documento, reply);
+    estado_.recargas.insert(documento, {QDateTime::currentDateTime(), reply});
     return reply;
 }
 
@@ -289,11 +319,14 @@ QByteArray Simulator::answer(const QByteArray& request) {
         if (const QByteArray r = internet::existencia(doc); !r.isEmpty())
             return r;
     if (op == QLatin1String("vender"))
-        if (const QByteArray r = internet::venta(doc, auth_, correlativo_, saldoCentimos_, now("fecha"), now("hora"));
+        if (const QByteArray r = internet::venta(doc, auth_, estado_.correlativo, estado_.saldoCentimos,
+                                                 now("fecha"), now("hora"));
             !r.isEmpty())
             return r;
     // The PIN sale window: company list, types, sales of a type.
-    if (const QByteArray venta = pines::respuestaVentaPines(doc, auth_, correlativo_, saldoCentimos_); !venta.isEmpty())
+    if (const QByteArray venta =
+            pines::respuestaVentaPines(doc, auth_, estado_.correlativo, estado_.saldoCentimos);
+        !venta.isEmpty())
         return venta;
     if (op == QLatin1String("existencia") && doc.text(QStringLiteral("cia")) == QLatin1String("ICETEL"))
         return tarjetas::existenciaICETEL();
@@ -308,10 +341,10 @@ QByteArray Simulator::answer(const QByteArray& request) {
                                            {"mov500", "0"}});
     if (op == QLatin1String("vender")) {
         const qint64 valor = doc.scaled(QStringLiteral("valor"), 2);
-        if (saldoCentimos_ < valor)
+        if (estado_.saldoCentimos < valor)
             return AuthServerDouble::replyXml(
                 {{"operacion", "respuesta"}, {"pin", auth_.scramble("NO SALDO")}});
-        saldoCentimos_ -= valor;
+        estado_.saldoCentimos -= valor;
         const QString pin = digits(4) + '-' + digits(4) + '-' + digits(4) + '-' + digits(4);
         const QString serie = digits(10);
         return AuthServerDouble::replyXml({
@@ -319,7 +352,7 @@ QByteArray Simulator::answer(const QByteArray& request) {
             {"cia", doc.text(QStringLiteral("cia")).toLower()},
             {"pin", auth_.scramble(pin)},
             {"valor", doc.text(QStringLiteral("valor"))},
-            {"correlativo", QString::number(++correlativo_)},
+            {"correlativo", QString::number(++estado_.correlativo)},
             {"num_serie", serie},
             {"fecha", now("fecha")},
             {"hora", now("hora")},
@@ -337,25 +370,25 @@ QByteArray Simulator::answer(const QByteArray& request) {
                           doc.integer(QStringLiteral("valor")), doc.text(QStringLiteral("documento")));
     if (op == QLatin1String("reconsulta")) {
         const QString documento = doc.text(QStringLiteral("documento"));
-        if (topUps_.contains(documento))
-            return topUps_.value(documento);
+        if (estado_.recargas.contains(documento))
+            return estado_.recargas.value(documento).respuesta;
         return AuthServerDouble::replyXml(
             {{"operacion", "reconsulta"}, {"errorcode", "14"}, {"errordes", "Transaccion no encontrada"}});
     }
     if (op == QLatin1String("saldo"))
         return AuthServerDouble::replyXml({{"operacion", "saldo"},
-                                           {"saldo", QString::number(saldoCentimos_ / 100)},
+                                           {"saldo", QString::number(estado_.saldoCentimos / 100)},
                                            {"fecha", now("fecha")},
                                            {"hora", now("hora")}});
     if (op == QLatin1String("act_config"))
         // url_con starting with "G" leaves the terminal's hosts where they are (on this simulator).
         return AuthServerDouble::replyXml(
             {{"operacion", "act_config"}, {"version", "0"}, {"bncr_numero", "0"}, {"url_con", "G"}});
-    if (const QByteArray teleplus = respuestaTelePlus(doc, correlativo_); !teleplus.isEmpty())
+    if (const QByteArray teleplus = respuestaTelePlus(doc, estado_.correlativo); !teleplus.isEmpty())
         return teleplus;
-    if (const QByteArray ru = respuestaPagoRU(doc, correlativo_); !ru.isEmpty())
+    if (const QByteArray ru = respuestaPagoRU(doc, estado_.correlativo); !ru.isEmpty())
         return ru;
-    if (const QByteArray yuplon = respuestaVentaYuplon(doc, correlativo_); !yuplon.isEmpty())
+    if (const QByteArray yuplon = respuestaVentaYuplon(doc, estado_.correlativo); !yuplon.isEmpty())
         return yuplon;
     if (op == QLatin1String("ta_ice_con") || op == QLatin1String("ta_fmovil_con"))
         return AuthServerDouble::replyXml({{"operacion", op},

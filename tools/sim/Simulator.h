@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DetalleSim.h"
+#include "EstadoSim.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "LotterySim.h"
@@ -10,6 +11,9 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrlQuery>
+
+#include <functional>
+#include <optional>
 
 namespace vexa::sim {
 
@@ -23,11 +27,15 @@ public:
         link::LinkSettings ports; // the pools and fixed ports to listen on (the published ones by default)
         bool ephemeral = false;   // listen on ports the system picks instead
         bool fallBack = false;    // a busy port is replaced by one the system picks (the deployment says so)
+        // The folder where the counter, the balance, the top-ups and the day's sales are kept across restarts
+        // (ArchivoEstado); empty: they live in memory only and the numbering starts over at every start.
+        QString stateFolder;
     };
 
     explicit Simulator(QObject* parent = nullptr);
 
-    // Listens on every port; false with a Spanish message when a port cannot be had.
+    // Reads the kept state, then listens on every port; false with a Spanish message when the state cannot be
+    // read or a port cannot be had.
     bool start(const Options& options, QString* error);
     // The ports actually listened on, hosts 127.0.0.1: what a terminal's deployment must say.
     const link::LinkSettings& settings() const { return settings_; }
@@ -51,6 +59,10 @@ private:
     QString now(const char* what) const;
     bool writeDemoQuorest(const QString& dir, QString* error) const;
     void serveUpdateFeed();
+    // Runs `responder` for one request; a change it made to the state is saved before its reply leaves. When
+    // the save fails the change is undone and the request refused (a number given and then forgotten would
+    // be given again after a restart).
+    QByteArray keepingState(const QString& operation, const std::function<QByteArray()>& responder);
 
     fakes::AuthServerDouble auth_;
     fakes::HttpDouble web_;
@@ -58,10 +70,9 @@ private:
     quint16 puertoServicios_ = 0;
     Options options_;
     link::LinkSettings settings_;
-    qint64 correlativo_ = 5000;
-    qint64 saldoCentimos_ = 50000000;   // 500 000 colones
-    QHash<QString, QByteArray> topUps_; // by documento, for the re-queries
-    DetalleVentas detalle_;             // the approved sales, for the day-detail service
+    EstadoSim estado_;                      // counter, balance, top-ups by documento, approved sales
+    std::optional<ArchivoEstado> file_;     // where estado_ is kept, when a state folder is given
+    DetalleVentas detalle_{estado_.ventas}; // the day-detail service over the approved sales
     LotterySim lottery_;                // the lottery API, on the same HTTP port
 };
 

@@ -1,8 +1,15 @@
 // vexa-sim: the terminal's peers on loopback for a demo. Listens until Ctrl+C (SIGINT) or SIGTERM.
 //   vexa-sim [--workdir DIR] [--write-deployment] [--ephemeral] [--kolbi P,P..] [--pines P,P..]
 //            [--fullmovil P] [--tuyo P] [--replyip P] [--web P]
+// Its counter, balance, top-ups and day of sales are kept in DIR/simulador, so a restart goes on where it
+// stopped. One simulator per working folder: a second one ends with code 3 before it listens on a port or
+// writes a file. With --write-deployment it ends with code 4, writing nothing, when a terminal is open in DIR
+// (it holds DIR/vexa.lock): the running terminal keeps the deployment it started with.
 #include "SimSanaa.h"
 #include "Simulator.h"
+
+#include "platform/System.h"
+#include "platform/WorkFolderLock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,6 +32,27 @@ void onSignal(int) {
 
 QStringList ports(const QString& text) {
     return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// The program's exit codes besides 0.
+enum Exit { Failed = 1, SimulatorOpen = 3, TerminalOpen = 4 };
+
+// Takes `lock` on `folder`: 0 when taken; else says why on `err` (`held` when another process holds it) and
+// gives the exit code (`heldCode`, or Failed).
+int take(vexa::WorkFolderLock& lock, const QString& folder, int heldCode, const QString& held,
+         QTextStream& err) {
+    QString why;
+    switch (lock.take(folder, &why)) {
+    case vexa::WorkFolderLock::Result::Taken:
+        return 0;
+    case vexa::WorkFolderLock::Result::HeldElsewhere:
+        err << "vexa-sim: " << held << "\n";
+        return heldCode;
+    case vexa::WorkFolderLock::Result::Failed:
+        break;
+    }
+    err << "vexa-sim: " << why << "\n";
+    return Failed;
 }
 
 } // namespace
@@ -52,7 +80,35 @@ int main(int argc, char** argv) {
     parser.addOptions({workdir, write, ephemeral, kolbi, pines, fullmovil, tuyo, replyip, web});
     parser.process(app);
 
+    // Every file and folder the simulator makes in the working folder is its user's only.
+    vexa::systemos::privateNewFiles();
+    const QString dir = QDir(parser.value(workdir)).absolutePath();
+    const QString stateDir = QDir(dir).filePath(QStringLiteral("simulador"));
+    if (!QDir().mkpath(stateDir)) {
+        err << "vexa-sim: no se puede crear la carpeta " << stateDir << "\n";
+        return Failed;
+    }
+    // The simulator's own lock (simulador/vexa.lock), held while it runs and let go by the system however it
+    // ends: a second simulator on the folder would take over neither its ports nor its state.
+    vexa::WorkFolderLock own;
+    const QString simulatorOpen =
+        QStringLiteral("ya hay un simulador abierto en la carpeta de trabajo %1; se deja como esta.")
+            .arg(dir);
+    if (const int refused = take(own, stateDir, SimulatorOpen, simulatorOpen, err))
+        return refused;
+    // The terminal's lock, held while the deployment is written so that no terminal starts on a half-written
+    // one; a terminal holding it already keeps its deployment as it is.
+    vexa::WorkFolderLock terminal;
+    const QString terminalOpen =
+        QStringLiteral(
+            "el terminal esta abierto en la carpeta de trabajo %1; su configuracion se deja como esta.")
+            .arg(dir);
+    if (parser.isSet(write))
+        if (const int refused = take(terminal, dir, TerminalOpen, terminalOpen, err))
+            return refused;
+
     vexa::sim::Simulator::Options options;
+    options.stateFolder = stateDir;
     options.ephemeral = parser.isSet(ephemeral);
     options.fallBack = parser.isSet(write);
     if (parser.isSet(kolbi))
@@ -71,7 +127,7 @@ int main(int argc, char** argv) {
     // SIGINT and SIGTERM end the event loop through a pipe, so the loop quits cleanly.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         err << "vexa-sim: no se pudo preparar el manejo de senales\n";
-        return 1;
+        return Failed;
     }
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
@@ -90,7 +146,7 @@ int main(int argc, char** argv) {
     QString error;
     if (!simulator.start(options, &error)) {
         err << "vexa-sim: " << error << "\n";
-        return 1;
+        return Failed;
     }
     const vexa::link::LinkSettings& s = simulator.settings();
     out << "vexa-sim: servidor de autorizacion en 127.0.0.1: KOLBI " << s.PuertosKOLBI.join(',') << "; PINES "
@@ -99,19 +155,19 @@ int main(int argc, char** argv) {
         << "\n";
     // The SANAA service and the bank's FTP server.
     vexa::sim::SimSanaa sanaa;
-    if (!sanaa.start(QDir(parser.value(workdir)).absolutePath(), options.ephemeral ? 0 : 6010, &error)) {
+    if (!sanaa.start(dir, options.ephemeral ? 0 : 6010, &error)) {
         err << "vexa-sim: " << error << "\n";
-        return 1;
+        return Failed;
     }
     out << "vexa-sim: SANAA en 127.0.0.1:" << sanaa.sanaaPort() << "; FTP "
         << (sanaa.ftpPort() ? QString::number(sanaa.ftpPort()) : QStringLiteral("no disponible (falta pyftpdlib)"))
         << "\n";
     if (parser.isSet(write)) {
-        const QString dir = QDir(parser.value(workdir)).absolutePath();
         if (!sanaa.writeDeployment(dir, &error) || !simulator.writeDeployment(dir, &error)) {
             err << "vexa-sim: " << error << "\n";
-            return 1;
+            return Failed;
         }
+        terminal.release();
         out << "vexa-sim: configuracion de demostracion escrita en " << dir << "\n";
     }
     out << "vexa-sim: listo (Ctrl+C para terminar)\n";

@@ -9,7 +9,16 @@ namespace vexa::principal {
 
 namespace {
 const QString kArea = QString::fromLatin1(AreaMain);
-const QString kAccessRestricted = QStringLiteral("AccessRestricted");
+// The user lacks `right` of the main window: the kit's refusal, naming it and who can give it.
+void refuse(const QString& right) {
+    login::ds_SecwinAccessRestricted(kArea, right);
+}
+void refuseOpen() {
+    refuse(login::LoginKit::splitItems(itemsMain()).value(0, QStringLiteral("Access")));
+}
+void refuseSupervisor() {
+    refuse(QString::fromLatin1(login::LoginKit::SupervisorItem));
+}
 } // namespace
 
 MainController::MainController(ProcessState& glo, QObject* parent) : QObject(parent), glo_(glo) {}
@@ -29,7 +38,7 @@ MainController::Apertura MainController::abrir(const QString& quorestPath) {
 
     VerificarAccesoMain();
     if ((derechos_ & derecho::Access) == 0) {
-        login::ds_SecwinMessage(kAccessRestricted);
+        refuseOpen();
         cerrar();
         return Apertura::SinAcceso;
     }
@@ -101,7 +110,7 @@ void MainController::alRecuperarFoco() {
 bool MainController::ConfigurarAccesoMain() {
     VerificarAccesoMain();
     if (!esSupervisor()) {
-        login::ds_SecwinMessage(kAccessRestricted);
+        refuseSupervisor();
         emit derechosCambiados();
         return false;
     }
@@ -114,7 +123,7 @@ bool MainController::ConfigurarAccesoMain() {
 void MainController::AgregarUsuarios() {
     VerificarAccesoMain();
     if (!esSupervisor()) {
-        login::ds_SecwinMessage(kAccessRestricted);
+        refuseSupervisor();
         emit derechosCambiados();
         return;
     }
@@ -129,7 +138,7 @@ bool MainController::CambiarDeUsuario() {
     const bool switched = login::ds_ChangeLoginEx(glo_.APPNUM, 0, 0, 0, 0);
     VerificarAccesoMain();
     if ((derechos_ & derecho::Access) == 0) {
-        login::ds_SecwinMessage(kAccessRestricted);
+        refuseOpen();
         return false;
     }
     emit derechosCambiados();

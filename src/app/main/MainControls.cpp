@@ -76,6 +76,8 @@ QVector<MainControl> buildControls() {
         item(sup, "SUPERVISORIMPORTARUSUARIOS", QStringLiteral("Importar Usuarios"), accion::ImportarUsuarios,
              "", O::Modal),
         item(sup, "SUPERVISORCONFIG", QStringLiteral("Impresora"), accion::Configuracion, "", O::Modal),
+        item(sup, "SUPERVISOROPERACIONESPENDIENTES", QStringLiteral("Operaciones pendientes"),
+             "wnRevisionPendientes", "", O::Modal, R::BothLogs),
 
         menu(acc, QStringLiteral("&Acciones")),
         item(acc, "ACCIONESTIGORECARGA", QStringLiteral("Tigo Recarga"), "wnTigoRecarga", "", O::Modal,

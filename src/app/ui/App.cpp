@@ -29,6 +29,7 @@
 #include "platform/ui/LoginWindows.h"
 #include "platform/ui/QtTranslations.h"
 #include "services/ui/wnPagoSANAA.h"
+#include "services/ui/wnRevisionPendientes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +79,9 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnVenderPines", wnVenderPines::fabrica(glo, deployment));
     // "Ventas Diaria ": the daily sales report from the server's day detail.
     main.setAction("rptVentasDiarias", rptVentasDiarias::fabrica(glo, deployment));
+    // "Operaciones pendientes": the operations the start-up check could not settle, checked again; a
+    // supervisor ends one after reading it.
+    main.setAction("wnRevisionPendientes", ui::wnRevisionPendientes::fabrica(glo, deployment));
 }
 
 int run(int argc, char** argv) {

@@ -62,6 +62,15 @@ void filasALaVista(QTableView* list) {
                            list->horizontalScrollBar()->sizeHint().height());
 }
 
+// Each column of a sales log as wide as its heading and its cells (a sale's date and time, an eight-digit
+// transaction, the longest company code, a serial of 19 digits), the last one taking the room left: no cell is
+// cut short, and at 1024 x 768 a row shows whole.
+void columnasALaMedida(QTableView* list) {
+    QHeaderView* header = list->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
+}
+
 // The tab's layout, made when the tab has none.
 QVBoxLayout* columna(QWidget* tab) {
     if (auto* layout = qobject_cast<QVBoxLayout*>(tab->layout()))
@@ -133,6 +142,9 @@ void Bitacoras::construirLocal(QWidget* tab) {
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->setVisible(false);
     filasALaVista(list_);
+    columnasALaMedida(list_);
+    // Measured over the rows around those in sight, one window of the table's reading at most.
+    list_->horizontalHeader()->setResizeContentsPrecision(bitacora::RegistroLocal::Ventana);
 
     int at = 0;
     layout->insertLayout(at++, filtro);
@@ -205,6 +217,7 @@ void Bitacoras::construirWeb(QWidget* tab) {
     list2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list2_->verticalHeader()->setVisible(false);
     filasALaVista(list2_);
+    columnasALaMedida(list2_);
 
     auto* pie = new QHBoxLayout;
     auto* statusPrompt = new QLabel(QStringLiteral("Estatus Bitacora:"), tab);

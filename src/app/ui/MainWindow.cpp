@@ -14,6 +14,7 @@
 #include "platform/storage/Clock.h"
 #include "platform/ui/BrowserPane.h"
 #include "platform/ui/Entrada1252.h"
+#include "platform/ui/Teclado.h"
 #include "platform/ui/WindowPlacement.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Requests.h"
@@ -97,6 +98,8 @@ MainWindow::MainWindow(ProcessState& glo, const DeploymentSettings& deployment, 
     aplicarDerechos();
     // Its entries, and those of every window it opens, take only what the terminal can send.
     ui::soloTexto1252(this);
+    // Its windows open on their first field, press a focused button on Enter and close on Escape.
+    ui::teclado::activar();
 }
 
 MainWindow::~MainWindow() {
@@ -268,21 +271,22 @@ bool MainWindow::abrir() {
 // clerk resizing anything.
 void MainWindow::colocarAlAbrir() {
     create(); // the window system tells the frame it puts around the window, where it can
+    QMargins marco = windowHandle()->frameMargins();
+    if (marco.isNull()) { // a window manager frames it later: room for a title bar and borders, until it does
+        const int borde = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        marco = QMargins(borde, borde + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), borde,
+                         borde);
+    }
     if (QScreen* pantalla = screen()) {
         const QRect libre = pantalla->availableGeometry();
-        QMargins marco = windowHandle()->frameMargins();
-        if (marco.isNull()) { // a window manager frames it later: room for a title bar and borders
-            const int borde = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-            marco = QMargins(borde, borde + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), borde,
-                             borde);
-        }
         const QMargins m = centralWidget()->layout()->contentsMargins();
         const int banda = findChild<QWidget*>(QStringLiteral("BandaProductos"))->sizeHint().width() + m.left() +
                           m.right();
         resize(QSize(qMax(banda, sizeHint().width()), libre.height())
                    .boundedTo(libre.size().shrunkBy(marco)));
     }
-    placement::placeOnOpening(*this, nullptr, QString::fromLatin1(SeccionVexaIni));
+    // The place and size are the frame's: the whole frame, title bar included, lies on the free area.
+    placement::placeOnOpening(*this, nullptr, QString::fromLatin1(SeccionVexaIni), marco);
 }
 
 net::ProxySettings MainWindow::proxy() const {

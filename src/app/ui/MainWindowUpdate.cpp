@@ -4,6 +4,7 @@
 
 #include "core/ui/SafeDownload.h"
 #include "platform/WorkFolder.h"
+#include "platform/ui/BrowserModule.h"
 #include "platform/storage/Clock.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ update::KitEnvironment MainWindow::entornoActualizacion() {
     e.arguments = QCoreApplication::arguments().mid(1);
     e.pid = QCoreApplication::applicationPid();
     e.publicKey = update::builtInPublicKey();
+    e.companions = {browsermodule::fileName()}; // the program refuses a module of another version
     e.launcher = &lanzador_;
     e.today = &storage::clock::today;
     e.proxy = proxy();

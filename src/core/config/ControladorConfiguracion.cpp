@@ -60,7 +60,9 @@ const QStringList& ControladorConfiguracion::camposEditados() {
 
 bool ControladorConfiguracion::abrir() {
     if (!esSupervisor_()) {
-        mostrar(login::LoginKit::messageText(QStringLiteral("AccessRestricted")), {});
+        mostrar(login::LoginKit::accessRestrictedText(QString::fromLatin1(login::LoginKit::SupervisorArea),
+                                                      QString::fromLatin1(login::LoginKit::SupervisorItem)),
+                {});
         return false;
     }
     storage::Table tabla(QString::fromLatin1(storage::Configuracion::Label));

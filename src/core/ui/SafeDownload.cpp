@@ -133,7 +133,10 @@ void SafeDownload::mostrar() {
 }
 
 void SafeDownload::closeEvent(QCloseEvent* event) {
-    placement::save(*this, QStringLiteral("SafeDownload"));
+    // A window that never showed (an automatic look with nothing to say) is where it was put, frame and all: its
+    // inside's place is no place the clerk chose, and kept it would move the window down at every start.
+    if (windowHandle())
+        placement::save(*this, QStringLiteral("SafeDownload"));
     if (!cerrando_)
         controller_->cerrar();
     if (object_.window(update::DOWNTHREAD) == this)

@@ -16,7 +16,7 @@ SafeDownloadController::SafeDownloadController(UpdateObject& object, KitEnvironm
     connect(kit_, &UpdateKit::lookDone, this, &SafeDownloadController::onLook);
     connect(kit_, &UpdateKit::progress, this, [this](qint64 received, qint64 total) {
         vista_.received = received;
-        vista_.total = total > 0 ? total : kit_->feed().size();
+        vista_.total = total > 0 ? total : kit_->feed().totalSize();
         emit cambio();
     });
     connect(kit_, &UpdateKit::downloaded, this, [this] {
@@ -120,7 +120,7 @@ void SafeDownloadController::no(bool noVolverAPreguntar) {
 void SafeDownloadController::descargar() {
     vista_.status = QStringLiteral("Descargando la version %1...").arg(kit_->feed().version);
     vista_.received = 0;
-    vista_.total = kit_->feed().size();
+    vista_.total = kit_->feed().totalSize();
     poner(Estado::Descargando);
     kit_->download(programUrl_, kit_->feed());
 }

@@ -58,6 +58,10 @@ void ds_SecwinMessage(const QString& key) {
     LoginKit::process().message(key);
 }
 
+void ds_SecwinAccessRestricted(const QString& area, const QString& right) {
+    LoginKit::process().refuseAccess(area, right);
+}
+
 void ds_Logout(qint64 handle) {
     LoginKit::process().logout(handle);
 }

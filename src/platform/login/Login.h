@@ -26,6 +26,8 @@ qint64 ds_Allowed(const QString& area, qint64 handle, int flags = 0);
 // The rights window of `area` with its item list ("Access|Reporte Ventas|..."); supervisors only.
 void ds_SetAccess(const QString& items, const QString& area, qint64 handle);
 void ds_SecwinMessage(const QString& key); // "AccessRestricted" ...
+// "AccessRestricted" naming the missing `right` of `area` and who can give it.
+void ds_SecwinAccessRestricted(const QString& area, const QString& right);
 void ds_Logout(qint64 handle);
 QString ds_CurrentLogin(qint64 handle); // up to 12 characters
 QString ds_CurrentName(qint64 handle);

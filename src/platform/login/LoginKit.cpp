@@ -381,7 +381,7 @@ QString LoginKit::submitChangePassword(qint64 handle, const PasswordChange& chan
 
 void LoginKit::operatorBrowse(qint64 handle) {
     if (!isSupervisor(handle)) {
-        message(QStringLiteral("AccessRestricted"));
+        refuseAccess(QString::fromLatin1(SupervisorArea), QString::fromLatin1(SupervisorItem));
         return;
     }
     ui().showUsers(*this, handle);
@@ -391,7 +391,7 @@ void LoginKit::setAccess(const QString& items, const QString& area, qint64 handl
     const QStringList list = splitItems(items);
     registerArea(area, list);
     if (!isSupervisor(handle)) {
-        message(QStringLiteral("AccessRestricted"));
+        refuseAccess(QString::fromLatin1(SupervisorArea), QString::fromLatin1(SupervisorItem));
         return;
     }
     ui().showAccess(*this, area, list, handle);
@@ -401,6 +401,20 @@ QString LoginKit::messageText(const QString& key) {
     if (key == QLatin1String("AccessRestricted"))
         return kAccessRestricted;
     return QStringLiteral("Aviso del sistema de usuarios: %1").arg(key);
+}
+
+QString LoginKit::accessRestrictedText(const QString& area, const QString& right) {
+    const QString text =
+        kAccessRestricted + QStringLiteral("\nFalta el derecho \"%1\" del area \"%2\". ").arg(right, area);
+    if (sameText(area, QString::fromLatin1(SupervisorArea)))
+        return text + QStringLiteral("Solo un supervisor puede darlo, con Ctrl+F8 en la ventana principal.");
+    return text + QStringLiteral("Un supervisor (derecho \"%1\" del area %2) puede darlo: abre esta ventana "
+                                 "con su usuario y pulsa Ctrl+F8.")
+                      .arg(QString::fromLatin1(SupervisorItem), QString::fromLatin1(SupervisorArea));
+}
+
+void LoginKit::refuseAccess(const QString& area, const QString& right) {
+    ui().showMessage(QStringLiteral("AccessRestricted"), accessRestrictedText(area, right));
 }
 
 void LoginKit::message(const QString& key) {

@@ -116,6 +116,10 @@ class LoginKit {
 
     void message(const QString& key); // shows the kit's message for `key`
     static QString messageText(const QString& key);
+    // "AccessRestricted" for a user who lacks `right` of `area`: the kit's text, then which right is missing
+    // and who gives it (a supervisor, with Ctrl+F8 in that window).
+    static QString accessRestrictedText(const QString& area, const QString& right);
+    void refuseAccess(const QString& area, const QString& right); // shows accessRestrictedText()
 
     // --- users and rights, for the users and rights windows; `byHandle` must be a supervisor's sign-in.
     // Each returns an empty text when done, else the Spanish message; nothing is half-written.

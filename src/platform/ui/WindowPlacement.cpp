@@ -3,11 +3,14 @@
 #include "platform/IniFile.h"
 #include "platform/WorkFolder.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <optional>
 
 namespace vexa::placement {
@@ -144,26 +147,82 @@ QMargins frameOf(const QWidget& w) {
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
 }
 
-// The frame a window will have: its own once it has one, else that of the window it opens over.
-QMargins expectedFrame(const QWidget& window, const QWidget* over) {
-    if (const QMargins own = frameOf(window); !own.isNull() || !over)
+// The frame a window will have: its own once it has one, else that of the window it opens over, else the
+// estimate it is given.
+QMargins expectedFrame(const QWidget& window, const QWidget* over, const QMargins& estimated) {
+    if (const QMargins own = frameOf(window); !own.isNull())
         return own;
-    return frameOf(*over);
+    if (over)
+        if (const QMargins opener = frameOf(*over); !opener.isNull())
+            return opener;
+    return estimated;
 }
 
 // Puts the window's frame at `frame`, its inside within the frame's margins.
 void setFrame(QWidget& window, const QRect& frame, const QMargins& margins) {
     window.setGeometry(frame.marginsRemoved(margins));
 }
+
+// A window manager frames a window only once it shows, so its frame was an estimate until then: when the window
+// is first exposed, the frame it really has is put where it was meant to be (`wanted`, given the frame's real
+// size), whole on the screen. On a platform that knows the frame beforehand this changes nothing.
+class AlMostrarse : public QObject {
+  public:
+    AlMostrarse(QWidget& window, std::function<QRect(const QSize&)> wanted)
+        : QObject(&window), window_(&window), wanted_(std::move(wanted)) {
+        window.installEventFilter(this);
+        mirarVentana();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+            mirarVentana();
+        else if (watched == handle_ && event->type() == QEvent::Expose && handle_->isExposed())
+            colocar();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void mirarVentana() {
+        if (QWindow* h = window_->windowHandle(); h && h != handle_) {
+            if (handle_)
+                handle_->removeEventFilter(this);
+            handle_ = h;
+            handle_->installEventFilter(this);
+        }
+    }
+
+    void colocar() {
+        QWidget& w = *window_;
+        if (!(w.isMaximized() || w.isMinimized() || w.isFullScreen())) {
+            const QRect frame = w.frameGeometry();
+            const QSize extra = frame.size() - w.geometry().size();
+            const QRect placed = wanted_(w.size() + extra);
+            if (placed.size() != frame.size())
+                w.resize(placed.size() - extra);
+            if (placed.topLeft() != frame.topLeft())
+                w.move(placed.topLeft()); // move() places the frame
+        }
+        w.removeEventFilter(this);
+        if (handle_)
+            handle_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> window_;
+    QPointer<QWindow> handle_;
+    std::function<QRect(const QSize&)> wanted_;
+};
 } // namespace
 
-bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section) {
+bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section, const QMargins& estimated) {
     const QWidget* anchor = over ? over->window() : nullptr;
     QScreen* screen = anchor ? anchor->screen() : window.screen();
     if (!screen)
         return false;
     const QRect desk = screen->availableGeometry();
-    const QMargins frame = expectedFrame(window, anchor);
+    const QMargins frame = expectedFrame(window, anchor, estimated);
     const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
     if (!section.isEmpty()) {
         IniFile ini(vexaIniPath());
@@ -171,12 +230,18 @@ bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section
         if (kept && wholeOnAScreen(QRect(kept->pos, kept->size + frameExtra), visibleScreens())) {
             setFrame(window, QRect(kept->pos, kept->size + frameExtra), frame);
             maximiseWhenKept(window, ini, section);
+            const QPoint pos = kept->pos;
+            new AlMostrarse(window, [pos](const QSize& f) { return onVisibleDesktop(QRect(pos, f), visibleScreens()); });
             return true;
         }
     }
     if (!window.testAttribute(Qt::WA_Resized))
         window.adjustSize(); // the size it would show at
     setFrame(window, centredOn(window.size() + frameExtra, anchor ? anchor->frameGeometry() : desk, desk), frame);
+    const QPointer<const QWidget> opener(anchor);
+    new AlMostrarse(window, [opener, desk](const QSize& f) {
+        return centredOn(f, opener ? opener->frameGeometry() : desk, desk);
+    });
     return false;
 }
 

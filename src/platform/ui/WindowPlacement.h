@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -43,8 +44,11 @@ QString vexaIniPath();
 // when a section is named, a place is kept there and it lies wholly on one of the screens; otherwise centred on
 // `over` (the window it is opened from; with none, on its screen), wholly on the screen `over` is on (its own
 // with none), and shrunk when it is larger. The frame counts: until the window has one of its own, it is taken
-// as large as `over`'s. True when the kept place was used.
-bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section = {});
+// as large as `over`'s, or as `estimated` (a window opened over none). A window manager frames a window only as it
+// shows: then the frame it really has is put where it was meant to be, whole on the screen. True when the kept
+// place was used.
+bool placeOnOpening(QWidget& window, const QWidget* over, const QString& section = {},
+                    const QMargins& estimated = {});
 // save() into vexa.INI and write the file; a file that cannot be read is never written over. False (with a
 // line in the log) when nothing was written.
 bool save(const QWidget& window, const QString& section);

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -62,6 +63,12 @@ bool Handoff::write(const QString& path, QString* error) const {
     o.insert(QStringLiteral("staged"), staged);
     o.insert(QStringLiteral("sha256"), sha256);
     o.insert(QStringLiteral("program"), program);
+    QJsonArray list;
+    for (const HandoffFile& f : files)
+        list.append(QJsonObject{{QStringLiteral("staged"), f.staged},
+                                {QStringLiteral("sha256"), f.sha256},
+                                {QStringLiteral("target"), f.target}});
+    o.insert(QStringLiteral("files"), list);
     o.insert(QStringLiteral("pid"), QString::number(pid));
     o.insert(QStringLiteral("workdir"), workdir);
     o.insert(QStringLiteral("arguments"), QJsonArray::fromStringList(arguments));
@@ -86,6 +93,14 @@ std::optional<Handoff> Handoff::read(const QString& path) {
         h.arguments << v.toString();
     if (h.staged.isEmpty() || h.program.isEmpty() || h.sha256.isEmpty())
         return std::nullopt;
+    for (const QJsonValue& v : o.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject f = v.toObject();
+        HandoffFile file{f.value(QStringLiteral("staged")).toString(), f.value(QStringLiteral("sha256")).toString(),
+                         f.value(QStringLiteral("target")).toString()};
+        if (file.staged.isEmpty() || file.sha256.isEmpty() || file.target.isEmpty())
+            return std::nullopt;
+        h.files.append(file);
+    }
     return h;
 }
 
@@ -136,8 +151,16 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
         if (options.log)
             options.log(line);
     };
-    const QString backup = h.program + QStringLiteral(".bak");
+    // Every file of the update, the program first and the installer's own file last.
+    QVector<HandoffFile> files{HandoffFile{h.staged, h.sha256, h.program}};
+    files += h.files;
+    if (!options.self.isEmpty()) {
+        const QString self = QFileInfo(options.self).absoluteFilePath();
+        std::stable_partition(files.begin(), files.end(),
+                              [&self](const HandoffFile& f) { return QFileInfo(f.target).absoluteFilePath() != self; });
+    }
     const QString folder = QFileInfo(h.program).absolutePath();
+    auto backupOf = [](const HandoffFile& f) { return f.target + QStringLiteral(".bak"); };
     auto startProgram = [&](const QString& why) {
         log(why);
         qint64 pid = 0;
@@ -147,8 +170,9 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
             log(QStringLiteral("no se pudo iniciar el programa %1").arg(h.program));
     };
     auto dropStaged = [&] {
-        if (QFile::remove(h.staged))
-            log(QStringLiteral("descarga borrada"));
+        for (const HandoffFile& f : files)
+            if (QFile::remove(f.staged))
+                log(QStringLiteral("descarga borrada: %1").arg(f.staged));
     };
 
     log(QStringLiteral("instalador iniciado para %1").arg(h.program));
@@ -164,32 +188,67 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
     }
     log(QStringLiteral("el programa termino"));
 
-    if (sha256OfFile(h.staged) != h.sha256) {
-        dropStaged();
-        startProgram(QStringLiteral("la suma de verificacion de la descarga no coincide: se conserva el programa"));
-        return 3;
+    for (const HandoffFile& f : files) {
+        if (sha256OfFile(f.staged) != f.sha256) {
+            dropStaged();
+            startProgram(QStringLiteral("la suma de verificacion de la descarga de %1 no coincide: no se cambia "
+                                        "ningun archivo")
+                             .arg(f.target));
+            return 3;
+        }
     }
     log(QStringLiteral("suma de verificacion correcta"));
 
-    QFile::remove(backup);
-    QString error;
-    if (!copyFile(h.program, backup, &error)) {
-        dropStaged();
-        startProgram(QStringLiteral("no se pudo guardar la copia de respaldo (%1): se conserva el programa").arg(error));
-        return 4;
+    // A backup of every file there is; a file the update adds has none (existed false).
+    QVector<bool> existed;
+    for (const HandoffFile& f : files) {
+        existed << QFileInfo::exists(f.target);
+        QFile::remove(backupOf(f));
+        QString error;
+        if (existed.last() && !copyFile(f.target, backupOf(f), &error)) {
+            dropStaged();
+            startProgram(QStringLiteral("no se pudo guardar la copia de respaldo de %1 (%2): no se cambia ningun "
+                                        "archivo")
+                             .arg(f.target, error));
+            return 4;
+        }
+        if (existed.last())
+            log(QStringLiteral("copia de respaldo guardada en %1").arg(backupOf(f)));
     }
-    log(QStringLiteral("copia de respaldo guardada en %1").arg(backup));
 
-    const QByteArray stagedName = QFile::encodeName(h.staged);
-    const QByteArray programName = QFile::encodeName(h.program);
-    struct stat st {};
-    const mode_t mode = ::stat(programName.constData(), &st) == 0 ? (st.st_mode & 07777) : 0700;
-    if (::chmod(stagedName.constData(), mode) != 0 || ::rename(stagedName.constData(), programName.constData()) != 0) {
+    auto swap = [&options](const HandoffFile& f) {
+        const QByteArray stagedName = QFile::encodeName(f.staged);
+        struct stat st {};
+        const mode_t mode =
+            ::stat(QFile::encodeName(f.target).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0700);
+        if (::chmod(stagedName.constData(), mode) != 0)
+            return false;
+        if (options.swap)
+            return options.swap(f.staged, f.target);
+        return ::rename(stagedName.constData(), QFile::encodeName(f.target).constData()) == 0;
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (swap(files[i])) {
+            log(QStringLiteral("archivo reemplazado: %1").arg(files[i].target));
+            continue;
+        }
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        if (!QFileInfo::exists(h.program))
-            ::rename(QFile::encodeName(backup).constData(), programName.constData());
+        log(QStringLiteral("no se pudo reemplazar %1 (%2): se vuelve a la version anterior").arg(files[i].target, why));
+        // Every file swapped so far goes back to its backup; one the update added goes away.
+        for (qsizetype j = i; j >= 0; --j) {
+            const QByteArray target = QFile::encodeName(files[j].target);
+            if (existed[j]) {
+                const bool swapped = j < i || !QFileInfo::exists(files[j].target);
+                if (swapped && ::rename(QFile::encodeName(backupOf(files[j])).constData(), target.constData()) != 0)
+                    log(QStringLiteral("no se pudo devolver %1 desde su copia de respaldo").arg(files[j].target));
+            } else if (j < i) {
+                ::unlink(target.constData());
+            }
+        }
         dropStaged();
-        startProgram(QStringLiteral("no se pudo reemplazar el programa (%1): se conserva el anterior").arg(why));
+        syncFolder(folder);
+        startProgram(QStringLiteral("no se pudo reemplazar %1 (%2): se conserva la version anterior")
+                         .arg(files[i].target, why));
         return 5;
     }
     syncFolder(folder);

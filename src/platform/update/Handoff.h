@@ -2,18 +2,29 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <optional>
 
 namespace vexa::update {
 
-// What the terminal hands its installer: the verified download, the program file it replaces, and how to
-// start the program again once the terminal (its process) has ended. Kept in a file of the owner alone.
+// One more file of the installation the update replaces (or adds) beside the program.
+struct HandoffFile {
+    QString staged; // the verified download, in the program's folder
+    QString sha256; // its hash, checked again by the installer
+    QString target; // the file it becomes
+    bool operator==(const HandoffFile&) const = default;
+};
+
+// What the terminal hands its installer: the verified downloads, the program file and the other files they
+// replace, and how to start the program again once the terminal (its process) has ended. Kept in a file of
+// the owner alone.
 struct Handoff {
     QString staged;    // the downloaded program, in the program's folder
     QString sha256;    // its hash, checked again by the installer
     QString program;   // the program file to replace
+    QVector<HandoffFile> files; // the other files, swapped after the program in this order
     qint64 pid = 0;    // the terminal's process
     QString workdir;   // the terminal's working folder
     QStringList arguments;
@@ -27,12 +38,17 @@ struct Handoff {
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // The installer's work, step by step, each step logged to `log`: waits up to waitMs for the terminal's
-// process to end, checks the download's hash again, keeps a backup of the program (program + ".bak"),
-// renames the download over the program, and starts the program again. On any failure the program file is
-// left (or put back) as it was and the old program is started. Returns 0 when the new program was installed.
+// process to end, checks the hash of every download again, keeps a backup of every file it replaces (the
+// file's name + ".bak"), renames each download over its file (the program first, the installer's own file
+// last), and starts the program again. The files change together: on any failure every file is left (or put
+// back) as it was, a file the update added is taken away, and the old program is started. Returns 0 when the
+// whole new version was installed.
 struct InstallerOptions {
     int waitMs = 60000;
     std::function<void(const QString&)> log;
+    QString self; // the installer's own file: swapped after every other
+    // The swap of one file (rename(2) when empty); tests give one that fails.
+    std::function<bool(const QString& staged, const QString& target)> swap;
 };
 int runInstaller(const Handoff& handoff, const InstallerOptions& options);
 

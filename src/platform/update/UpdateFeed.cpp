@@ -37,25 +37,83 @@ int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b) {
     return 0;
 }
 
-qint64 UpdateFeed::size() const {
+namespace {
+
+qint64 sizeOf(const QString& tamano) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
     if (!digits.match(tamano).hasMatch())
         return 0;
     return tamano.toLongLong();
 }
 
+bool isHash(const QString& text) {
+    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
+    return hash.match(text).hasMatch();
+}
+
+bool hasControlCharacter(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool isPlainFileName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+-][A-Za-z0-9._+-]{0,200}$"));
+    // Nor one of the update's own working files (downloads, backups, the hand-off).
+    static const QRegularExpression working(QStringLiteral("\\.(descarga|bak|instalar)$"));
+    return plain.match(name).hasMatch() && !working.match(name).hasMatch();
+}
+
+qint64 FeedFile::size() const { return sizeOf(tamano); }
+
+qint64 UpdateFeed::size() const { return sizeOf(tamano); }
+
+qint64 UpdateFeed::totalSize() const {
+    qint64 total = size();
+    for (const FeedFile& f : archivos)
+        total += f.size();
+    return total;
+}
+
 QByteArray UpdateFeed::signedBytes() const {
-    return (programa + QLatin1Char('\n') + version + QLatin1Char('\n') + tamano + QLatin1Char('\n') + sha256 +
-            QLatin1Char('\n'))
-        .toUtf8();
+    QString text = programa + QLatin1Char('\n') + version + QLatin1Char('\n') + tamano + QLatin1Char('\n') + sha256 +
+                   QLatin1Char('\n');
+    for (const FeedFile& f : archivos)
+        text += f.nombre + QLatin1Char('\n') + f.tamano + QLatin1Char('\n') + f.sha256 + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+QString UpdateFeed::unwritableField() const {
+    const std::pair<const char*, const QString*> fields[] = {
+        {"programa", &programa}, {"version", &version}, {"tamano", &tamano}, {"sha256", &sha256}};
+    for (const auto& [name, text] : fields)
+        if (hasControlCharacter(*text))
+            return QString::fromLatin1(name);
+    for (const FeedFile& f : archivos) {
+        if (hasControlCharacter(f.nombre))
+            return QStringLiteral("nombre");
+        if (hasControlCharacter(f.tamano))
+            return QStringLiteral("tamano");
+        if (hasControlCharacter(f.sha256))
+            return QStringLiteral("sha256");
+    }
+    return {};
 }
 
 bool UpdateFeed::verify(const QByteArray& publicKey) const {
-    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
     static const QRegularExpression signature(QStringLiteral("^[0-9a-fA-F]{128}$"));
-    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || size() <= 0 || !hash.match(sha256).hasMatch() ||
+    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || size() <= 0 || !isHash(sha256) ||
         !signature.match(firma).hasMatch())
         return false;
+    QStringList names;
+    for (const FeedFile& f : archivos) {
+        if (!isPlainFileName(f.nombre) || names.contains(f.nombre) || f.size() <= 0 || !isHash(f.sha256))
+            return false;
+        names << f.nombre;
+    }
     if (sodium_init() < 0)
         return false;
     const QByteArray sig = QByteArray::fromHex(firma.toLatin1());
@@ -68,9 +126,17 @@ bool UpdateFeed::verify(const QByteArray& publicKey) const {
 
 QByteArray UpdateFeed::toXml() const {
     auto esc = [](const QString& s) { return s.toHtmlEscaped().toUtf8(); };
+    QByteArray files;
+    if (!archivos.isEmpty()) {
+        files = "  <archivos>\n";
+        for (const FeedFile& f : archivos)
+            files += "    <archivo><nombre>" + esc(f.nombre) + "</nombre><tamano>" + esc(f.tamano) +
+                     "</tamano><sha256>" + esc(f.sha256) + "</sha256></archivo>\n";
+        files += "  </archivos>\n";
+    }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actualizacion>\n  <programa>" + esc(programa) +
            "</programa>\n  <version>" + esc(version) + "</version>\n  <tamano>" + esc(tamano) +
-           "</tamano>\n  <sha256>" + esc(sha256) + "</sha256>\n  <firma>" + esc(firma) +
+           "</tamano>\n  <sha256>" + esc(sha256) + "</sha256>\n" + files + "  <firma>" + esc(firma) +
            "</firma>\n</actualizacion>\n";
 }
 
@@ -88,6 +154,14 @@ std::optional<UpdateFeed> readFeed(const QByteArray& bytes) {
     feed.tamano = field("tamano");
     feed.sha256 = field("sha256");
     feed.firma = field("firma");
+    // Each file from its own element: one lacking a field reads it empty and fails the signature.
+    for (const xml::RecordReader& r : doc.records(QStringLiteral("archivo"))) {
+        auto own = [&r](const char* name) {
+            const QString n = QString::fromLatin1(name);
+            return r.has(n) ? r.text(n) : QString();
+        };
+        feed.archivos.append(FeedFile{own("nombre"), own("tamano"), own("sha256")});
+    }
     return feed;
 }
 

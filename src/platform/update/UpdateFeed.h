@@ -14,23 +14,51 @@ std::optional<QVector<qint64>> parseVersion(const QString& text);
 // Compares two versions number by number, a missing number counting as 0: -1, 0 or 1.
 int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b);
 
-// The version file of the update server: XML with the elements programa, version, tamano (bytes), sha256 (64
-// lower-case hexadecimal digits) and firma (128 hexadecimal digits: an Ed25519 signature over signedBytes()).
+// A name the feed may give a file of the installation: a plain file name of the program's folder (letters,
+// digits, ".", "_", "+", "-"; not starting with "."), so no folder, no "..", nothing a path could hide in; and
+// none of the update's own working files (ending in ".descarga", ".bak", ".instalar").
+bool isPlainFileName(const QString& name);
+
+// A file of the installation that changes with the version besides the program (the web-engine module, the
+// installer): its plain file name in the program's folder, its size in bytes and its SHA-256. On the server it
+// lies beside the program file, under the same name.
+struct FeedFile {
+    QString nombre;
+    QString tamano; // as written; size() reads it
+    QString sha256;
+
+    qint64 size() const; // 0 when tamano is no positive whole number
+    bool operator==(const FeedFile&) const = default;
+};
+
+// The version file of the update server: XML with the elements programa, version, tamano (bytes of the
+// program file), sha256 (64 lower-case hexadecimal digits), optionally archivos with one archivo (nombre,
+// tamano, sha256) for every other file of the installation that the version changes, and firma (128
+// hexadecimal digits: an Ed25519 signature over signedBytes()). A version file without archivos is an update of
+// the program file alone.
 struct UpdateFeed {
     QString programa;
     QString version;
     QString tamano; // as written; size() reads it
     QString sha256;
+    QVector<FeedFile> archivos;
     QString firma;
 
     qint64 size() const; // 0 when tamano is no positive whole number
-    // The bytes the signature covers: programa LF version LF tamano LF sha256 LF, in UTF-8.
+    qint64 totalSize() const; // the program file and every file of archivos
+    // The bytes the signature covers: programa LF version LF tamano LF sha256 LF, then nombre LF tamano LF
+    // sha256 LF of each file of archivos in its order, in UTF-8.
     QByteArray signedBytes() const;
-    // True when size, hash and signature are well formed and the signature verifies with the public key
-    // (32 bytes).
+    // True when every size, hash and name is well formed (names plain and each once) and the signature
+    // verifies with the public key (32 bytes).
     bool verify(const QByteArray& publicKey) const;
     // The feed as the server serves it.
     QByteArray toXml() const;
+    // The first field (its element's name) holding a control character (a carriage return, which XML reads
+    // back as a line feed, a line feed, a tab, any other): empty when there is none. A signer refuses such a
+    // feed: a field that does not read back as signed fails the signature on every terminal.
+    QString unwritableField() const;
+    bool operator==(const UpdateFeed&) const = default;
 };
 
 // Reads a version file; std::nullopt when it is not one well-formed document.

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace vexa::update {
 
 namespace {
@@ -17,6 +19,18 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() &&
            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
+
+// The address of a file that lies beside the program file on the server: the same folder, the file's name.
+QUrl besideOnServer(const QUrl& program, const QString& name) {
+    QUrl url = program.adjusted(QUrl::RemoveFilename | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    url.setPath(url.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                QUrl::TolerantMode);
+    return url;
+}
+
+bool samePath(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
 } // namespace
 
 UpdateKit::UpdateKit(UpdateObject& object, KitEnvironment environment, QObject* parent)
@@ -25,8 +39,9 @@ UpdateKit::UpdateKit(UpdateObject& object, KitEnvironment environment, QObject* 
     connect(client_, &net::HttpClient::pageComplete, this, &UpdateKit::onPage);
     connect(client_, &net::HttpClient::failed, this, &UpdateKit::onFailed);
     connect(client_, &net::HttpClient::progress, this, [this](qint64 received, qint64 total) {
+        Q_UNUSED(total);
         if (task_ == Task::Download)
-            emit progress(received, total);
+            emit progress(received_ + received, total_);
     });
 }
 
@@ -58,21 +73,48 @@ void UpdateKit::look(const QString& feedUrl) {
 void UpdateKit::download(const QString& address, const UpdateFeed& feed) {
     cancel();
     feed_ = feed;
+    files_.clear();
     const QUrl url(address.trimmed());
+    auto refuse = [this](const QString& message) {
+        files_.clear();
+        QMetaObject::invokeMethod(this, [this, message] { emit downloadFailed(message); }, Qt::QueuedConnection);
+    };
     if (!isWebAddress(url) || feed.size() <= 0) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] { emit downloadFailed(QStringLiteral("La direccion del programa nuevo no es valida.")); },
-            Qt::QueuedConnection);
+        refuse(QStringLiteral("La direccion del programa nuevo no es valida."));
         return;
     }
+    files_.append(KitFile{url, env_.program, stagingPath(), feed.size(), feed.sha256});
+    const QString folder = QFileInfo(env_.program).absolutePath();
+    QVector<KitFile> installer;
+    for (const FeedFile& f : feed.archivos) {
+        const QString target = folder + QLatin1Char('/') + f.nombre;
+        const bool repeated = std::any_of(files_.cbegin(), files_.cend(),
+                                          [&target](const KitFile& k) { return samePath(k.target, target); });
+        if (!isPlainFileName(f.nombre) || repeated || f.size() <= 0) {
+            refuse(QStringLiteral("La actualizacion nombra un archivo no valido: no se instalara."));
+            return;
+        }
+        KitFile file{besideOnServer(url, f.nombre), target, target + QStringLiteral(".descarga"), f.size(), f.sha256};
+        // The installer's own file is swapped last.
+        (samePath(target, env_.installer) ? installer : files_).append(file);
+    }
+    files_ += installer;
+    current_ = 0;
+    received_ = 0;
+    total_ = 0;
+    for (const KitFile& f : files_)
+        total_ += f.size;
+    task_ = Task::Download;
+    fetch();
+}
+
+void UpdateKit::fetch() {
     net::HttpOptions options;
     options.openTimeoutMs = env_.openTimeoutMs;
     options.inactivityTimeoutMs = env_.inactivityTimeoutMs;
-    options.maxPageSize = feed.size() + 1; // a file larger than announced is refused as it comes in
+    options.maxPageSize = files_[current_].size + 1; // a file larger than announced is refused as it comes in
     client_->setOptions(options);
-    task_ = Task::Download;
-    client_->get(url);
+    client_->get(files_[current_].url);
 }
 
 void UpdateKit::cancel() {
@@ -86,6 +128,8 @@ void UpdateKit::cancel() {
 
 void UpdateKit::discardDownload() {
     QFile::remove(stagingPath());
+    for (const KitFile& f : files_)
+        QFile::remove(f.staging);
     staged_.clear();
 }
 
@@ -107,10 +151,12 @@ void UpdateKit::onFailed(net::HttpClient::Error error, const QString& text) {
         emit lookDone(Look::Failed, QStringLiteral("No se pudo obtener el archivo de version: %1").arg(text));
     } else if (was == Task::Download) {
         discardDownload();
+        const QString name = QFileInfo(files_.value(current_).target).fileName();
         if (error == net::HttpClient::Error::PageTooLarge)
-            emit downloadFailed(QStringLiteral("La descarga no tiene el tamano anunciado: no se instalara."));
+            emit downloadFailed(QStringLiteral("La descarga de %1 no tiene el tamano anunciado: no se instalara.")
+                                    .arg(name));
         else
-            emit downloadFailed(QStringLiteral("No se pudo descargar el programa nuevo: %1").arg(text));
+            emit downloadFailed(QStringLiteral("No se pudo descargar %1 de la version nueva: %2").arg(name, text));
     }
 }
 
@@ -142,21 +188,44 @@ void UpdateKit::finishLook(const QByteArray& page) {
                                          .arg(feed->version));
         return;
     }
+    const QString folder = QFileInfo(env_.program).absolutePath();
+    for (const QString& companion : env_.companions) {
+        const bool carried = std::any_of(feed->archivos.cbegin(), feed->archivos.cend(),
+                                         [&companion](const FeedFile& f) { return f.nombre == companion; });
+        if (!carried && QFileInfo::exists(folder + QLatin1Char('/') + companion)) {
+            emit lookDone(Look::Refused, QStringLiteral("La version %1 no trae %2, que el programa necesita de su "
+                                                        "misma version: no se instalara.")
+                                             .arg(feed->version, companion));
+            return;
+        }
+    }
     emit lookDone(Look::NewVersion, QStringLiteral("Hay una version nueva: %1.").arg(feed->version));
 }
 
 void UpdateKit::finishDownload(const QByteArray& page) {
-    if (page.size() != feed_.size()) {
-        emit downloadFailed(QStringLiteral("La descarga no tiene el tamano anunciado: no se instalara."));
+    const KitFile& file = files_[current_];
+    const QString name = QFileInfo(file.target).fileName();
+    auto fail = [this](const QString& message) {
+        discardDownload();
+        emit downloadFailed(message);
+    };
+    if (page.size() != file.size) {
+        fail(QStringLiteral("La descarga de %1 no tiene el tamano anunciado: no se instalara.").arg(name));
         return;
     }
-    if (sha256Hex(page) != feed_.sha256) {
-        emit downloadFailed(QStringLiteral("La descarga no coincide con su suma de verificacion: no se instalara."));
+    if (sha256Hex(page) != file.sha256) {
+        fail(QStringLiteral("La descarga de %1 no coincide con su suma de verificacion: no se instalara.").arg(name));
         return;
     }
     QString error;
-    if (!writePrivateFile(stagingPath(), page, &error)) {
-        emit downloadFailed(QStringLiteral("No se pudo guardar la descarga: %1").arg(error));
+    if (!writePrivateFile(file.staging, page, &error)) {
+        fail(QStringLiteral("No se pudo guardar la descarga: %1").arg(error));
+        return;
+    }
+    received_ += file.size;
+    if (++current_ < files_.size()) {
+        task_ = Task::Download;
+        fetch();
         return;
     }
     staged_ = stagingPath();
@@ -164,7 +233,10 @@ void UpdateKit::finishDownload(const QByteArray& page) {
 }
 
 bool UpdateKit::install(QString* error) {
-    if (staged_.isEmpty() || sha256OfFile(staged_) != feed_.sha256) {
+    const bool sound = !staged_.isEmpty() && !files_.isEmpty() &&
+                       std::all_of(files_.cbegin(), files_.cend(),
+                                   [](const KitFile& f) { return sha256OfFile(f.staging) == f.sha256; });
+    if (!sound) {
         discardDownload();
         if (error)
             *error = QStringLiteral("La descarga ya no coincide con su suma de verificacion: no se instalara.");
@@ -174,6 +246,15 @@ bool UpdateKit::install(QString* error) {
     h.staged = staged_;
     h.sha256 = feed_.sha256;
     h.program = env_.program;
+    QString installer = env_.installer;
+    for (const KitFile& f : files_.mid(1)) {
+        h.files.append(HandoffFile{f.staging, f.sha256, f.target});
+        // The update's own installer does the work, from its verified download.
+        if (samePath(f.target, env_.installer)) {
+            installer = f.staging;
+            QFile::setPermissions(installer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
     h.pid = env_.pid;
     h.workdir = env_.workdir;
     h.arguments = env_.arguments;
@@ -182,8 +263,8 @@ bool UpdateKit::install(QString* error) {
         discardDownload();
         return false;
     }
-    if (!env_.launcher || !QFileInfo(env_.installer).isAbsolute() ||
-        !env_.launcher->startDetached(env_.installer, {handoffPath}, error)) {
+    if (!env_.launcher || !QFileInfo(installer).isAbsolute() ||
+        !env_.launcher->startDetached(installer, {handoffPath}, error)) {
         if (error && error->isEmpty())
             *error = QStringLiteral("No se pudo iniciar el instalador.");
         QFile::remove(handoffPath);

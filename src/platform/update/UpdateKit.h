@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QVector>
 
 #include <functional>
 
@@ -29,6 +31,10 @@ struct KitEnvironment {
     QStringList arguments; // the terminal's arguments
     qint64 pid = 0;        // the terminal's process
     QByteArray publicKey;  // the key update feeds are signed with (32 bytes); empty: no update is accepted
+    // Files beside the program that belong to its version (the web-engine module): a newer version whose feed
+    // does not carry one of them that the installation has is refused, so the program never runs beside one
+    // of another version.
+    QStringList companions;
     ProgramLauncher* launcher = nullptr;
     std::function<qint64()> today; // day number of today
     net::ProxySettings proxy;
@@ -53,15 +59,29 @@ class UpdateKit : public QObject {
 
     // Fetches the version file. lookDone() follows once.
     void look(const QString& feedUrl);
-    // Downloads the program file of a verified feed into the staging file, checks size and hash.
-    // downloaded() or downloadFailed() follows once; progress() before.
+    // Downloads the program file of a verified feed, then each other file it carries from beside the program
+    // file's address (same folder, the file's name), each into its staging file in the program's folder,
+    // checking each one's size and hash as it comes. downloaded() (every file there and sound) or
+    // downloadFailed() (no staging file left) follows once; progress() over all the files before.
     void download(const QString& url, const UpdateFeed& feed);
-    void cancel();      // stops the look or download under way; the staging file goes
+    void cancel();      // stops the look or download under way; the staging files go
     bool busy() const;
-    // The staging file of a finished download (empty before).
+    // The staging file of the program once every file is downloaded (empty before).
     const QString& staged() const { return staged_; }
     QString stagingPath() const;
-    // Writes the hand-off, starts the installer. False with a Spanish *error; the staging file then goes.
+    // Where each file of a download goes: its staging file and the file it replaces, the program first and
+    // the installer last (filled by download()).
+    struct KitFile {
+        QUrl url;
+        QString target;
+        QString staging;
+        qint64 size = 0;
+        QString sha256;
+    };
+    const QVector<KitFile>& files() const { return files_; }
+    // Checks every staged file again, writes the hand-off, starts the installer (the update's own installer,
+    // from its verified staging file, when the update carries one). False with a Spanish *error; the staging
+    // files then go.
     bool install(QString* error);
     void discardDownload();
 
@@ -85,6 +105,12 @@ class UpdateKit : public QObject {
     void finishLook(const QByteArray& page);
     void finishDownload(const QByteArray& page);
     bool writeKey(const QString& key, const QString& value);
+    void fetch();
+
+    // The files of the download under way and how far it is.
+    QVector<KitFile> files_;
+    qsizetype current_ = 0;
+    qint64 received_ = 0, total_ = 0;
 
     UpdateObject& object_;
     KitEnvironment env_;

@@ -115,7 +115,7 @@ QString RegistroLocal::celda(const storage::Ventas& v, int column) {
     case Trx:
         return QString::number(v.NumeroTransaccion);
     case Tipo:
-        return v.CodigoCompania.left(5);
+        return v.CodigoCompania; // whole: "FMOVIL" and "FMOVI" would not tell the clerk the same
     case NumeroSerie:
         return v.NumeroSerieTarjeta.left(20);
     case Valor:

@@ -37,8 +37,8 @@ class RegistroLocal : public QAbstractTableModel {
     // The serial order's incremental locator: the position of the first sale whose serial is not below
     // `serial` (the last row when every serial is below it); -1 in the day order or with an empty list.
     int localizar(const QString& serial) const;
-    // A cell as shown: date dd/mm/yyyy, time hh:mm, the transaction, the company's first 5 characters, the
-    // serial, the value as a whole number with "," between thousands.
+    // A cell as shown: date dd/mm/yyyy, time hh:mm, the transaction, the whole company code, the serial,
+    // the value as a whole number with "," between thousands.
     static QString celda(const storage::Ventas& v, int column);
 
     int rowCount(const QModelIndex& parent = {}) const override;

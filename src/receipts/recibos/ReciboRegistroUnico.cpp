@@ -39,12 +39,13 @@ storage::RUVentas ruVentasRU(const ResultadoVenta& sale, const DatosRU& datos) {
     return r;
 }
 
+// The reply's fields without the blanks that pad them (the row and the receipt keep them as sent).
 QString preguntaRU(const ResultadoVenta& sale) {
-    return sale.errorcode.leftJustified(20, QLatin1Char(' ')) + QStringLiteral(" - ") + clip(sale.errordes) +
-           QStringLiteral(" TransID = ") + clip(sale.ice_transid) + QStringLiteral("|Al recibo ") +
-           clip(sale.telefono) + QStringLiteral(" se pago exitosamente el monto de: ") + plainNumber(sale.valor, 2) +
+    return sale.errorcode.trimmed() + QStringLiteral(" - ") + sale.errordes.trimmed() + QStringLiteral(" TransID = ") +
+           sale.ice_transid.trimmed() + QStringLiteral("|Al recibo ") + sale.telefono.trimmed() +
+           QStringLiteral(" se pago exitosamente el monto de: ") + plainNumber(sale.valor, 2) +
            QStringLiteral(" Colones en Registro Unico|Codigo Estatus: ") + QString::number(sale.estadorecarga) +
-           QStringLiteral(" - ") + clip(sale.detallerecarga) + QStringLiteral(".|Desea Imprimir un comprobante?");
+           QStringLiteral(" - ") + sale.detallerecarga.trimmed() + QStringLiteral(".|Desea Imprimir un comprobante?");
 }
 
 ReceiptLayout reciboRU(const ResultadoVenta& sale, const DatosRU& datos, const SaleContext& ctx) {

@@ -64,11 +64,11 @@ storage::VentaYuplon ventaYuplonFila(const ResultadoVenta& sale, const DatosYupl
     return y;
 }
 
+// The reply's fields and the price without the blanks that pad them (the rows and the receipt keep them).
 QString preguntaYuplon(const ResultadoVenta& sale, const OfertaYuplon& oferta) {
-    return conBlancos(clip(sale.errorcode), 20) + QStringLiteral(" - ") + clip(sale.errordes) +
-           QStringLiteral(" TransID = ") + conBlancos(sale.ice_transid.left(20), 20) +
-           QStringLiteral("| por el monto de: ") + conBlancos(oferta.PRECIO.left(15), 15) +
-           QStringLiteral(" Colones .|Desea Imprimir un comprobante?");
+    return sale.errorcode.trimmed() + QStringLiteral(" - ") + sale.errordes.trimmed() + QStringLiteral(" TransID = ") +
+           sale.ice_transid.left(20).trimmed() + QStringLiteral("| por el monto de: ") +
+           oferta.PRECIO.left(15).trimmed() + QStringLiteral(" Colones .|Desea Imprimir un comprobante?");
 }
 
 ReceiptLayout reciboYuplon(const storage::Ventas& v, const storage::VentaYuplon& y, const SaleContext& ctx) {

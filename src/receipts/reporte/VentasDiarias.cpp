@@ -56,11 +56,6 @@ QUrl direccion(const QString& host, qint64 port, const QString& detallista, cons
     return url;
 }
 
-QString direccionCopiada(const QUrl& direccion) {
-    return QStringLiteral("http://ServidorDetalle") +
-           QString::fromLatin1(direccion.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
-}
-
 QVector<RegistroImp> leer(const xml::ReplyDocument& reply, bool soloUsuario, const QString& login) {
     QVector<RegistroImp> out;
     const QString usuario = clip(login).toUpper();

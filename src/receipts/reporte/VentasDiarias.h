@@ -46,9 +46,6 @@ struct Periodo {
 // whole day "&hora=" h "&fecha2=" dd/mm/yyyy "&hora2=" h. The port only when it is not 80; the retailer is
 // percent-encoded, the dates keep their "/".
 QUrl direccion(const QString& host, qint64 port, const QString& detallista, const Periodo& periodo);
-// The address as the clipboard gets it: the host and port are deployment settings, never copied, so the
-// host's setting is named in their place ("http://ServidorDetalle/detallemd.php?id=...").
-QString direccionCopiada(const QUrl& direccion);
 
 // The sales of a loaded reply in reply order, each from its own `linea` (a missing element blanks only its
 // own field). With `soloUsuario`, only the sales whose seller is `login` (blanks at the end and case ignored).

@@ -336,7 +336,9 @@ void rptVentasDiarias::imprimir() {
         return;
     }
     const QUrl url = reporte::direccion(glo_.ServidorDetalle, glo_.PuertoDetalle, config_.NUMERODETALLISTA, p);
-    QGuiApplication::clipboard()->setText(reporte::direccionCopiada(url));
+    // The very address asked for, host and port included (a host is no secret): pasted into a browser, it opens
+    // the same page.
+    QGuiApplication::clipboard()->setText(url.toString(QUrl::FullyEncoded));
     progreso(0, QStringLiteral("Conectandose al servidor..."));
     if (!descarga_->descargar(url, filtrar_->isChecked(), vendedor_->text())) {
         mensajes().show(QStringLiteral("La direccion del servidor de detalle no es valida."),

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace vexa {
 
 namespace {
@@ -31,6 +33,26 @@ void etiquetasEnteras(QChartView* view) {
         ancho = qMax(ancho, fm.horizontalAdvance(etiqueta));
     const int columna = (view->width() - MargenGrafico) / eje->count();
     eje->setLabelsAngle(ancho + 2 * MargenEtiqueta > columna ? -90 : 0);
+}
+
+// The value axis counts in whole steps (1, 2 or 5 times a power of ten) from 0 to a whole step above the highest
+// column, a tick at every step: counts and colones show as whole numbers, each label once ("0, 1" on a day
+// without sales, never "0, 0, 1, 1, 1").
+void ejeEntero(QValueAxis* eje, qreal maximo) {
+    constexpr int Marcas = 5; // steps at most
+    qint64 paso = 1;
+    for (qint64 base = 1; paso * Marcas < maximo; base *= 10)
+        for (qint64 m : {1, 2, 5})
+            if (paso * Marcas < maximo)
+                paso = m * base;
+    qint64 pasos = qint64(std::ceil(maximo / qreal(paso)));
+    if (pasos * paso <= maximo || pasos == 0)
+        ++pasos; // room above the highest column
+    eje->setTickType(QValueAxis::TicksFixed);
+    eje->setRange(0, qreal(pasos * paso));
+    eje->setTickCount(int(pasos) + 1);
+    eje->setMinorTickCount(0);
+    eje->setLabelFormat(QStringLiteral("%.0f"));
 }
 
 // Looks again at the labels whenever a graph changes size.
@@ -100,10 +122,12 @@ void llenar(QChartView* view, const QVector<bitacora::PuntoGrafico>& puntos, qin
         delete anterior;
     }
     categorias->append(etiquetas);
+    // An axis without categories has no place under the plot: its title would stand alone in the chart's
+    // corner.
+    categorias->setTitleVisible(!etiquetas.isEmpty());
     chart->addAxis(categorias, Qt::AlignBottom);
     series->attachAxis(categorias);
-    auto* valores = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0));
-    valores->setRange(0, maximo > 0 ? maximo * 1.1 : 1);
+    ejeEntero(static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0)), maximo);
     etiquetasEnteras(view);
 }
 } // namespace

@@ -69,6 +69,14 @@ bool ContextoVenta::guardar(const pendientes::OperacionPendiente& op, Contador c
     return false;
 }
 
+bool ContextoVenta::guardar(const pendientes::OperacionPendiente& op, const OperacionEnVuelo::EnLaTransaccion& antes) {
+    QString error;
+    if (enVuelo_->abrir(op, antes, &error))
+        return true;
+    mostrar(error, a_.tituloError);
+    return false;
+}
+
 bool ContextoVenta::enviar(ServerLink& link, const Route& ruta, const QByteArray& solicitud) {
     QPointer<ContextoVenta> vivo(this);
     const bool enviada = link.send(ruta, solicitud);

@@ -102,6 +102,8 @@ class ContextoVenta : public QObject {
     };
     // Writes `op`. False when nothing could be written: the clerk has been told and nothing may be sent.
     bool guardar(const pendientes::OperacionPendiente& op, Contador contador);
+    // The same, with what moves in the record's transaction besides (a counter of the operation's own).
+    bool guardar(const pendientes::OperacionPendiente& op, const OperacionEnVuelo::EnLaTransaccion& antes);
     // Sends the request of the operation just saved on `link`; when the link refuses it (nothing went out)
     // the record is deleted. True when it is on its way.
     bool enviar(ServerLink& link, const Route& ruta, const QByteArray& solicitud);

@@ -39,12 +39,28 @@ bool OperacionEnVuelo::abrir(pendientes::OperacionPendiente op, storage::Configu
         if (!telemas::AvanzarCorrelativo(config, error, guardar))
             return false;
     } else {
-        storage::Error failure;
-        if (!storage::Database::inTransaction([&] { return pendientes::guardar(op, &failure); }, &failure)) {
-            if (error)
-                *error = failure.message + QStringLiteral("|No se envio la operacion.");
-            return false;
-        }
+        return abrir(op, EnLaTransaccion{}, error);
+    }
+    op_ = op;
+    enviada_ = false;
+    emit guardada(op_.Id);
+    return true;
+}
+
+bool OperacionEnVuelo::abrir(pendientes::OperacionPendiente op, const EnLaTransaccion& antes, QString* error) {
+    if (abierta()) {
+        if (error)
+            *error = QStringLiteral("Hay otra operacion en curso en esta ventana.|No se envio la operacion.");
+        return false;
+    }
+    if (!op.Hora.isValid())
+        op.Hora = QDateTime::currentDateTimeUtc();
+    storage::Error failure;
+    if (!storage::Database::inTransaction(
+            [&] { return (!antes || antes(op, &failure)) && pendientes::guardar(op, &failure); }, &failure)) {
+        if (error)
+            *error = failure.message + QStringLiteral("|No se envio la operacion.");
+        return false;
     }
     op_ = op;
     enviada_ = false;

@@ -42,6 +42,10 @@ class OperacionEnVuelo : public QObject {
     // record, and the record's Correlativo and Documento are the new number ("retailer-number"). False, with a
     // Spanish text for the clerk, when nothing could be written: the request must not go out.
     bool abrir(pendientes::OperacionPendiente op, storage::Configuracion* config, QString* error);
+    // Writes `op` after `antes`, in one transaction: `antes` moves what must move with the record (a counter
+    // of its own) and may fill the record's fields; false from it (with *error set) writes nothing.
+    using EnLaTransaccion = std::function<bool(pendientes::OperacionPendiente& op, storage::Error* error)>;
+    bool abrir(pendientes::OperacionPendiente op, const EnLaTransaccion& antes, QString* error);
 
     bool abierta() const { return op_.Id != 0; }
     const pendientes::OperacionPendiente& operacion() const { return op_; }

@@ -6,6 +6,7 @@
 #include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/TeclaBoton.h"
+#include "platform/ui/Teclado.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
 #include "receipts/recibos/RecibosTeleMas.h"
@@ -18,7 +19,6 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -70,6 +70,7 @@ wnTeleMas::wnTeleMas(const QString& modo, ProcessState& glo, const DeploymentSet
     controller_ = new telemas::TeleMasController(modo, glo_, deployment_, e, this);
 
     construir();
+    ui::teclado::formulario(this); // Enter moves to the next field; on a button it presses the button
     connect(controller_, &telemas::TeleMasController::cambio, this, &wnTeleMas::mostrarVista);
     connect(controller_, &telemas::TeleMasController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
     connect(controller_, &telemas::TeleMasController::seleccionarTab, this, &wnTeleMas::seleccionarTab);
@@ -299,19 +300,6 @@ bool wnTeleMas::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && abierta_)
         derechos_ = login::ds_Allowed(QString::fromLatin1(Area), glo_.APPNUM, 0); // asked again
     return QWidget::event(event);
-}
-
-void wnTeleMas::keyPressEvent(QKeyEvent* event) {
-    // Enter moves to the next field; on a button it presses the button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget())) {
-            b->click();
-            return;
-        }
-        focusNextChild();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // ---- Showing ----

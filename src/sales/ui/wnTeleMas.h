@@ -82,7 +82,6 @@ class wnTeleMas : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void construir();

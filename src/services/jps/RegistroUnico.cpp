@@ -157,7 +157,8 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
     jps_.setEstatus(QStringLiteral("Listo"));
     jps_.mostrarGrupoSorteos();
     contexto_->mostrar({QStringLiteral("Validacion"),
-                        codigo + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255), clerk::Icon::Brand});
+                        codigo.trimmed() + QStringLiteral(" - ") + texto(doc, "ErrorDes", 255).trimmed(),
+                        clerk::Icon::Brand});
 }
 
 void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
@@ -165,7 +166,8 @@ void RegistroUnico::faltaConsulta(const xml::ReplyDocument& doc) {
     emit cambio();
     jps_.setEstatus(QStringLiteral("Error"));
     contexto_->mostrar({QStringLiteral("Validacion consulta"),
-                        texto(doc, "ErrorCodigo", 20) + QLatin1Char(' ') + texto(doc, "ErrorDes", 255),
+                        texto(doc, "ErrorCodigo", 20).trimmed() + QLatin1Char(' ') +
+                            texto(doc, "ErrorDes", 255).trimmed(),
                         clerk::Icon::Brand});
 }
 
@@ -261,10 +263,10 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     v.telefono = receipts::clip(texto(doc, "telefono", 20));
     v.valor = receipts::decimalFromText(texto(doc, "valor", 20), 2);
     const QString codigo = texto(doc, "errorcode", 20);
-    // The refusal box and the print question begin with the code as the reply field holds it: 20 characters.
-    v.errorcode = resultado == link::Resultado::Confirmada ? QStringLiteral("00")
-                                                           : codigo.leftJustified(20, QLatin1Char(' '));
-    v.errordes = texto(doc, "errordes", 100);
+    // The refusal box and the print question show the code and its text without the blanks around them
+    // (neither is stored nor printed).
+    v.errorcode = codigo.trimmed();
+    v.errordes = texto(doc, "errordes", 100).trimmed();
     v.estadorecarga = receipts::numberFromText(texto(doc, "estadorecarga", 20));
     v.detallerecarga = receipts::clip(texto(doc, "detallerecarga", 20));
     // A refusal deletes the payment's record; a confirmed payment deletes it with its rows.

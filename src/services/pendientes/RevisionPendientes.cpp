@@ -1,14 +1,20 @@
 #include "services/pendientes/RevisionPendientes.h"
 
 #include "platform/net/NetLog.h"
+#include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
+#include "services/sanaa/AuditoriaSanaa.h"
 #include "services/sanaa/CamposFijos.h"
 #include "services/sanaa/PagoSanaa.h"
 #include "services/sanaa/TramaSanaa.h"
 
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 namespace vexa::pendientes {
+
+Q_LOGGING_CATEGORY(lcPendientes, "vexa.pendientes")
 
 namespace {
 const QString QuedaPendiente =
@@ -108,6 +114,17 @@ void RevisionPendientes::siguiente() {
         emit cambio();
         reconsulta_->consultar(actual_);
     } else if (esSanaa(actual_) && avisoDe(actual_) != 0) {
+        if (yaAsentada(actual_)) {
+            // Paid again and recorded, or the reversal marked, after this record: nothing to tell.
+            net::logTalk(QStringLiteral("operacion pendiente %1: ya registrada").arg(actual_.Id));
+            storage::Error error;
+            if (!storage::Database::inTransaction([&] { return borrar(actual_.Id, &error); }, &error)) {
+                avisar({QStringLiteral("Error"), error.message, clerk::Icon::Exclamation, true});
+                return;
+            }
+            terminarSinAviso();
+            return;
+        }
         estado_ = Estado::Consultando;
         emit cambio();
         consultarSanaa();
@@ -136,6 +153,36 @@ void RevisionPendientes::continuar() {
             return;
         }
     }
+    emit cambio();
+    QTimer::singleShot(0, this, &RevisionPendientes::siguiente);
+}
+
+bool RevisionPendientes::puedeDarPorRevisada() const {
+    return estado_ == Estado::Avisando && aviso_.seQueda && actual_.Id != 0;
+}
+
+bool RevisionPendientes::darPorRevisada(const QString& login, const QString& nombre, QString* error) {
+    if (!puedeDarPorRevisada())
+        return false;
+    storage::Error fallo;
+    if (!storage::Database::inTransaction([&] { return borrar(actual_.Id, &fallo); }, &fallo)) {
+        if (error)
+            *error = fallo.message;
+        return false;
+    }
+    QString detalle = detalles(actual_);
+    qCInfo(lcPendientes).noquote()
+        << QStringLiteral("Operacion pendiente %1 dada por revisada por %2 (%3): %4")
+               .arg(actual_.Id)
+               .arg(login.trimmed(), nombre.trimmed(), detalle.replace(QLatin1Char('|'), QStringLiteral("; ")));
+    actual_.Id = 0; // ended: continuar() has nothing left to delete
+    aviso_.seQueda = false;
+    continuar();
+    return true;
+}
+
+void RevisionPendientes::terminarSinAviso() {
+    estado_ = Estado::Consultando;
     emit cambio();
     QTimer::singleShot(0, this, &RevisionPendientes::siguiente);
 }
@@ -213,33 +260,100 @@ void RevisionPendientes::alResponderSanaa(const QByteArray& respuesta) {
         return;
     }
     const bool pagado = dta.Pagado != QLatin1String("0");
+    if (pago && pagado) {
+        registrarPagoSanaa(dta);
+        return;
+    }
+    if (!pago && !pagado) {
+        marcarReversionSanaa();
+        return;
+    }
     const QString estado = QStringLiteral("El SANAA muestra el aviso %1 como %2")
                                .arg(aviso)
                                .arg(pagado ? QStringLiteral("PAGADO") : QStringLiteral("NO PAGADO"));
-    if (pago && pagado)
-        avisar(
-            {QStringLiteral("Pago SANAA sin registrar"),
-             estado + QStringLiteral(".|") + detalles(actual_) +
-                 QStringLiteral("||El pago no quedo registrado en este terminal: el cierre y el archivo de "
-                                "reconciliacion no lo incluiran mientras no se registre."),
-             clerk::Icon::Exclamation, false});
-    else if (pago)
+    if (pago)
         avisar({QStringLiteral("Pago SANAA no procesado"),
                 estado + QStringLiteral(": el pago no se hizo.|") + detalles(actual_) +
                     QStringLiteral("||No esta en el cierre ni en el archivo de reconciliacion."),
                 clerk::Icon::Information, false});
-    else if (!pagado)
-        avisar(
-            {QStringLiteral("Reversion SANAA sin registrar"),
-             estado + QStringLiteral(": la reversion se hizo.|") + detalles(actual_) +
-                 QStringLiteral("||La reversion no quedo registrada en este terminal: el cierre y el archivo "
-                                "de reconciliacion seguiran incluyendo el pago mientras no se registre."),
-             clerk::Icon::Exclamation, false});
     else
         avisar({QStringLiteral("Reversion SANAA no procesada"),
                 estado + QStringLiteral(": la reversion no se hizo.|") + detalles(actual_) +
                     QStringLiteral("||El pago sigue en el cierre y en el archivo de reconciliacion."),
                 clerk::Icon::Information, false});
+}
+
+bool RevisionPendientes::yaAsentada(const OperacionPendiente& op) const {
+    const QVector<storage::SanaaAuditoria> filas = sanaa::filasDelAviso(avisoDe(op));
+    if (op.Clase == clase::PagoSanaa) {
+        // A row of the notice written after the record: the clerk paid it again and it was recorded. A
+        // record that does not know the table's last row (an older one) goes by a payment of the notice
+        // still standing from its day on.
+        const QVariant antes = op.Datos.value(QStringLiteral("FilaAuditoria"));
+        const qint64 dia = storage::clock::dayNumber(op.Hora.toLocalTime().date());
+        for (const storage::SanaaAuditoria& f : filas)
+            if (antes.isValid() ? f.rowId > antes.toLongLong() : f.Fecha >= dia && f.Reversado == 0)
+                return true;
+        return false;
+    }
+    // A reversal: the notice's rows are all marked already.
+    if (filas.isEmpty())
+        return false;
+    for (const storage::SanaaAuditoria& f : filas)
+        if (f.Reversado == 0)
+            return false;
+    return true;
+}
+
+void RevisionPendientes::registrarPagoSanaa(const GrupoSanaa& consulta) {
+    // The audit row from the consult, with the record's clerk and day; what the consult leaves blank comes
+    // from the record (the BCID and amount of the bill the clerk paid).
+    GrupoSanaa dta = consulta;
+    if (sanaa::recortado(dta.BCID).trimmed().isEmpty())
+        dta.BCID = actual_.Datos.value(QStringLiteral("BCID")).toString();
+    if (dta.TotalPagar == 0)
+        dta.TotalPagar = actual_.Monto;
+    storage::SanaaAuditoria fila =
+        sanaa::filaDePago(dta, storage::clock::dayNumber(actual_.Hora.toLocalTime().date()), actual_.Vendedor,
+                          actual_.NombreVendedor);
+    QString error;
+    if (!asentada(sanaa::registrarPagoSanaa(fila, actual_.Id, &error),
+                  QStringLiteral("como PAGADO, pero el pago no quedo registrado en este terminal:|") + error,
+                  QStringLiteral("pago SANAA registrado")))
+        return;
+    // Its receipt, as the payment window prints it.
+    glo_.MOD = dta;
+    QPointer<RevisionPendientes> vivo(this);
+    if (entorno_.imprimirReciboSanaa)
+        entorno_.imprimirReciboSanaa();
+    if (vivo)
+        terminarSinAviso();
+}
+
+void RevisionPendientes::marcarReversionSanaa() {
+    QString error;
+    const sanaa::Reversion hecho =
+        sanaa::marcarReversion(avisoDe(actual_), storage::clock::timeNumber(actual_.Hora.toLocalTime().time()),
+                               actual_.Vendedor, &error, actual_.Id);
+    if (asentada(hecho != sanaa::Reversion::Error,
+                 QStringLiteral("como NO PAGADO (la reversion se hizo), pero no quedo marcada en este "
+                                "terminal:|Error actualizando Auditoria ") +
+                     error,
+                 QStringLiteral("reversion SANAA marcada")))
+        terminarSinAviso();
+}
+
+bool RevisionPendientes::asentada(bool hecho, const QString& fallo, const QString& registro) {
+    if (!hecho) {
+        avisar({QStringLiteral("Error"),
+                QStringLiteral("El SANAA muestra el aviso %1 ").arg(avisoDe(actual_)) + fallo + QLatin1Char('|') +
+                    detalles(actual_) + QuedaPendiente,
+                clerk::Icon::Exclamation, true});
+        return false;
+    }
+    net::logTalk(QStringLiteral("operacion pendiente %1: %2").arg(actual_.Id).arg(registro));
+    actual_.Id = 0; // ended with its audit row
+    return true;
 }
 
 void RevisionPendientes::sinRespuestaSanaa(const QString& detalle) {

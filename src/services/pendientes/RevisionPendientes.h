@@ -3,6 +3,7 @@
 // The pendientes folder holds the start-up's review of the operations left pending by a crash (this file). It
 // belongs to the services layer and uses services/sanaa, sales (the top-up's re-query), core and platform.
 
+#include "core/GrupoSanaa.h"
 #include "core/OperacionPendiente.h"
 #include "core/ProcessState.h"
 #include "platform/Clerk.h"
@@ -25,19 +26,29 @@ class QTimer;
 // - a top-up is asked about with `reconsulta` (ReconsultaPendientes): a confirmation records the sale and
 // offers
 //   its receipt, a refusal is told, no answer is told and keeps the record;
-// - a SANAA payment or reversal: its notice is consulted ("00") at the SANAA host of the configuration
-// record,
-//   and the clerk is told whether the host shows it paid; no answer keeps the record;
+// - a SANAA payment or reversal: already in the audit table (a row of its notice written after the payment's
+//   record, a reversal marked) it ends without a word; else its notice is consulted ("00") at the SANAA host
+//   of the configuration record: a payment the host shows paid is recorded (its audit row from the consult,
+//   with the record's clerk and day, in the transaction that ends the record) and its receipt printed; a
+//   reversal the host shows made (the notice unpaid again) is marked with the record's supervisor and time;
+//   the other answers are told; no answer keeps the record;
 // - any other kind: the clerk is told that it may have been made, with its details and how to check it.
-// Each notice waits until the clerk has read it (continuar()); only then does a record that was answered or
-// shown go. The window over it (wnRevisionPendientes) shows the progress.
+// Each record gets one round of its re-query with the sale's time-outs. Each notice waits until the clerk has
+// read it (continuar()); only then does a record that was answered or shown go. A record no answer settles
+// stays for the next start, unless a supervisor ends it after reading it (darPorRevisada(), logged). The
+// window over it (wnRevisionPendientes) shows the progress.
 namespace vexa::pendientes {
+
+// The wait for a top-up's re-query reply, in ticks: what the top-up window gives its own re-queries, from the
+// first of them to its give-up.
+inline constexpr int TicksReconsultaVenta = telemas::TickAbandono - telemas::TicksReconsulta.front();
 
 struct EntornoRevision {
     telemas::TeleMasRecibos* recibos = nullptr; // a confirmed top-up: its row and its receipt
-    int openTimeoutMs = 8000;                   // each connection attempt to the server
-    int openTimeoutSanaaMs = 15000;             // the connection to the SANAA host
-    int timeoutTicks = 120;                     // the wait for a reply, in ticks (30 seconds)
+    std::function<void()> imprimirReciboSanaa;  // a recorded SANAA payment's receipt, from GLO's MOD
+    int openTimeoutMs = 8000;                   // each connection attempt to the server, as a sale's
+    int openTimeoutSanaaMs = 15000;             // the connection to the SANAA host, as the payment's
+    int timeoutTicks = TicksReconsultaVenta;    // the wait for a top-up's reply, in ticks
     int tickIntervalMs = 250;                   // the ticks' interval; 0: only tick() counts (tests)
     std::function<QDateTime()> reloj;           // the SANAA request's date and time (default: the system's)
 };
@@ -75,6 +86,11 @@ class RevisionPendientes : public QObject {
     void iniciar();
     // The clerk has read the notice: its record goes unless it stays, and the next one is dealt with.
     void continuar();
+    // A notice of a record that stays (no answer settled it) may be ended by a supervisor who has read it:
+    // the program's log names the user and the record's details, the record goes and the next one is dealt
+    // with. False (nothing done) when no such notice is shown or the record cannot be deleted (*error).
+    bool puedeDarPorRevisada() const;
+    bool darPorRevisada(const QString& login, const QString& nombre, QString* error = nullptr);
     // One tick of the wait for a reply, the server's or the SANAA host's (the own timer calls it unless
     // tickIntervalMs is 0).
     void tick();
@@ -99,6 +115,12 @@ class RevisionPendientes : public QObject {
     void consultarSanaa();
     void alResponderSanaa(const QByteArray& respuesta);
     void sinRespuestaSanaa(const QString& detalle);
+    bool yaAsentada(const OperacionPendiente& op) const;
+    void registrarPagoSanaa(const GrupoSanaa& consulta);
+    void marcarReversionSanaa();
+    void terminarSinAviso(); // the record has ended already: on to the next one
+    // The record ended with its audit row (`hecho`), or the clerk is told `fallo` and it stays.
+    bool asentada(bool hecho, const QString& fallo, const QString& registro);
 
     ProcessState& glo_;
     EntornoRevision entorno_;

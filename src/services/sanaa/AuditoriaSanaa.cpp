@@ -1,5 +1,6 @@
 #include "services/sanaa/AuditoriaSanaa.h"
 
+#include "core/OperacionPendiente.h"
 #include "platform/storage/Storage.h"
 #include "sales/link/OperacionEnVuelo.h"
 #include "services/sanaa/CamposFijos.h"
@@ -69,31 +70,77 @@ bool agregarAuditoria(storage::SanaaAuditoria& fila, QString* error) {
     return false;
 }
 
-bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, qint64* nuevo, QString* error) {
+bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, QString* error) {
     storage::TypedTable<storage::SanaaAuditoria> t;
-    bool auditoria = false, missing = false;
-    qint64 valor = 0;
     storage::Error failure;
     const bool ok = link::registrarOperacion(
         pendiente,
         [&](storage::Error* e) {
-            auditoria = t.open() && t.add(fila);
-            if (!auditoria) {
-                *e = t.error();
-                return false;
-            }
-            return avanzarEnTransaccion(&valor, &missing, e);
+            if (t.open() && t.add(fila))
+                return true;
+            *e = t.error();
+            return false;
         },
         &failure);
-    if (ok) {
-        if (nuevo)
-            *nuevo = valor;
-        return true;
+    if (!ok && error)
+        *error = QStringLiteral("Error Agregando Auditoria ") + recortado(failure.message);
+    return ok;
+}
+
+bool correlativoDelPago(pendientes::OperacionPendiente& op, storage::Error* error) {
+    storage::Error failure;
+    bool missing = false;
+    qint64 nuevo = 0;
+    qint64 anterior = 0;
+    if (auto c = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
+        anterior = c->CORELATIVOSANAA;
+    if (!avanzarEnTransaccion(&nuevo, &missing, &failure)) {
+        if (error) {
+            *error = failure;
+            error->message = textoCorrelativo(missing, failure);
+        }
+        return false;
     }
-    if (error)
-        *error = auditoria ? textoCorrelativo(missing, failure)
-                           : QStringLiteral("Error Agregando Auditoria ") + recortado(failure.message);
-    return false;
+    op.Correlativo = nuevo;
+    op.Datos.insert(QStringLiteral("CorrelativoAnterior"), anterior);
+    return true;
+}
+
+bool retirarPagoSinEnviar(qint64 pendiente, qint64 anterior, qint64 nuevo, QString* error) {
+    storage::Error failure;
+    const bool ok = storage::Database::inTransaction(
+        [&] {
+            if (!pendientes::borrar(pendiente, &failure))
+                return false;
+            storage::TypedTable<storage::Configuracion> table;
+            auto row = table.get(QStringLiteral("CON:XCONCODIGO"), {1});
+            if (!row || row->CORELATIVOSANAA != nuevo)
+                return true; // moved by someone else since: left alone
+            row->CORELATIVOSANAA = anterior;
+            if (table.put(*row))
+                return true;
+            failure = table.error();
+            return false;
+        },
+        &failure);
+    if (!ok && error)
+        *error = textoCorrelativo(false, failure);
+    return ok;
+}
+
+qint64 ultimaFilaAuditoria() {
+    storage::TypedTable<storage::SanaaAuditoria> t;
+    if (!t.open())
+        return 0;
+    const auto ultima = t.last();
+    return ultima ? ultima->rowId : 0;
+}
+
+QVector<storage::SanaaAuditoria> filasDelAviso(qint64 aviso) {
+    storage::TypedTable<storage::SanaaAuditoria> t;
+    if (!t.open())
+        return {};
+    return t.list(kAviso, {aviso});
 }
 
 std::optional<storage::SanaaAuditoria> pagoPorReversar(qint64 aviso) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/GrupoSanaa.h"
+#include "core/OperacionPendiente.h"
 #include "platform/storage/Rows.h"
 
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 // The SANAA audit table: one row per confirmed payment, marked when the payment is reversed; the closing
@@ -18,11 +20,27 @@ storage::SanaaAuditoria filaDePago(const GrupoSanaa& dta, qint64 fecha, const QS
 // Adds the row; false with the table's message in `error`.
 bool agregarAuditoria(storage::SanaaAuditoria& fila, QString* error);
 
-// A confirmed payment: its audit row added, the message counter advanced (as avanzarCorrelativoSanaa) and its
-// pending-operation record `pendiente` (0: none) deleted, in one transaction: all of it or none. On success
-// *nuevo holds the new counter; false with the Spanish text for the clerk ("Error Agregando Auditoria ..."
-// when the row could not be added).
-bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, qint64* nuevo, QString* error);
+// A confirmed payment: its audit row added and its pending-operation record `pendiente` (0: none) deleted, in
+// one transaction: both or neither. False with the Spanish text for the clerk ("Error Agregando Auditoria
+// ..."). The message counter moved already, with the payment's record (guardarConCorrelativo).
+bool registrarPagoSanaa(storage::SanaaAuditoria& fila, qint64 pendiente, QString* error);
+
+// The message counter of a payment: the host counts every payment it answers, and its next consult or
+// reversal must carry the count. So the counter moves in the transaction that writes the payment's pending
+// record `op` (run this inside it), before the request leaves: a crash after the host's reply cannot leave it
+// behind. The record keeps the new value (Correlativo) and the one before (Datos "CorrelativoAnterior").
+// False with the Spanish text in *error.
+bool correlativoDelPago(pendientes::OperacionPendiente& op, storage::Error* error);
+// The payment's request never reached the host (the connection did not open): its record `pendiente` goes
+// and the counter goes back from `nuevo` to `anterior`, unless something else moved it since, in one
+// transaction.
+bool retirarPagoSinEnviar(qint64 pendiente, qint64 anterior, qint64 nuevo, QString* error);
+
+// The largest row number of the audit table (0 when empty): a payment's record keeps it, so a row written
+// after the record is told from the ones before.
+qint64 ultimaFilaAuditoria();
+// The rows of the notice, in key order.
+QVector<storage::SanaaAuditoria> filasDelAviso(qint64 aviso);
 
 // The first row of the notice (in key order) not yet reversed: the payment a reversal of it marks.
 std::optional<storage::SanaaAuditoria> pagoPorReversar(qint64 aviso);

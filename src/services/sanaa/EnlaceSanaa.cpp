@@ -29,7 +29,8 @@ EnlaceSanaa::~EnlaceSanaa() {
     delete cliente_;
 }
 
-bool EnlaceSanaa::enviar(const QString& host, quint16 puerto, const QByteArray& trama) {
+bool EnlaceSanaa::enviar(const QString& host, quint16 puerto, const QByteArray& trama,
+                         std::function<bool()> alAbrir) {
     if (ocupado_)
         return false;
     terminar();
@@ -40,9 +41,19 @@ bool EnlaceSanaa::enviar(const QString& host, quint16 puerto, const QByteArray& 
     buffer_.clear();
     auto* c = new net::TcpClient(this);
     cliente_ = c;
-    connect(c, &net::TcpClient::opened, this, [this, c] {
+    connect(c, &net::TcpClient::opened, this, [this, c, alAbrir = std::move(alAbrir)] {
         if (c != cliente_)
             return;
+        if (alAbrir) {
+            QPointer<EnlaceSanaa> vivo(this);
+            const bool seguir = alAbrir();
+            if (!vivo || c != cliente_)
+                return;
+            if (!seguir) {
+                terminar();
+                return;
+            }
+        }
         if (!c->send(trama_)) {
             fallar(Fallo::Envio, net::TcpClient::Error::NotOpen,
                    QStringLiteral("Sorry the connection has already closed."));

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 // The link to the SANAA service: one request per TCP connection. The open is awaited through the client's
 // signals; the request goes out only on an open connection; the reply's bytes are gathered as received until
 // its 319 bytes are in; the wait for them runs out after a number of the caller's ticks.
@@ -36,7 +38,11 @@ class EnlaceSanaa : public QObject {
     ~EnlaceSanaa() override;
 
     // Opens a connection and sends the request once it stands; false (nothing done) while one is under way.
-    bool enviar(const QString& host, quint16 puerto, const QByteArray& trama);
+    // `alAbrir`, when given, runs once the connection stands, just before the request goes out (a payment
+    // writes its pending record there); false from it drops the connection with nothing sent and nothing
+    // reported (it has told the clerk why).
+    bool enviar(const QString& host, quint16 puerto, const QByteArray& trama,
+                std::function<bool()> alAbrir = {});
     bool ocupado() const { return ocupado_; }
     // One tick of the caller's timer: counts the wait for the reply (held while the connection opens).
     void tick();

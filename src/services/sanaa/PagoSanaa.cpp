@@ -8,6 +8,19 @@
 
 namespace vexa::sanaa {
 
+link::ContextoVenta* contextoSanaa(ProcessState& glo, const QString& ventana, clerk::MessageSink* mensajes,
+                                   std::function<QString()> login, std::function<QString()> nombre,
+                                   QObject* parent) {
+    link::AjustesContexto ajustes;
+    ajustes.ventana = ventana;
+    ajustes.mostrar = [mensajes](const link::LinkMessage& m) {
+        (mensajes ? *mensajes : clerk::defaultSink()).show(m);
+    };
+    ajustes.loginVendedor = std::move(login);
+    ajustes.nombreVendedor = std::move(nombre);
+    return new link::ContextoVenta(glo, std::move(ajustes), parent);
+}
+
 QString mensajeNoConecta() {
     return QStringLiteral("No se pudo conectar al sistema de captacion de Pagos del SANAA");
 }
@@ -19,7 +32,9 @@ QString mensajeResultadoDesconocido(const QString& que, qint64 aviso, const QStr
 }
 
 PagoSanaaController::PagoSanaaController(ProcessState& glo, EntornoPagoSanaa entorno, QObject* parent)
-    : QObject(parent), glo_(glo), entorno_(std::move(entorno)), enlace_(this), enVuelo_(this) {
+    : QObject(parent), glo_(glo), entorno_(std::move(entorno)), enlace_(this) {
+    contexto_ = contextoSanaa(glo_, QStringLiteral("wnPagoSANAA"), entorno_.mensajes, entorno_.loginCajero,
+                              entorno_.nombreCajero, this);
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
     enlace_.openTimeoutMs = entorno_.openTimeoutMs;
@@ -39,7 +54,7 @@ bool PagoSanaaController::abrir() {
 }
 
 void PagoSanaaController::mostrar(const QString& texto, const QString& titulo, clerk::Icon icono) {
-    (entorno_.mensajes ? *entorno_.mensajes : clerk::defaultSink()).show(texto, titulo, icono);
+    contexto_->mostrar(texto, titulo, icono);
 }
 
 DatosTrama PagoSanaaController::datosTrama() const {
@@ -64,25 +79,14 @@ void PagoSanaaController::BTNCONSULTAR() {
             !entorno_.pregunta->ask(QStringLiteral("Esta seguro que quiere porcesar este pago?"),
                                     QStringLiteral("Confirmacion"), clerk::Icon::Question))
             return;
-        // The notice and the service's transaction code of the last consult; the counter read again.
-        if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
-            config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
-        // The payment's pending record goes before the request: a bill the service marks paid is never lost.
-        pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
-            pendientes::clase::PagoSanaa, QStringLiteral("wnPagoSANAA"),
-            link::Identity{entorno_.loginCajero ? entorno_.loginCajero() : QString(),
-                           entorno_.nombreCajero ? entorno_.nombreCajero() : QString(), {}, {}, {}});
-        op.Cia = QStringLiteral("SANAA");
-        op.Aviso = QString::number(dta_.Aviso);
-        op.Contrato = recortado(dta_.CuentaComercial).trimmed();
-        op.Monto = dta_.TotalPagar;
-        op.Correlativo = config_.CORELATIVOSANAA;
-        QString error;
-        if (!enVuelo_.abrir(op, nullptr, &error)) {
-            mostrar(error, QStringLiteral("Error"));
-            return;
-        }
-        enviar(tramaPago(dta_.Aviso, dta_.BCID, config_.CODIGOBANCO));
+        // The notice and the service's transaction code of the last consult; the payment's record is written
+        // once the connection stands.
+        enviar(tramaPago(dta_.Aviso, dta_.BCID, config_.CODIGOBANCO), [this] {
+            const bool ok = guardarPago();
+            if (!ok)
+                emit cambio();
+            return ok;
+        });
     } else {
         if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
             config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
@@ -92,8 +96,23 @@ void PagoSanaaController::BTNCONSULTAR() {
     emit cambio();
 }
 
-void PagoSanaaController::enviar(const QByteArray& trama) {
-    enlace_.enviar(host_, puerto_, trama);
+bool PagoSanaaController::guardarPago() {
+    // The payment's pending record goes before the request, a bill the service marks paid is never lost;
+    // the message counter moves with it (the host counts the payment once it answers).
+    pendientes::OperacionPendiente op = contexto_->nueva(pendientes::clase::PagoSanaa);
+    op.Cia = QStringLiteral("SANAA");
+    op.Aviso = QString::number(dta_.Aviso);
+    op.Contrato = recortado(dta_.CuentaComercial).trimmed();
+    op.Monto = dta_.TotalPagar;
+    op.Datos = {{QStringLiteral("BCID"), dta_.BCID}, {QStringLiteral("FilaAuditoria"), ultimaFilaAuditoria()}};
+    if (!contexto_->guardar(op, &correlativoDelPago))
+        return false; // nothing written: the clerk has been told
+    config_.CORELATIVOSANAA = contexto_->operacion().operacion().Correlativo;
+    return true;
+}
+
+void PagoSanaaController::enviar(const QByteArray& trama, std::function<bool()> alAbrir) {
+    enlace_.enviar(host_, puerto_, trama, std::move(alAbrir));
 }
 
 void PagoSanaaController::limpiar() {
@@ -112,16 +131,24 @@ void PagoSanaaController::tick() {
 
 void PagoSanaaController::cerrando() {
     enlace_.cancelar();
-    enVuelo_.abandonar(); // a payment still in doubt keeps its record
+    contexto_->operacion().abandonar(); // a payment still in doubt keeps its record
 }
 
 void PagoSanaaController::alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error e, const QString& texto) {
     const bool pago = enlace_.ultimaTrama().startsWith('1');
-    // Nothing went out when the connection did not open or closed before the send: no payment is in doubt.
-    if (f == EnlaceSanaa::Fallo::Apertura || f == EnlaceSanaa::Fallo::Envio)
-        enVuelo_.descartar();
-    else
-        enVuelo_.abandonar(); // the request went out: the payment's record stays for the next start
+    // Nothing went out when the connection did not open (no record was written then) or closed before the
+    // send: no payment is in doubt, and the host has counted none.
+    link::OperacionEnVuelo& enVuelo = contexto_->operacion();
+    if (f == EnlaceSanaa::Fallo::Envio && enVuelo.abierta()) {
+        const pendientes::OperacionPendiente& op = enVuelo.operacion();
+        QString error;
+        if (retirarPagoSinEnviar(op.Id, op.Datos.value(QStringLiteral("CorrelativoAnterior")).toLongLong(),
+                                 op.Correlativo, &error))
+            config_.CORELATIVOSANAA = op.Datos.value(QStringLiteral("CorrelativoAnterior")).toLongLong();
+        else
+            mostrar(error, QStringLiteral("Error"));
+    }
+    enVuelo.abandonar(); // after the send the payment's record stays for the next start
     if (f == EnlaceSanaa::Fallo::Apertura) {
         if (e == net::TcpClient::Error::Refused || e == net::TcpClient::Error::Timeout)
             mostrar(QStringLiteral("Servidor %1 Puerto: %2 no esta disponible.")
@@ -174,11 +201,11 @@ void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
         return;
 
     if (recortado(dta_.Confirmacion).trimmed().isEmpty()) {
-        // No confirmation number: nothing is recorded, whatever the service's message says. The whole reply
-        // still counts a message. The clerk consults the notice again before anything else; whether it was paid
-        // is not known, so its pending record stays and the next start consults the notice too.
-        enVuelo_.abandonar();
-        avanzarCorrelativo();
+        // No confirmation number: nothing is recorded, whatever the service's message says (the counter
+        // moved with the record: the host counted the message). The clerk consults the notice again before
+        // anything else; whether it was paid is not known, so its pending record stays and the next start
+        // consults the notice too.
+        contexto_->operacion().abandonar();
         textoBoton_ = QString::fromLatin1(TextoConsultar);
         emit cambio();
         mostrar(
@@ -191,31 +218,15 @@ void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
     registrarPago();
 }
 
-void PagoSanaaController::avanzarCorrelativo() {
-    qint64 nuevo = 0;
-    QString error;
-    if (avanzarCorrelativoSanaa(&nuevo, &error))
-        config_.CORELATIVOSANAA = nuevo;
-    else
-        mostrar(error, QStringLiteral("Error"));
-}
-
 void PagoSanaaController::registrarPago() {
+    const link::Identity cajero = contexto_->identidad();
     storage::SanaaAuditoria fila =
-        filaDePago(dta_, storage::clock::dayNumber(entorno_.reloj().date()),
-                   entorno_.loginCajero ? entorno_.loginCajero() : QString(),
-                   entorno_.nombreCajero ? entorno_.nombreCajero() : QString());
-    // The audit row, the message counter and the end of the payment's pending record, together.
+        filaDePago(dta_, storage::clock::dayNumber(entorno_.reloj().date()), cajero.vendedor, cajero.nombre);
+    // The audit row and the end of the payment's pending record, together. When it fails nothing of it was
+    // kept: the payment keeps its record and the next start consults its notice.
     QString error;
-    qint64 nuevo = 0;
-    if (registrarPagoSanaa(fila, enVuelo_.entregar(), &nuevo, &error)) {
-        config_.CORELATIVOSANAA = nuevo;
-    } else {
-        // Nothing of it was kept: the payment keeps its pending record (the next start consults its notice),
-        // and the message counter still moves on.
+    if (!registrarPagoSanaa(fila, contexto_->operacion().entregar(), &error))
         mostrar(error);
-        avanzarCorrelativo();
-    }
     glo_.MOD = dta_;
     if (entorno_.imprimirRecibo)
         entorno_.imprimirRecibo();

@@ -4,7 +4,7 @@
 #include "core/ProcessState.h"
 #include "platform/Clerk.h"
 #include "platform/storage/Rows.h"
-#include "sales/link/OperacionEnVuelo.h"
+#include "sales/link/ContextoVenta.h"
 #include "services/sanaa/EnlaceSanaa.h"
 #include "services/sanaa/TramaSanaa.h"
 
@@ -26,12 +26,17 @@ inline constexpr const char* TextoPagar = "Pagar";
 struct EntornoPagoSanaa {
     clerk::MessageSink* mensajes = nullptr;  // default: the application's sink
     clerk::YesNoQuestion* pregunta = nullptr; // the payment's question; without one nothing is paid
-    std::function<QString()> loginCajero;     // the signed-in clerk
+    std::function<QString()> loginCajero;     // the signed-in clerk (default: the sign-in of GLO's APPNUM)
     std::function<QString()> nombreCajero;
     std::function<QDateTime()> reloj;        // the terminal's date and time (default: the system's)
     std::function<void()> imprimirRecibo;    // PrintReciboSanaa, printing from GLO's MOD
     int openTimeoutMs = 15000;
 };
+
+// The sale context of a SANAA window: its clerk (default: the sign-in of GLO's APPNUM) and its messages.
+link::ContextoVenta* contextoSanaa(ProcessState& glo, const QString& ventana, clerk::MessageSink* mensajes,
+                                   std::function<QString()> login, std::function<QString()> nombre,
+                                   QObject* parent);
 
 // The failures of a request, shared by the payment and the reversal.
 QString mensajeNoConecta();
@@ -66,18 +71,20 @@ class PagoSanaaController : public QObject {
     void cerrar();
 
   private:
-    void enviar(const QByteArray& trama);
+    void enviar(const QByteArray& trama, std::function<bool()> alAbrir = {});
     void ProcesarRespuestaSanaa(const QByteArray& r);
     void alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error e, const QString& texto);
     void registrarPago();
-    void avanzarCorrelativo(); // the message counter of record 1, 999 back to 1; a failure is shown
+    // The payment's pending record, with the message counter, once the connection stands; false (the clerk
+    // told) when nothing could be written: the request does not leave.
+    bool guardarPago();
     void mostrar(const QString& texto, const QString& titulo = {}, clerk::Icon icono = clerk::Icon::Exclamation);
     DatosTrama datosTrama() const;
 
     ProcessState& glo_;
     EntornoPagoSanaa entorno_;
     EnlaceSanaa enlace_;
-    link::OperacionEnVuelo enVuelo_; // the payment in flight: its pending record
+    link::ContextoVenta* contexto_ = nullptr; // the clerk, the messages, the payment in flight
     storage::Configuracion config_;
     GrupoSanaa dta_;
     QString valorConsulta_;

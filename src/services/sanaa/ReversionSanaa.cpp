@@ -8,8 +8,11 @@
 
 namespace vexa::sanaa {
 
-ReversionSanaaController::ReversionSanaaController(EntornoReversionSanaa entorno, QObject* parent)
-    : QObject(parent), entorno_(std::move(entorno)), enlace_(this), enVuelo_(this) {
+ReversionSanaaController::ReversionSanaaController(ProcessState& glo, EntornoReversionSanaa entorno,
+                                                   QObject* parent)
+    : QObject(parent), entorno_(std::move(entorno)), enlace_(this) {
+    contexto_ = contextoSanaa(glo, QStringLiteral("ReversarPagoSANAA"), entorno_.mensajes,
+                              entorno_.loginSupervisor, entorno_.nombreSupervisor, this);
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
     enlace_.openTimeoutMs = entorno_.openTimeoutMs;
@@ -18,7 +21,7 @@ ReversionSanaaController::ReversionSanaaController(EntornoReversionSanaa entorno
 }
 
 void ReversionSanaaController::mostrar(const QString& texto, const QString& titulo, clerk::Icon icono) {
-    (entorno_.mensajes ? *entorno_.mensajes : clerk::defaultSink()).show(texto, titulo, icono);
+    contexto_->mostrar(texto, titulo, icono);
 }
 
 bool ReversionSanaaController::abrir() {
@@ -57,10 +60,7 @@ void ReversionSanaaController::reversar() {
     if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
         config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
     // The reversal's pending record goes before the request, with the payment it reverses when it is ours.
-    pendientes::OperacionPendiente op = link::OperacionEnVuelo::nueva(
-        pendientes::clase::ReversoSanaa, QStringLiteral("ReversarPagoSANAA"),
-        link::Identity{entorno_.loginSupervisor ? entorno_.loginSupervisor() : QString(),
-                       entorno_.nombreSupervisor ? entorno_.nombreSupervisor() : QString(), {}, {}, {}});
+    pendientes::OperacionPendiente op = contexto_->nueva(pendientes::clase::ReversoSanaa);
     op.Cia = QStringLiteral("SANAA");
     op.Aviso = QString::number(aviso);
     op.Correlativo = config_.CORELATIVOSANAA;
@@ -68,10 +68,8 @@ void ReversionSanaaController::reversar() {
         op.Monto = pago->MONTO;
         op.Datos = {{QStringLiteral("Confirmacion"), recortado(pago->CONFIRMACION).trimmed()}};
     }
-    if (!enVuelo_.abrir(op, nullptr, &error)) {
-        mostrar(error, QStringLiteral("Error"));
+    if (!contexto_->guardar(op, link::ContextoVenta::Contador::Ninguno))
         return;
-    }
     aviso_ = aviso;
     enlace_.enviar(host, puerto,
                    tramaReversion(aviso, {config_.CODIGOCAJA, config_.CODIGOBANCO, config_.CORELATIVOSANAA,
@@ -85,16 +83,16 @@ void ReversionSanaaController::tick() {
 
 void ReversionSanaaController::cerrando() {
     enlace_.cancelar();
-    enVuelo_.abandonar(); // a reversal still in doubt keeps its record
+    contexto_->operacion().abandonar(); // a reversal still in doubt keeps its record
 }
 
 void ReversionSanaaController::alFallar(EnlaceSanaa::Fallo f, net::TcpClient::Error, const QString& texto) {
     // Nothing went out when the connection did not open or closed before the send; otherwise the reversal
     // may have been made: its record stays for the next start.
     if (f == EnlaceSanaa::Fallo::Apertura || f == EnlaceSanaa::Fallo::Envio)
-        enVuelo_.descartar();
+        contexto_->operacion().descartar();
     else
-        enVuelo_.abandonar();
+        contexto_->operacion().abandonar();
     if (f == EnlaceSanaa::Fallo::Apertura)
         mostrar(mensajeNoConecta(), QStringLiteral("Error"));
     else if (f == EnlaceSanaa::Fallo::Envio)
@@ -112,12 +110,12 @@ void ReversionSanaaController::ProcesarRespuestaReversion(const QByteArray& r) {
         // The payment's row is marked and the reversal's record deleted together.
         QString error;
         const Reversion hecho = marcarReversion(aviso_, storage::clock::timeNumber(entorno_.reloj().time()),
-                                                entorno_.loginSupervisor ? entorno_.loginSupervisor() : QString(),
-                                                &error, enVuelo_.entregar());
+                                                contexto_->identidad().vendedor,
+                                                &error, contexto_->operacion().entregar());
         if (hecho == Reversion::Error)
             mostrar(QStringLiteral("Error actualizando Auditoria ") + error);
     } else {
-        enVuelo_.descartar(); // the service did not reverse it
+        contexto_->operacion().descartar(); // the service did not reverse it
     }
     mostrar(recortado(dta_.ErrorMessage));
     emit cerrar();

@@ -3,7 +3,8 @@
 #include "core/GrupoSanaa.h"
 #include "platform/Clerk.h"
 #include "platform/storage/Rows.h"
-#include "sales/link/OperacionEnVuelo.h"
+#include "core/ProcessState.h"
+#include "sales/link/ContextoVenta.h"
 #include "services/sanaa/EnlaceSanaa.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ namespace vexa::sanaa {
 
 struct EntornoReversionSanaa {
     clerk::MessageSink* mensajes = nullptr;
-    std::function<QString()> loginSupervisor; // the user signed in to this window
+    std::function<QString()> loginSupervisor; // the user signed in to this window (default: GLO's APPNUM)
     std::function<QString()> nombreSupervisor;
     std::function<QDateTime()> reloj;
     int openTimeoutMs = 15000;
@@ -27,7 +28,7 @@ struct EntornoReversionSanaa {
 class ReversionSanaaController : public QObject {
     Q_OBJECT
   public:
-    explicit ReversionSanaaController(EntornoReversionSanaa entorno, QObject* parent = nullptr);
+    ReversionSanaaController(ProcessState& glo, EntornoReversionSanaa entorno, QObject* parent = nullptr);
 
     // Configuration record 1; false (after its message) when it cannot be read.
     bool abrir();
@@ -51,7 +52,7 @@ class ReversionSanaaController : public QObject {
 
     EntornoReversionSanaa entorno_;
     EnlaceSanaa enlace_;
-    link::OperacionEnVuelo enVuelo_; // the reversal in flight: its pending record
+    link::ContextoVenta* contexto_ = nullptr; // the supervisor, the messages, the reversal in flight
     storage::Configuracion config_;
     GrupoSanaa dta_;
     QString numero_;

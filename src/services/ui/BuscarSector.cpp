@@ -1,5 +1,7 @@
 #include "services/ui/BuscarSector.h"
 
+#include "platform/ui/Boton.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -41,10 +43,7 @@ BuscarSector::BuscarSector(Nivel nivel, const QVector<activacion::Lugar>& filas,
     connect(lista_, &QTableWidget::cellDoubleClicked, this, [this] { seleccionar(); });
 
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
+        return boton(QString::fromLatin1(name), caption, this);
     };
     auto* select = button("Select", QStringLiteral("&Select"));
     auto* insert = button("Insert", QStringLiteral("&Insert"));

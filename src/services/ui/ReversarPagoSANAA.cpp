@@ -33,7 +33,7 @@ ReversarPagoSANAA::ReversarPagoSANAA(ProcessState& glo, sanaa::EntornoSanaa ento
     e.openTimeoutMs = entorno_.openTimeoutMs;
     e.loginSupervisor = [this] { return login::ds_CurrentLogin(signIn_.active() ? signIn_.handle() : glo_.APPNUM); };
     e.nombreSupervisor = [this] { return login::ds_CurrentName(signIn_.active() ? signIn_.handle() : glo_.APPNUM); };
-    controller_ = new sanaa::ReversionSanaaController(e, this);
+    controller_ = new sanaa::ReversionSanaaController(glo_, e, this);
     connect(controller_, &sanaa::ReversionSanaaController::cambio, this, &ReversarPagoSANAA::mostrarVista);
     connect(controller_, &sanaa::ReversionSanaaController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
 

@@ -5,8 +5,10 @@
 #include "platform/login/Login.h"
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
+#include "platform/ui/Boton.h"
 #include "platform/ui/CalendarDialog.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/Teclado.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +105,7 @@ wnActivacionesKolbi::wnActivacionesKolbi(ProcessState& glo, const DeploymentSett
     connect(controller_, &activacion::ActivacionController::limpiar, this, &wnActivacionesKolbi::limpiar);
 
     construir();
+    teclado::formulario(this); // Enter moves on from field to field
     filtroFecha_->setDate(QDate::currentDate());
     for (Nivel n : {Nivel::Provincia, Nivel::Canton, Nivel::Distrito})
         descripcion(n)->setText(nombre(n, entrada(n)->text()).value_or(QString()));
@@ -137,22 +139,16 @@ void wnActivacionesKolbi::construir() {
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(width);
         e->setToolTip(tip);
-        e->installEventFilter(this);
         return e;
     };
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-        return b;
+        return boton(QString::fromLatin1(name), caption, this);
     };
     auto combo = [this](const char* name, const QStringList& items, const QString& tip) {
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         c->addItems(items);
         c->setToolTip(tip);
-        c->installEventFilter(this);
         return c;
     };
 
@@ -444,20 +440,6 @@ void wnActivacionesKolbi::buscarCodigo(Nivel nivel) {
         descripcion(nivel)->setText(picked->nombre);
         focusNextChild();
     }
-}
-
-bool wnActivacionesKolbi::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (auto* button = qobject_cast<QPushButton*>(watched))
-                button->click(); // Enter presses a focused button
-            else
-                focusNextChild(); // and elsewhere moves on as Tab does
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void wnActivacionesKolbi::closeEvent(QCloseEvent* event) {

@@ -56,7 +56,6 @@ class wnActivacionesKolbi : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void construir();

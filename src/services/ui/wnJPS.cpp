@@ -4,8 +4,9 @@
 #include "platform/login/Login.h"
 #include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
-#include "platform/ui/TeclaEnter.h"
+#include "platform/ui/Teclado.h"
 #include "sales/ui/VentanaPines.h"
+#include "services/jps/JpsSolicitudes.h"
 #include "services/ui/JpsVoucher.h"
 #include "services/ui/RegistroUnicoJps.h"
 
@@ -141,7 +142,7 @@ wnJPS::wnJPS(ProcessState& glo, const DeploymentSettings& deployment, EntornoVen
     new RegistroUnicoJps(*this, glo_, deployment_, entorno_); // the Registro Unico tabs and buttons
     connect(controller_, &jps::JpsController::cambio, this, &wnJPS::mostrarVista);
     connect(controller_, &jps::JpsController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
-    TeclaEnter::instalar(this);
+    ui::teclado::formulario(this);
 }
 
 wnJPS::~wnJPS() {
@@ -355,7 +356,11 @@ bool wnJPS::abrir() {
     signIn_ = std::move(s.signIn);
     abierta_ = true;
     controller_->abrir();
-    // The tab shown at opening asks for nothing: the first lottery request comes with a tab change.
+    // The window opens on its first tab (ProGol) as if the clerk had chosen it: its draws are asked for, so the
+    // draw list shows at once, not only after a trip to another tab and back. A terminal without the lottery
+    // service (Registro Unico only) is not told at every opening that it has none.
+    if (jps::IdentidadJps::from(glo_).configurada())
+        tabCambiado(hoja_->currentIndex());
     mostrarVista();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/print/PrinterDriver.h"
 #include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
+#include "platform/ui/Teclado.h"
 #include "platform/ui/WindowPlacement.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleRecording.h"
@@ -19,7 +20,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -82,6 +82,7 @@ wnRecargaTelePlus::wnRecargaTelePlus(const QString& modo, ProcessState& glo, con
     e.intervaloTickMs = entorno_.intervaloTickMs;
     controller_ = new teleplus::TelePlusController(modo, glo_, deployment_, e, this);
     construir();
+    ui::teclado::formulario(this); // Enter on a button presses it; elsewhere it moves on as Tab does
     connect(controller_, &teleplus::TelePlusController::cambio, this, &wnRecargaTelePlus::mostrarVista);
     connect(controller_, &teleplus::TelePlusController::cerrar, this, &QWidget::close, Qt::QueuedConnection);
     connect(controller_, &teleplus::TelePlusController::mostrarTab2, this, [this] {
@@ -204,19 +205,6 @@ void wnRecargaTelePlus::closeEvent(QCloseEvent* event) {
     controller_->cerrando();
     signIn_.end();
     event->accept();
-}
-
-void wnRecargaTelePlus::keyPressEvent(QKeyEvent* event) {
-    // Enter on a button presses it; elsewhere it moves on as Tab does.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget())) {
-            b->click();
-            return;
-        }
-        focusNextChild();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void wnRecargaTelePlus::mostrarVista() {

@@ -58,7 +58,6 @@ class wnRecargaTelePlus : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void construir();

@@ -1,13 +1,17 @@
 #include "services/ui/wnRevisionPendientes.h"
 
+#include "platform/login/Login.h"
 #include "platform/print/PrinterDriver.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/recibos/RecibosTeleMas.h"
+#include "receipts/ui/VoucherOutput.h"
+#include "receipts/ui/VoucherProgress.h"
 #include "receipts/ui/VoucherReports.h"
 #include "receipts/ui/Vouchers.h"
 #include "sales/link/Requests.h"
 #include "sales/telemas/Correlativo.h"
+#include "services/ui/ReportesSanaa.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -15,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace vexa::ui {
@@ -23,6 +28,26 @@ namespace {
 QString lineas(const QString& texto) {
     QString t = texto;
     return t.replace(QLatin1Char('|'), QLatin1Char('\n'));
+}
+
+// The signed-in user when a supervisor; else a sign-in now, for the main window's area, that must be one.
+std::optional<EntornoRevisionVentana::Revisor> supervisorDelKit(ProcessState& glo, clerk::MessageSink& mensajes) {
+    login::LoginKit& kit = login::LoginKit::process();
+    if (glo.APPNUM != 0 && kit.isSupervisor(glo.APPNUM))
+        return EntornoRevisionVentana::Revisor{login::ds_CurrentLogin(glo.APPNUM), login::ds_CurrentName(glo.APPNUM)};
+    const qint64 handle = login::ds_LoginText(glo.NombreAplicacion.trimmed() + QStringLiteral(" | Main"),
+                                              QStringLiteral("Main"));
+    if (handle == 0)
+        return std::nullopt; // cancelled
+    const bool supervisor = kit.isSupervisor(handle);
+    const EntornoRevisionVentana::Revisor r{login::ds_CurrentLogin(handle), login::ds_CurrentName(handle)};
+    login::ds_Logout(handle);
+    if (!supervisor) {
+        mensajes.show(QStringLiteral("Solo un supervisor puede dar una operacion pendiente por revisada."),
+                      QStringLiteral("Acceso restringido"), clerk::Icon::Exclamation);
+        return std::nullopt;
+    }
+    return r;
 }
 } // namespace
 
@@ -59,13 +84,21 @@ struct wnRevisionPendientes::Recibos {
 
 wnRevisionPendientes::wnRevisionPendientes(ProcessState& glo, const DeploymentSettings& deployment,
                                            EntornoRevisionVentana entorno, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window), glo_(glo), entorno_(std::move(entorno)) {
     setObjectName(QStringLiteral("wnRevisionPendientes"));
     setWindowTitle(QStringLiteral("Operaciones pendientes"));
-    controller_ = new pendientes::RevisionPendientes(glo, entorno.revision, this);
+    if (!entorno_.salidaSanaa) {
+        salidaPropia_ = std::make_unique<receipts::PrinterVoucherOutput>(this);
+        entorno_.salidaSanaa = salidaPropia_.get();
+    }
+    if (!entorno_.progresoSanaa)
+        entorno_.progresoSanaa = [this] { return receipts::VoucherProgress::run(this); };
+    pendientes::EntornoRevision revision = entorno_.revision;
+    revision.imprimirReciboSanaa = [this] { imprimirReciboSanaa(); };
+    controller_ = new pendientes::RevisionPendientes(glo, revision, this);
     // The receipt names the clerk who sold the top-up, as its window would have.
     recibos_ = std::make_unique<Recibos>(
-        glo, deployment, entorno, this, [this] { return controller_->actual().Vendedor; },
+        glo, deployment, entorno_, this, [this] { return controller_->actual().Vendedor; },
         [this] { return controller_->actual().NombreVendedor; });
     controller_->setRecibos(&recibos_->recibos);
 
@@ -98,6 +131,11 @@ wnRevisionPendientes::wnRevisionPendientes(ProcessState& glo, const DeploymentSe
     continuar_->setObjectName(QStringLiteral("BTNCONTINUAR"));
     continuar_->setDefault(true);
     connect(continuar_, &QPushButton::clicked, controller_, &pendientes::RevisionPendientes::continuar);
+    revisada_ = new QPushButton(QStringLiteral("Dar por revisada"), this);
+    revisada_->setObjectName(QStringLiteral("BTNREVISADA"));
+    revisada_->setToolTip(QStringLiteral("Un supervisor da por terminada esta operacion despues de leerla: "
+                                         "no se consultara mas (queda en la bitacora del programa)."));
+    connect(revisada_, &QPushButton::clicked, this, &wnRevisionPendientes::darPorRevisada);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -107,7 +145,11 @@ wnRevisionPendientes::wnRevisionPendientes(ProcessState& glo, const DeploymentSe
     layout->addWidget(estado_);
     layout->addWidget(tituloAviso_);
     layout->addWidget(aviso_, 1);
-    layout->addWidget(continuar_, 0, Qt::AlignRight);
+    auto* botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(revisada_);
+    botones->addWidget(continuar_);
+    layout->addLayout(botones);
     resize(620, 480);
 
     connect(controller_, &pendientes::RevisionPendientes::cambio, this, &wnRevisionPendientes::mostrarVista);
@@ -125,6 +167,39 @@ void wnRevisionPendientes::iniciar() {
     mostrarVista();
 }
 
+std::function<QWidget*(QWidget*, const QString&)>
+wnRevisionPendientes::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoRevisionVentana entorno) {
+    return [&glo, deployment, entorno](QWidget* parent, const QString&) -> QWidget* {
+        auto* w = new wnRevisionPendientes(glo, deployment, entorno, parent);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        connect(w, &wnRevisionPendientes::terminada, w, &QWidget::close, Qt::QueuedConnection);
+        w->iniciar();
+        return w;
+    };
+}
+
+void wnRevisionPendientes::darPorRevisada() {
+    if (!controller_->puedeDarPorRevisada())
+        return;
+    clerk::MessageSink& mensajes = entorno_.mensajes ? *entorno_.mensajes : clerk::defaultSink();
+    QPointer<wnRevisionPendientes> vivo(this);
+    const std::optional<EntornoRevisionVentana::Revisor> quien =
+        entorno_.supervisor ? entorno_.supervisor() : supervisorDelKit(glo_, mensajes);
+    if (!vivo || !quien)
+        return;
+    QString error;
+    if (!controller_->darPorRevisada(quien->login, quien->nombre, &error) && !error.isEmpty())
+        mensajes.show(error, QStringLiteral("Error"), clerk::Icon::Exclamation);
+}
+
+void wnRevisionPendientes::imprimirReciboSanaa() {
+    const receipts::VoucherResult r = sanaa::PrintReciboSanaa(glo_, *entorno_.salidaSanaa, entorno_.progresoSanaa);
+    if (r.status == receipts::VoucherResult::Status::Failed)
+        (entorno_.mensajes ? *entorno_.mensajes : clerk::defaultSink())
+            .show(r.error + QStringLiteral("|El pago si quedo registrado."), QStringLiteral("Recibo SANAA"),
+                  clerk::Icon::Exclamation);
+}
+
 void wnRevisionPendientes::mostrarVista() {
     const pendientes::RevisionPendientes& c = *controller_;
     using Estado = pendientes::RevisionPendientes::Estado;
@@ -137,6 +212,7 @@ void wnRevisionPendientes::mostrarVista() {
     tituloAviso_->setText(avisando ? c.aviso().titulo : QString());
     aviso_->setPlainText(avisando ? lineas(c.aviso().texto) : QString());
     continuar_->setEnabled(avisando);
+    revisada_->setVisible(c.puedeDarPorRevisada());
     if (avisando)
         continuar_->setFocus();
 }

@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -16,6 +18,9 @@ class QPushButton;
 
 namespace vexa {
 class PrinterDriver;
+}
+namespace vexa::receipts {
+class VoucherOutput;
 }
 
 namespace vexa::ui {
@@ -26,6 +31,16 @@ struct EntornoRevisionVentana {
     clerk::YesNoQuestion* pregunta = nullptr; // the receipt's print question (default: a message box)
     PrinterDriver* impresora = nullptr;       // text receipts through the printer driver (default: CUPS)
     pendientes::EntornoRevision revision;     // time-outs and ticks of the re-queries
+    receipts::VoucherOutput* salidaSanaa = nullptr; // a SANAA payment's receipt (default: the printers)
+    std::function<bool()> progresoSanaa;            // its progress window (default: VoucherProgress)
+    // The supervisor who ends a record with "Dar por revisada": the signed-in user when a supervisor, else
+    // whoever signs in now for the main window's area and holds its "Menu Supervisor" right (default: the
+    // sign-in kit). nullopt: nobody may (the clerk has been told why).
+    struct Revisor {
+        QString login;
+        QString nombre;
+    };
+    std::function<std::optional<Revisor>()> supervisor;
 };
 
 // "Operaciones pendientes": the progress of the start-up check of the operations left in flight, over its
@@ -33,7 +48,9 @@ struct EntornoRevisionVentana {
 // many remain, what is under way, and each notice the clerk must read, which "Aceptar" (BTNCONTINUAR)
 // acknowledges. It cannot be closed while the check runs; it hides itself and emits terminada() once done.
 // A confirmed top-up is recorded and its receipt offered as the top-up window does (recorded for the clerk
-// who sold it).
+// who sold it); a SANAA payment recorded here prints its receipt as the payment window does. A notice of a
+// record that stays may be ended by a supervisor after reading it ("Dar por revisada", BTNREVISADA). The main
+// window opens it again (fabrica()) while records remain: it then closes itself once done.
 class wnRevisionPendientes : public QWidget {
     Q_OBJECT
   public:
@@ -43,6 +60,10 @@ class wnRevisionPendientes : public QWidget {
 
     // Starts the check; the window shows what it does from here on.
     void iniciar();
+    // The main window's action: the window, started, closing itself once the check is done.
+    static std::function<QWidget*(QWidget*, const QString&)> fabrica(ProcessState& glo,
+                                                                     const DeploymentSettings& deployment,
+                                                                     EntornoRevisionVentana entorno = {});
     pendientes::RevisionPendientes& controller() { return *controller_; }
 
   signals:
@@ -53,6 +74,8 @@ class wnRevisionPendientes : public QWidget {
 
   private:
     void mostrarVista();
+    void darPorRevisada(); // BTNREVISADA
+    void imprimirReciboSanaa();
 
     struct Recibos; // the receipt side of a confirmed top-up
     std::unique_ptr<Recibos> recibos_;
@@ -64,6 +87,10 @@ class wnRevisionPendientes : public QWidget {
     QLabel* tituloAviso_ = nullptr;
     QPlainTextEdit* aviso_ = nullptr;
     QPushButton* continuar_ = nullptr;
+    QPushButton* revisada_ = nullptr;
+    ProcessState& glo_;
+    EntornoRevisionVentana entorno_;
+    std::unique_ptr<receipts::VoucherOutput> salidaPropia_;
 };
 
 } // namespace vexa::ui

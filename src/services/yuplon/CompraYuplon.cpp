@@ -164,7 +164,7 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     }
     if (resultado == link::Resultado::Rechazada) {
         contexto_->operacion().descartar(); // refused: nothing was sold
-        contexto_->mostrar({QString(), codigo + QStringLiteral("  ") + descripcion, clerk::Icon::None});
+        contexto_->mostrar({QString(), codigo + QStringLiteral("  ") + descripcion.trimmed(), clerk::Icon::None});
         return; // the window stays for another try
     }
     VentaYuplonHecha h;

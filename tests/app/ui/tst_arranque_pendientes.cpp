@@ -1,6 +1,7 @@
 // The terminal's start with operations left in flight, as the program runs it: the start-up (Inicio) on a
 // working folder whose deployment points at the authorisation double, then the hosts, the progress window of
 // the operations in flight and, after it, the main window, all on one event loop.
+#include "app/ui/App.h"
 #include "app/ui/Arranque.h"
 #include "core/Inicio.h"
 #include "core/OperacionPendiente.h"
@@ -13,9 +14,11 @@
 #include "platform/print/PrinterDriver.h"
 #include "receipts/KolbiRig.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -45,7 +48,8 @@ class TestArranquePendientes : public QObject {
     Q_OBJECT
 
     std::unique_ptr<fakes::TestTerminal> t_;
-    std::unique_ptr<AuthServerDouble> server_;
+    std::unique_ptr<AuthServerDouble> server_; // the Kolbi pool's port
+    std::unique_ptr<AuthServerDouble> otros_;  // every other pool's
     std::unique_ptr<login::ScriptedLoginUi> ui_;
     std::unique_ptr<Inicio> inicio_;
     ProcessState glo_;
@@ -62,13 +66,16 @@ class TestArranquePendientes : public QObject {
         server_ = std::make_unique<AuthServerDouble>();
         port_ = server_->listen();
         QVERIFY(port_ != 0);
-        const QByteArray p = QByteArray::number(port_);
+        otros_ = std::make_unique<AuthServerDouble>();
+        const quint16 otro = otros_->listen();
+        QVERIFY(otro != 0 && otro != port_);
+        const QByteArray p = QByteArray::number(otro);
         t_->writeDeployment("[Despliegue]\r\n"
                             "ServidorPredeterminado=127.0.0.1\r\n"
                             "ServidorSistema=127.0.0.1\r\n"
                             "ServidorWeb=127.0.0.1\r\n"
                             "PuertosKOLBI=" +
-                            p +
+                            QByteArray::number(port_) +
                             "\r\n"
                             "PuertosPINES=" +
                             p +
@@ -132,6 +139,7 @@ class TestArranquePendientes : public QObject {
         inicio_.reset();
         login::LoginKit::process().setUi(nullptr);
         ui_.reset();
+        otros_.reset();
         server_.reset();
         t_.reset();
         mensajesPrincipal_.clear();
@@ -162,6 +170,8 @@ class TestArranquePendientes : public QObject {
         QCOMPARE(requests[0].operation, QString("reconsulta"));
         QVERIFY(requests[0].raw.contains("<documento>1234567-816</documento>"));
         QCOMPARE(requests[0].port, port_);
+        for (const auto& r : otros_->requests())
+            QVERIFY2(r.operation != "reconsulta", "a re-query reached another pool");
         const auto filas = storage::TypedTable<storage::Ventas>().all();
         QCOMPARE(filas.size(), 1);
         QCOMPARE(filas[0].NumeroTransaccion, 4711);
@@ -242,6 +252,105 @@ class TestArranquePendientes : public QObject {
         QVERIFY(arranque.principal()->isVisible());
         QCOMPARE(glo_.ServidorKolbi, QString("127.0.0.1"));
         QCOMPARE(glo_.QKP, QStringList{QString::number(port_)});
+    }
+
+    // A top-up the server never answers: at the start a supervisor ends it after reading it ("Dar por
+    // revisada", signing in since nobody is yet), which the program's log names, and the main window opens.
+    void aSupervisorEndsARecordTheServerNeverAnswers() {
+        iniciar();
+        OperacionPendiente op = testing::rigRecargaPendiente(816, "88887777");
+        QVERIFY(pendientes::guardar(op));
+        server_->setReply("reconsulta", ScriptedReply::silent());
+        ui_->signInAs("ana", "clave-1234"); // the main window's, after the first supervisor was made here
+        app::Arranque::Entorno e = entorno();
+        e.revision.revision.timeoutTicks = 2;
+        app::Arranque arranque(glo_, inicio_->deployment(), e);
+        QSignalSpy abierta(&arranque, &app::Arranque::principalAbierta);
+        arranque.iniciar();
+        QPointer<ui::wnRevisionPendientes> ventana = arranque.revision();
+        auto* revisada = ventana->findChild<QPushButton*>("BTNREVISADA");
+        QVERIFY(revisada);
+        QVERIFY(!revisada->isVisible()); // not while the server is asked
+        QTRY_VERIFY_WITH_TIMEOUT(revisada->isVisible(), 10000);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                            "dada por revisada por ana \\(Ana Mora\\): .*88887777.*1234567-816")));
+        revisada->click();
+        QCOMPARE(ui_->firstSupervisors.size(), 0); // the sign-in asked for (a supervisor)
+        QVERIFY(pendientes::todas().isEmpty());
+        QTRY_COMPARE(abierta.size(), 1);
+        QVERIFY(arranque.principal()->isVisible());
+        QCOMPARE(server_->requests().size(), 1); // one round
+    }
+
+    // Someone who signs in for "Dar por revisada" without the supervisor right is told so, and the record
+    // stays; the clerk reads on and the main window opens.
+    void aClerkWhoIsNoSupervisorCannotEndARecord() {
+        iniciar();
+        QString why;
+        QVERIFY2(fakes::setUpClerks(t_->path(), "clave-1234", {{"cajero1", "Ana Mora", {{"Main", 1}}}}, nullptr, &why),
+                 qPrintable(why));
+        ui_ = std::make_unique<login::ScriptedLoginUi>();
+        login::LoginKit::process().setUi(ui_.get());
+        ui_->signInAs("cajero1", "clave-1234"); // asked for by "Dar por revisada"
+        ui_->signInAs("jefe", "clave-1234");    // the main window's
+        OperacionPendiente op = testing::rigRecargaPendiente(816, "88887777");
+        QVERIFY(pendientes::guardar(op));
+        server_->setReply("reconsulta", ScriptedReply::closedEarly());
+        app::Arranque arranque(glo_, inicio_->deployment(), entorno());
+        QSignalSpy abierta(&arranque, &app::Arranque::principalAbierta);
+        arranque.iniciar();
+        auto* revisada = arranque.revision()->findChild<QPushButton*>("BTNREVISADA");
+        QTRY_VERIFY_WITH_TIMEOUT(revisada->isVisible(), 10000);
+        revisada->click();
+        QCOMPARE(mensajes_.shown.size(), 1);
+        QCOMPARE(mensajes_.shown[0].title, QString("Acceso restringido"));
+        QCOMPARE(pendientes::todas().size(), 1);
+        QVERIFY(revisada->isVisible());
+        arranque.revision()->findChild<QPushButton*>("BTNCONTINUAR")->click();
+        QTRY_COMPARE(abierta.size(), 1);
+        QCOMPARE(pendientes::todas().size(), 1); // for the next start
+    }
+
+    // A record left after the start: the main window offers "Operaciones pendientes" (registered by the
+    // application), which asks again; the supervisor signed in ends it without a second sign-in.
+    void theMainWindowOffersTheRecordsThatRemain() {
+        iniciar();
+        OperacionPendiente op = testing::rigRecargaPendiente(816, "88887777");
+        QVERIFY(pendientes::guardar(op));
+        server_->setReply("reconsulta", ScriptedReply::silent());
+        app::Arranque::Entorno e = entorno();
+        e.revision.revision.timeoutTicks = 2;
+        bool registrada = false;
+        e.registrarVentanas = [&](ui::MainWindow& main) {
+            app::registerWindows(main, glo_, inicio_->deployment());
+            registrada = main.hasAction("wnRevisionPendientes");
+            main.setAction("wnRevisionPendientes", ui::wnRevisionPendientes::fabrica(glo_, inicio_->deployment(), e.revision));
+        };
+        app::Arranque arranque(glo_, inicio_->deployment(), e);
+        QSignalSpy abierta(&arranque, &app::Arranque::principalAbierta);
+        arranque.iniciar();
+        auto* aceptar = arranque.revision()->findChild<QPushButton*>("BTNCONTINUAR");
+        QTRY_VERIFY_WITH_TIMEOUT(aceptar->isEnabled(), 10000);
+        aceptar->click(); // read: the record stays
+        QTRY_COMPARE(abierta.size(), 1);
+        QVERIFY(registrada);
+        QCOMPARE(pendientes::todas().size(), 1);
+
+        const int firmas = ui_->titles.size();
+        QVERIFY(arranque.principal()->trigger("SUPERVISOROPERACIONESPENDIENTES"));
+        QPointer<QWidget> ventana;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "wnRevisionPendientes" && w->isVisible())
+                ventana = w;
+        QVERIFY(ventana);
+        auto* revisada = ventana->findChild<QPushButton*>("BTNREVISADA");
+        QTRY_VERIFY_WITH_TIMEOUT(revisada->isVisible(), 10000);
+        QCOMPARE(server_->requests().size(), 2); // asked again
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("dada por revisada por ana "));
+        revisada->click();
+        QCOMPARE(ui_->titles.size(), firmas); // the signed-in supervisor: no sign-in asked
+        QVERIFY(pendientes::todas().isEmpty());
+        QTRY_VERIFY(!ventana); // closed once done
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/ui/App.h"
 #include "app/main/MainControls.h"
 #include "app/ui/MainWindow.h"
+#include "core/ui/SafeDownload.h"
 #include "fakes/AuthServerDouble.h"
 #include "fakes/HttpDouble.h"
 #include "fakes/TestTerminal.h"
@@ -15,12 +16,14 @@
 #include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 #include "platform/ui/WindowPlacement.h"
+#include "platform/update/UpdateObject.h"
 #include "sales/link/Hosts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -29,6 +32,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 using namespace vexa;
@@ -61,13 +65,48 @@ int filasALaVista(QTableView* list) {
     return filas;
 }
 
+// The company codes of a shop's day, the longest ones among them.
+const char* const Companias[] = {"FMOVIL", "TVPLUS", "YUPLON", "TVPACT", "ICETA", "MOV"};
+constexpr int NCompanias = int(sizeof Companias / sizeof *Companias);
+
+// A serial of 19 digits.
+QByteArray serie(int i) { return "8950612" + QByteArray::number(345678000000LL + i); }
+
+// A day's web log as the server sends it: dates with their time, eight-digit transactions, long company codes,
+// 19-digit serials, a ten-letter login and a seven-digit value.
 QByteArray diaWeb() {
     QByteArray page = "<?xml version=\"1.0\"?><respuesta>";
     for (int i = 0; i < Ventas; ++i)
-        page += "<linea><fecha>05/03/2015 08:15</fecha><pinvouchernumber>" + QByteArray::number(81000 + i) +
-                "</pinvouchernumber><typepin>MOV</typepin><serialnumber>12345</serialnumber><salesperson>ana"
-                "</salesperson><facevalue>1000</facevalue><reversed>0</reversed></linea>";
+        page += "<linea><fecha>18/12/2026 08:15:4" + QByteArray::number(i % 10) + "</fecha><pinvouchernumber>" +
+                QByteArray::number(45123400 + i) + "</pinvouchernumber><typepin>" + Companias[i % NCompanias] +
+                "</typepin><serialnumber>" + serie(i) +
+                "</serialnumber><salesperson>supervisor</salesperson><facevalue>9999999</facevalue><reversed>" +
+                QByteArray::number(i % 2) + "</reversed></linea>";
     return page + "</respuesta>";
+}
+
+// Every cell of the list wholly in its column (nothing elided), and every column of a row in sight.
+void celdasEnteras(QTableView* list) {
+    QAbstractItemModel* m = list->model();
+    QVERIFY(m->rowCount() > 0);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const int ancho = list->columnWidth(c);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, c);
+            const int texto = list->fontMetrics().horizontalAdvance(i.data().toString());
+            QVERIFY2(texto < ancho && list->sizeHintForIndex(i).width() <= ancho,
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 pixels, its column \"%4\" has %5")
+                                    .arg(list->objectName(), i.data().toString())
+                                    .arg(list->sizeHintForIndex(i).width())
+                                    .arg(m->headerData(c, Qt::Horizontal).toString())
+                                    .arg(ancho)));
+        }
+    }
+    QVERIFY2(list->horizontalHeader()->length() <= list->viewport()->width(),
+             qPrintable(QStringLiteral("%1: a row is %2 pixels wide, the list shows %3")
+                            .arg(list->objectName())
+                            .arg(list->horizontalHeader()->length())
+                            .arg(list->viewport()->width())));
 }
 
 QByteArray ofertaYuplon() {
@@ -161,12 +200,12 @@ class TestMainPantalla : public QObject {
         QVERIFY(t.open());
         for (int i = 0; i < Ventas; ++i) {
             storage::Ventas v;
-            v.NumeroTransaccion = 5000 + i;
+            v.NumeroTransaccion = 45123400 + i;
             v.FechaTransaccion = day(QDate::currentDate());
             v.HoraTransaccion = 100 + i;
-            v.CodigoCompania = "MOV";
-            v.NumeroSerieTarjeta = QString::number(700000 + i);
-            v.ValorTarjeta = 100000;
+            v.CodigoCompania = Companias[i % NCompanias];
+            v.NumeroSerieTarjeta = QString::fromLatin1(serie(i));
+            v.ValorTarjeta = 999999900;
             v.CodigoVendedor = "ana";
             QVERIFY(t.add(v));
         }
@@ -201,9 +240,10 @@ class TestMainPantalla : public QObject {
     // its whole caption inside the band, above the tabs.
     void opensWithEveryProductWhole() {
         ui::MainWindow& w = open();
+        // The whole frame, title bar included, on the free area (a window manager frames the window as it shows).
+        QTRY_VERIFY2(libre_.contains(w.frameGeometry()), qPrintable(texto(w.frameGeometry())));
         qInfo("main window %s (frame %s) on a free area of %s", qPrintable(texto(w.geometry())),
               qPrintable(texto(w.frameGeometry())), qPrintable(texto(libre_)));
-        QVERIFY2(libre_.contains(w.frameGeometry()), qPrintable(texto(w.frameGeometry())));
         auto* band = child<QWidget>("BandaProductos");
         auto* sheet = child<QTabWidget>("SHEET1");
         const int bandBottom = band->mapTo(&w, QPoint(0, band->height())).y();
@@ -241,6 +281,25 @@ class TestMainPantalla : public QObject {
         QVERIFY(w.isVisible());
     }
 
+    // Each column of both logs is as wide as its cells: no date, time, transaction, company code or serial is
+    // cut short, and every column of a row is in sight.
+    void logsShowEveryCellWhole() {
+        open();
+        auto* sheet = child<QTabWidget>("SHEET1");
+        sheet->setCurrentWidget(child<QWidget>("TAB3"));
+        auto* local = child<QTableView>("LIST");
+        QTRY_VERIFY(local->isVisible());
+        QCoreApplication::processEvents(); // the list lays out its columns
+        celdasEnteras(local);
+
+        sheet->setCurrentWidget(child<QWidget>("TAB6"));
+        auto* web = child<QTableWidget>("LIST2");
+        QTRY_COMPARE(web->rowCount(), Ventas);
+        QTRY_VERIFY(web->isVisible());
+        QCoreApplication::processEvents();
+        celdasEnteras(web);
+    }
+
     // A place kept in vexa.INI wins when it lies wholly on the screen; one kept on a larger screen gives way
     // to the opening size. Closing keeps the window's place for the next start.
     void keptPlace_data() {
@@ -255,7 +314,7 @@ class TestMainPantalla : public QObject {
         QFETCH(bool, wins);
         keep("Main", kept);
         ui::MainWindow& w = open();
-        QVERIFY(libre_.contains(w.frameGeometry()));
+        QTRY_VERIFY2(libre_.contains(w.frameGeometry()), qPrintable(texto(w.frameGeometry())));
         if (wins) {
             QCOMPARE(w.size(), kept.size());
             QCOMPARE(w.frameGeometry().topLeft(), kept.topLeft());
@@ -274,6 +333,40 @@ class TestMainPantalla : public QObject {
         QCOMPARE(ini.intValue("Main", "YPos"), libre_.y() + 10);
         QCOMPARE(ini.intValue("Main", "Width"), 760);
         QCOMPARE(ini.intValue("Main", "Height"), 580);
+    }
+
+    // "Application Update" opened by a look for a new version at start-up, never shown (nothing to say yet),
+    // keeps the place kept for it: a window the clerk did not move does not creep down the screen by the height
+    // of its title bar at every start.
+    void updateWindowNotShownKeepsItsPlace() {
+        const QRect kept(libre_.topLeft() + QPoint(100, 80), QSize(520, 260));
+        keep("SafeDownload", kept);
+        web_.route("/vexa.xml", HttpResponse::silent()); // the look goes on: nothing to show
+        storage::Configuracion c;
+        c.CODIGO = 1;
+        c.NUMERODETALLISTA = "1234567";
+        c.ACTUALIZACIONARCHIVOXML = web_.url("/vexa.xml");
+        QString why;
+        QVERIFY2(fakes::replaceConfig(c, &why), qPrintable(why));
+        glo_.ObjetoActualizacion.setStartupOptions("1.28.8");
+        glo_.ObjetoActualizacion.set(update::AUTOUPDATE, qint64(0));
+        ui::MainWindow& w = open();
+        glo_.ObjetoActualizacion.set(update::NEWVERSIONFOUND, qint64(1));
+        glo_.ObjetoActualizacion.set(update::NEWVERSION, QString("1.28.9"));
+        for (int i = 0; i < 3; ++i) // as the look's notifications come: the second opens the window
+            QCoreApplication::postEvent(&w, new QEvent(QEvent::Type(update::NewVersionFound)));
+        QCoreApplication::sendPostedEvents(&w);
+        QCoreApplication::sendPostedEvents(&w);
+        QPointer<ui::SafeDownload> d = w.findChild<ui::SafeDownload*>();
+        QVERIFY(d);
+        QVERIFY(!d->isVisible());
+        w.terminar(); // the program ends, closing it
+        QTRY_VERIFY(!d || !d->isVisible());
+        IniFile ini(placement::vexaIniPath());
+        QVERIFY(ini.load());
+        const QRect now(int(ini.intValue("SafeDownload", "XPos")), int(ini.intValue("SafeDownload", "YPos")),
+                        int(ini.intValue("SafeDownload", "Width")), int(ini.intValue("SafeDownload", "Height")));
+        QCOMPARE(now, kept);
     }
 
     // Every window the main window opens shows wholly on the screen, centred on the main window (as far as
@@ -346,7 +439,8 @@ class TestMainPantalla : public QObject {
                 return;
             }
             for (QWidget* t : QApplication::topLevelWidgets()) {
-                if (!t->isVisible())
+                // Looked at once shown on the screen: a window manager has framed it by then.
+                if (!t->isVisible() || !t->windowHandle() || !t->windowHandle()->isExposed())
                     continue;
                 if (!primera && t->objectName() == window) {
                     primera = Visto{t->frameGeometry(), t->geometry(), t->minimumSizeHint()};

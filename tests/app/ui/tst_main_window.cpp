@@ -26,6 +26,9 @@ class TestMainWindow : public MainWindowFixture {
         QVERIFY(!w.isVisible());
         QCOMPARE(ui_->messages.size(), 1);
         QCOMPARE(ui_->messages.at(0).first, QString("AccessRestricted"));
+        QVERIFY(ui_->messages.at(0).second.endsWith(
+            QString("Falta el derecho \"Access\" del area \"Main\". Solo un supervisor puede darlo, con Ctrl+F8 "
+                    "en la ventana principal.")));
         QVERIFY(glo_.colaAPPNUM.isEmpty());
         QVERIFY(server_.requests().isEmpty());
     }

@@ -159,7 +159,7 @@ private slots:
         {
             wnConfiguracion w(glo_, e);
             QVERIFY(!w.abrir());
-            QCOMPARE(mensajes_, QStringList{LoginKit::messageText("AccessRestricted")});
+            QCOMPARE(mensajes_, QStringList{LoginKit::accessRestrictedText("Main", "Menu Supervisor")});
         }
         mensajes_.clear();
         glo_.APPNUM = ana;

@@ -26,6 +26,10 @@ using namespace vexa::login;
 namespace {
 const QString kMainItems = QStringLiteral("Access|Reporte Ventas|Menu Supervisor||Re-Impresion |||");
 const QString kRestricted = QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana.");
+const QString kRestrictedSupervisor =
+    QStringLiteral("Acceso restringido: no tiene permiso para abrir esta ventana.\nFalta el derecho \"Menu "
+                   "Supervisor\" del area \"Main\". Solo un supervisor puede darlo, con Ctrl+F8 en la ventana "
+                   "principal.");
 
 // Acts on the next modal window of type W once it is shown (the caller then runs the code that opens it).
 // A window that never comes is reported; one left open by a failed check is rejected, so nothing hangs.
@@ -333,7 +337,7 @@ class TestLoginWindows : public QObject {
             else
                 kit->setAccess(kMainItems, QStringLiteral("Main"), luis);
             QCOMPARE(seen, QStringLiteral("QMessageBox")); // the message, not the window
-            QCOMPARE(shown, kRestricted);
+            QCOMPARE(shown, kRestrictedSupervisor);
         }
         // a supervisor gets the windows
         QString seen;

@@ -366,13 +366,14 @@ class TestRptVentasDiarias : public QObject {
                 "No se imprimió rptVentasDiarias: no se encontró la impresora \"Impresora Inexistente\"."));
     }
 
-    // The address of the request goes on the clipboard, with the host's setting named in place of the host.
-    void addressOnTheClipboardWithoutTheHost() {
+    // The address of the request goes on the clipboard whole, host and port included, so that pasted into a
+    // browser it opens the same page; the request is the one the clipboard names.
+    void addressOnTheClipboard() {
         QGuiApplication::clipboard()->setText("antes");
         abrir();
         imprimir();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QString("http://ServidorDetalle/detallemd.php?id=1234567&fecha1=05/03/2024"));
+                 QString("http://127.0.0.1:%1/detallemd.php?id=1234567&fecha1=05/03/2024").arg(http_.port()));
         QCOMPARE(http_.requests().at(0).target, QByteArray("/detallemd.php?id=1234567&fecha1=05/03/2024"));
     }
 

@@ -113,6 +113,65 @@ class TestVentasPorTarjeta : public QObject {
         QCOMPARE(g2.columns, QStringList({"pedro=2.00", "ana=2.00"}));
     }
 
+    // Counts and colones show as whole numbers on the value axis, each label once ("0, 1" on a day without
+    // sales, never "1, 1, 1, 0, 0"), and every text of a graph stands by its plot: above or below it (titles,
+    // category labels, legend) or beside it (value labels), never alone in a corner.
+    void wholeNumbersByThePlot_data() {
+        QTest::addColumn<QStringList>("ventas"); // company:value in colones:seller
+        QTest::newRow("no sales") << QStringList{};
+        QTest::newRow("two sales of one seller") << QStringList{"MOV:1000:ana", "MOV:500:ana"};
+        QTest::newRow("three sellers") << QStringList{"MOV:1000:ana", "col:2500:pedro", "VIA:7:luis"};
+        QTest::newRow("a large day") << QStringList{"MOV:987654:ana", "TVPLUS:12:ana"};
+    }
+    void wholeNumbersByThePlot() {
+        QFETCH(QStringList, ventas);
+        for (int i = 0; i < ventas.size(); ++i) {
+            const QStringList v = ventas.at(i).split(':');
+            venta(i + 1, Hoy, 100 + i, v[0], v[1].toLongLong() * 100, v[2]);
+        }
+        wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* sheet = w.findChild<QTabWidget*>();
+        for (const char* name : {"GRAPH", "GRAPH:2"}) {
+            sheet->setCurrentIndex(QByteArray(name) == "GRAPH" ? 0 : 1);
+            auto* view = w.findChild<QChartView*>(QString::fromLatin1(name));
+            QTRY_VERIFY(view->isVisible() && drawn(&w, name).contains(view->chart()->title()));
+            QCoreApplication::processEvents(); // the chart lays out its texts
+            const QRectF plot = view->chart()->plotArea();
+            QList<qint64> numeros;
+            for (QGraphicsItem* item : view->scene()->items()) {
+                auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+                if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+                    continue;
+                const QString t = text->toPlainText();
+                const QPointF c = text->sceneBoundingRect().center();
+                const bool encima = c.x() >= plot.left() && c.x() <= plot.right();
+                const bool alLado = c.y() >= plot.top() - 1 && c.y() <= plot.bottom() + 1 && c.x() < plot.left();
+                QVERIFY2(encima || alLado, qPrintable(QStringLiteral("%1: \"%2\" at %3,%4, the plot is %5,%6 %7x%8")
+                                                          .arg(name, t)
+                                                          .arg(c.x())
+                                                          .arg(c.y())
+                                                          .arg(plot.x())
+                                                          .arg(plot.y())
+                                                          .arg(plot.width())
+                                                          .arg(plot.height())));
+                if (alLado) {
+                    bool entero = false;
+                    numeros << t.toLongLong(&entero);
+                    QVERIFY2(entero, qPrintable(QStringLiteral("%1: value label \"%2\"").arg(name, t)));
+                }
+            }
+            std::sort(numeros.begin(), numeros.end());
+            QVERIFY2(numeros.size() >= 2, name);
+            QCOMPARE(numeros.first(), qint64(0));
+            for (int i = 1; i < numeros.size(); ++i)
+                QVERIFY2(numeros[i] > numeros[i - 1], qPrintable(QStringLiteral("%1: the value labels are %2")
+                                                                      .arg(name)
+                                                                      .arg(numeros.size())));
+        }
+    }
+
     void noSalesNoColumns() {
         venta(1, Hoy.addDays(-1), 100, "MOV", 150000, "pedro");
         wnVentasPorTarjeta w(nullptr, [] { return Hoy; });

@@ -271,8 +271,8 @@ class TestCompraYuplon : public QObject, public ServiceWindowFixture {
         QCOMPARE(respuestas_.asked.size(), 2);
         QCOMPARE(respuestas_.asked[1].first, QString("YUPLON"));
         QCOMPARE(respuestas_.asked[1].second,
-                 QString("00                   - Cupon vendido TransID = 7788                | por el monto de: "
-                         "15000           Colones .|Desea Imprimir un comprobante?"));
+                 QString("00 - Cupon vendido TransID = 7788| por el monto de: 15000 Colones .|Desea Imprimir un "
+                         "comprobante?"));
         QCOMPARE(driver_.jobs.size(), 1);
         QVERIFY(mensajes_.isEmpty());
     }
@@ -338,7 +338,7 @@ class TestCompraYuplon : public QObject, public ServiceWindowFixture {
             break;
         case 2:
             server_->setReply("venta_yuplon",
-                              ScriptedReply::whole(respuesta("12", "Cliente no puede comprar cupones   ")));
+                              ScriptedReply::whole(respuesta(" 12 ", "  Cliente no puede comprar cupones   ")));
             break;
         case 3:
             server_->setReply("venta_yuplon", ScriptedReply::closedEarly());

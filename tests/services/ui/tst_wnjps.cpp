@@ -68,7 +68,18 @@ class TestWnJPS : public QObject, public ServiceWindowFixture {
     std::unique_ptr<LotteryDouble> jps_;
     std::unique_ptr<wnJPS> w_;
 
+    // The window opened and shown, its opening's draw query answered: the test starts from there, with no
+    // request or message of the opening left on record.
     wnJPS* abrir(const QString& login = "cajero1") {
+        wnJPS* w = abrirSinEsperar(login);
+        if (!w || !listo(w))
+            return nullptr;
+        jps_->http().clearRecords();
+        mensajes_.clear();
+        return w;
+    }
+
+    wnJPS* abrirSinEsperar(const QString& login = "cajero1") {
         ui_->signInAs(login, kPassword);
         EntornoVentanaJps e;
         e.mostrar = [this](const link::LinkMessage& m) { mensajes_ << m; };
@@ -101,6 +112,8 @@ class TestWnJPS : public QObject, public ServiceWindowFixture {
         glo_.JpsClave = "s3creta";
         glo_.TEXTWWW = "www.vexa.example";
         glo_.LFTM = 2;
+        // The draws the window asks for as it opens, unless a test scripts others.
+        jps_->answer("consultasorteos", HttpResponse::ok(LotteryDouble::sorteos({})));
     }
 
     void cleanup() {
@@ -114,9 +127,27 @@ class TestWnJPS : public QObject, public ServiceWindowFixture {
 
     void cleanupTestCase() { ds_CloseTables(); }
 
-    void abreSinPedirNada() {
-        wnJPS* w = abrir();
+    // The window opens on ProGol with that tab's draws asked for (and nothing else): the draw list shows
+    // without the clerk going to another tab and back.
+    void abreConLosSorteosDeProGol() {
+        jps_->answer("consultasorteos",
+                     HttpResponse::ok(LotteryDouble::sorteos({{"4567", "05/03/2024", "05/06/2024"},
+                                                              {"4568", "12/03/2024", "12/06/2024"}})));
+        wnJPS* w = abrirSinEsperar();
         QVERIFY(w);
+        QCOMPARE(control<QTabWidget>(w, "SHEET")->currentWidget(), control<QWidget>(w, "TAB_PROGOL"));
+        QCOMPARE(estatus(w), QString("Consultando sorteo con la JPS...Progol Favor esperar"));
+        QVERIFY(listo(w));
+        QCOMPARE(jps_->acciones(), QStringList{"consultasorteos"});
+        QCOMPARE(jps_->requests()[0].query().queryItemValue("producto"), QString("PR"));
+        QVERIFY(control<QGroupBox>(w, "GRUPO_REGISTROUNICO")->isVisible());
+        QVERIFY(control<QLabel>(w, "PROMPT_SORTEO")->isVisible());
+        auto* sorteos = control<QComboBox>(w, "LISTA_SORTEOS");
+        QVERIFY(sorteos->isVisible());
+        QCOMPARE(sorteos->count(), 3);
+        QCOMPARE(sorteos->itemText(0), QString("Seleccione sorteo"));
+        QCOMPARE(sorteos->itemText(2), QString("4568"));
+        QVERIFY(mensajes_.isEmpty());
         QCOMPARE(w->windowTitle(), QString("Registro Unico"));
         QCOMPARE(glo_.colaAPPNUM.size(), 1);
         QVERIFY(control<QAbstractButton>(w, "BUTTON_BUSCAR")->isEnabled());
@@ -129,7 +160,7 @@ class TestWnJPS : public QObject, public ServiceWindowFixture {
         QCOMPARE(tipos->currentIndex(), -1);
         QVERIFY(!control<QLabel>(w, "IMAGE_BARRA")->isVisible());
         QTest::qWait(30);
-        QVERIFY(jps_->requests().isEmpty());
+        QCOMPARE(jps_->requests().size(), 1);
         QVERIFY(w->close());
         QVERIFY(glo_.colaAPPNUM.isEmpty());
     }
@@ -297,7 +328,8 @@ class TestWnJPS : public QObject, public ServiceWindowFixture {
         elegir(w, "LISTA_TIPOSORTEO", 1);
         QTest::keyClicks(control<QLineEdit>(w, "LOC:NUMERORECIBO"), "998877");
         click(w, "BUTTON_CAMBIOPREMIO");
-        QCOMPARE(estatus(w), QString("Registrando Apuesta ..."));
+        // The draw list holds only its first row ("Seleccione sorteo"): no draw was chosen.
+        QCOMPARE(estatus(w), QString("Registrando Apuesta Seleccione sorteo..."));
         QVERIFY(!control<QAbstractButton>(w, "BUTTON_CAMBIOPREMIO")->isEnabled());
         // While the claim waits: no tab change sends anything, the window stays.
         tab(w, "TAB_PEGA1");
@@ -350,9 +382,9 @@ class TestWnJPS : public QObject, public ServiceWindowFixture {
     }
 
     void sorteoInexistenteCierra() {
-        jps_->answer("consultasorteos", HttpResponse::ok(LotteryDouble::sorteosRechazados("05", "No hay sorteos")));
         wnJPS* w = abrir();
         QVERIFY(w);
+        jps_->answer("consultasorteos", HttpResponse::ok(LotteryDouble::sorteosRechazados("05", "No hay sorteos")));
         tab(w, "TAB_PEGA1");
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
         QCOMPARE(mensajes_.size(), 1);

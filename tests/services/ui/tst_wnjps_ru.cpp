@@ -214,11 +214,11 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("code not 00")
-            << QByteArray("<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>14</ErrorCodigo><ErrorDes>Sin recibos pendientes"
-                          "</ErrorDes></ConsultarServicioOutput>")
+            << QByteArray("<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo> 14 </ErrorCodigo><ErrorDes>  Sin recibos pendientes"
+                          "   </ErrorDes></ConsultarServicioOutput>")
             << "Validacion" << "14 - Sin recibos pendientes";
         QTest::newRow("fault")
-            << QByteArray("<?xml version=\"1.0\"?><ConsultarServicioFault><ErrorCodigo>99</ErrorCodigo><ErrorDes>Clave invalida</ErrorDes>"
+            << QByteArray("<?xml version=\"1.0\"?><ConsultarServicioFault><ErrorCodigo>99  </ErrorCodigo><ErrorDes> Clave invalida </ErrorDes>"
                           "</ConsultarServicioFault>")
             << "Validacion consulta" << "99 Clave invalida";
     }
@@ -274,6 +274,10 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
         http_->route(kRuta, HttpResponse::silent());
         wnJPS* w = abrir();
         QVERIFY(w);
+        // The draws the window asks for as it opens come first.
+        QVERIFY(QTest::qWaitFor([w] { return !w->controller().vista().ocupado; }, 10000));
+        QCOMPARE(loteria.acciones(), QStringList{"consultasorteos"});
+        loteria.http().clearRecords();
         auto* hoja = control<QTabWidget>(w, "SHEET");
         if (cambioPremio) {
             hoja->setCurrentWidget(control<QWidget>(w, "TAB_CAMBIOPREMIO")); // asks for nothing
@@ -303,7 +307,9 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
             QCOMPARE(mensajes_.last().title, QString("Codigo: 05"));
             QCOMPARE(mensajes_.last().text, QString("Comprobante ya pagado"));
         } else {
-            QVERIFY(QTest::qWaitFor([w] { return control<QComboBox>(w, "LISTA_SORTEOS")->count() == 3; }, 10000));
+            QVERIFY(QTest::qWaitFor(
+                [w, &loteria] { return loteria.acciones().size() == 1 && !w->controller().vista().ocupado; }, 10000));
+            QCOMPARE(control<QComboBox>(w, "LISTA_SORTEOS")->count(), 3);
             QCOMPARE(mensajes_.size(), 1);
         }
         QCOMPARE(loteria.acciones(), QStringList{cambioPremio ? "cambiopremio" : "consultasorteos"});
@@ -483,7 +489,8 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
         QCOMPARE(r[0].MONTO, qint64(500000));
         QCOMPARE(respuestas_.asked.size(), 2);
         QCOMPARE(respuestas_.asked[1].first, QString("ICE recarga Respuesta"));
-        QVERIFY(respuestas_.asked[1].second.startsWith("00" + QString(18, ' ') + " - Pago aplicado TransID = 99|"));
+        QVERIFY2(respuestas_.asked[1].second.startsWith("00 - Pago aplicado TransID = 99|Al recibo 123 se pago"),
+                 qPrintable(respuestas_.asked[1].second));
         QCOMPARE(driver_.jobs.size(), imprimir ? 1 : 0);
         QVERIFY(mensajes_.isEmpty());
     }
@@ -496,7 +503,7 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
         QTest::addColumn<int>("quedan"); // pending records left: a payment whose outcome is unknown keeps its own
         QTest::newRow("split in three") << 0 << QString() << 1 << true << 0;
         QTest::newRow("silent") << 1 << QString(link::MensajeResultadoDesconocido) << 0 << false << 1;
-        QTest::newRow("refused 05") << 2 << "05" + QString(18, ' ') + " - Recibo ya pagado" << 0 << false << 0;
+        QTest::newRow("refused 05") << 2 << "05 - Recibo ya pagado" << 0 << false << 0;
         const QString incierto =
             "|No se sabe si la operacion se hizo: revise la bitacora de ventas o consulte al "
             "CALL CENTER antes de repetirla.";
@@ -525,7 +532,7 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
             server_->setReply("ru_pago", ScriptedReply::silent());
             break;
         case 2:
-            server_->setReply("ru_pago", ScriptedReply::whole(respuestaPago("05", "Recibo ya pagado")));
+            server_->setReply("ru_pago", ScriptedReply::whole(respuestaPago(" 05  ", "  Recibo ya pagado  ")));
             break;
         case 3:
             server_->setReply("ru_pago", ScriptedReply::closedEarly());
