@@ -90,9 +90,16 @@ template <typename Run> bool onTable(const QString& what, const QString& sql, Ru
     }
 }
 
-QString nombreClase(const QString& c) {
+// The operation as the clerk knows it: the product sold or the service paid, never the window's inner name.
+QString nombreOperacion(const OperacionPendiente& op) {
+    if (op.Clase == clase::Recarga) {
+        if (op.Cia == QLatin1String("FMOVIL"))
+            return QStringLiteral("Recarga Full Movil");
+        if (op.Cia == QLatin1String("TUYO"))
+            return QStringLiteral("Recarga Tuyo");
+        return QStringLiteral("Recarga Kolbi");
+    }
     static const QHash<QString, QString> nombres = {
-        {clase::Recarga, QStringLiteral("Recarga")},
         {clase::PinIce, QStringLiteral("PIN ICE")},
         {clase::TarjetaIce, QStringLiteral("Tarjeta ICE")},
         {clase::PinInternet, QStringLiteral("PIN de internet")},
@@ -105,7 +112,13 @@ QString nombreClase(const QString& c) {
         {clase::PagoSanaa, QStringLiteral("Pago SANAA")},
         {clase::ReversoSanaa, QStringLiteral("Reversion SANAA")},
     };
-    return nombres.value(c, c);
+    const auto n = nombres.constFind(op.Clase);
+    if (n == nombres.constEnd())
+        return op.Clase;
+    // With the company, unless the name says it already.
+    return op.Cia.isEmpty() || n.value().contains(op.Cia, Qt::CaseInsensitive)
+               ? n.value()
+               : n.value() + QStringLiteral(" (") + op.Cia + QLatin1Char(')');
 }
 } // namespace
 
@@ -151,6 +164,20 @@ bool borrar(qint64 id, storage::Error* error) {
                        return st.query().exec();
                    },
                    error);
+}
+
+bool anotarDestino(qint64 id, const QString& host, quint16 puerto, storage::Error* error) {
+    QSqlQuery query;
+    return onTable(QStringLiteral("anotar el servidor de"), query, [&](QSqlQuery& q) {
+        if (!q.prepare(QStringLiteral("UPDATE OperacionPendiente SET Datos = json_set(Datos, '$.%1', ?, '$.%2', ?) "
+                                      "WHERE Id = ?")
+                           .arg(DatoHost, DatoPuerto)))
+            return false;
+        q.addBindValue(text(host));
+        q.addBindValue(int(puerto));
+        q.addBindValue(id);
+        return q.exec();
+    }, error);
 }
 
 QVector<OperacionPendiente> todas(storage::Error* error) {
@@ -199,21 +226,23 @@ QString montoTexto(const OperacionPendiente& op) {
 
 QString detalles(const OperacionPendiente& op) {
     QStringList l;
-    l << nombreClase(op.Clase) + (op.Cia.isEmpty() ? QString() : QStringLiteral(" (") + op.Cia + QLatin1Char(')'));
+    l << nombreOperacion(op);
     auto add = [&l](const char* etiqueta, const QString& v) {
         if (!v.isEmpty())
             l << QString::fromLatin1(etiqueta) + QStringLiteral(": ") + v;
     };
-    add("Producto", op.Producto);
+    // A prize claim is written before the prize is known: its game and receipt, and no amount.
+    const bool premio = op.Clase == clase::PremioJps;
+    add(premio ? "Juego" : "Producto", op.Producto);
     add("Telefono", op.Telefono);
     add("Contrato", op.Contrato);
     add("Aviso", op.Aviso);
-    add("Recibo", op.Recibo);
+    add(premio ? "Comprobante" : "Recibo", op.Recibo);
     add("Identificacion", op.Identidad);
-    l << QStringLiteral("Monto: ") + montoTexto(op);
+    if (!premio)
+        l << QStringLiteral("Monto: ") + montoTexto(op);
     add("Documento", op.Documento);
     add("Vendedor", op.Vendedor);
-    add("Ventana", op.Ventana);
     l << QStringLiteral("Hora: ") + op.Hora.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     return l.join(QLatin1Char('|'));
 }

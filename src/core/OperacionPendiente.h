@@ -59,13 +59,20 @@ struct OperacionPendiente {
 // Writes `op` and sets op.Id.
 bool guardar(OperacionPendiente& op, storage::Error* error = nullptr);
 bool borrar(qint64 id, storage::Error* error = nullptr);
+// Keeps in record `id`'s Datos the host and port its request went out to (Datos "Host" and "Puerto"), so a
+// re-query reaches the same server even when the hosts moved since.
+bool anotarDestino(qint64 id, const QString& host, quint16 puerto, storage::Error* error = nullptr);
+inline const QString DatoHost = QStringLiteral("Host");
+inline const QString DatoPuerto = QStringLiteral("Puerto");
 // Every record, oldest first.
 QVector<OperacionPendiente> todas(storage::Error* error = nullptr);
 
 // Amount as the clerk reads it: "1,500.00" colones, "US$ 5.00" dollars.
 QString montoTexto(const OperacionPendiente& op);
 // The details that identify the operation to the clerk, one per line, joined with "|" (the message boxes'
-// line break): kind and company, its numbers, amount, documento, seller, window and time (local).
+// line break): the product or service as the clerk knows it ("Recarga Kolbi", "Pago SANAA"), its numbers,
+// amount (none for a prize claim, whose prize is not known when it is written), documento, seller and time
+// (local).
 QString detalles(const OperacionPendiente& op);
 
 } // namespace vexa::pendientes

@@ -25,7 +25,7 @@ struct ResultadoVenta {
     QString telefono;     // the number topped up (Kolbi: with the country prefix 506)
     QString ice_transid;  // the operator's transaction id as received: a number for Kolbi and Tuyo, a text of
                           // 10 characters for Full Movil
-    QString errorcode;    // "00" for success
+    QString errorcode;    // the reply's code, whole: "00" for success (read by link::resultado)
     QString errordes;
     qint64 estadorecarga = 0;
     QString detallerecarga;

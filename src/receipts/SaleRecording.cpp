@@ -5,6 +5,8 @@
 #include "receipts/ReceiptFormat.h"
 #include "receipts/VentasRows.h"
 #include "sales/link/OperacionEnVuelo.h"
+#include "sales/link/LinkTypes.h"
+#include "sales/link/Replies.h"
 
 namespace vexa::receipts {
 
@@ -128,9 +130,17 @@ QString topUpQuestion(const ResultadoVenta& sale) {
 bool recordTopUp(const ResultadoVenta& reply, SaleContext& ctx, TopUpWindow& window,
                  const TopUpProduct& product, const TopUpRules& rules) {
     const ResultadoVenta sale = reply.withoutMissing();
-    if (sale.errorcode != QLatin1String("00")) {
+    switch (link::resultado(sale.errorcode)) {
+    case link::Resultado::Confirmada:
+        break;
+    case link::Resultado::Rechazada:
         // Refused by the operator: nothing is stored or printed and the window stays as it is.
         ctx.messages.show(sale.errorcode + QStringLiteral(" - ") + clip(sale.errordes));
+        return false;
+    case link::Resultado::Desconocida:
+        // No code: whether it was made is unknown. Nothing is stored or printed; its pending record stays.
+        ctx.messages.show(link::unknownOutcome(QString::fromLatin1(link::TextoSinCodigo)),
+                          QStringLiteral("Aviso"));
         return false;
     }
     auto finish = [&] {

@@ -68,12 +68,66 @@ class TestOperacionPendiente : public QObject {
     void detailsNameTheOperation() {
         OperacionPendiente a = pago();
         const QString d = detalles(a);
-        QVERIFY2(d.startsWith(QStringLiteral("Pago SANAA (SANAA)|Aviso: 0000123456|Monto: 12,345.67|")),
+        QVERIFY2(d.startsWith(QStringLiteral("Pago SANAA|Aviso: 0000123456|Monto: 12,345.67|")),
                  qPrintable(d));
         QVERIFY(d.contains(QStringLiteral("Vendedor: cajero1")));
         a.Moneda = QStringLiteral("USD");
         a.Monto = 500;
         QCOMPARE(montoTexto(a), QStringLiteral("US$ 5.00"));
+    }
+
+    // The clerk reads the product or service, never the window's inner name; a prize claim shows its game and
+    // receipt and no amount (the prize is not known when the record is written).
+    void detailsNameWhatTheClerkSold_data() {
+        QTest::addColumn<QString>("clase");
+        QTest::addColumn<QString>("cia");
+        QTest::addColumn<QString>("ventana");
+        QTest::addColumn<QString>("producto");
+        QTest::addColumn<QString>("recibo");
+        QTest::addColumn<qint64>("monto");
+        QTest::addColumn<QString>("esperado"); // the lines before "Vendedor"
+        QTest::newRow("Kolbi top-up") << clase::Recarga << "ICETA" << "wnTeleMas" << "" << "" << qint64(100000)
+                                      << "Recarga Kolbi|Monto: 1,000.00";
+        QTest::newRow("Full Movil top-up") << clase::Recarga << "FMOVIL" << "wnTeleMas" << "" << "" << qint64(50000)
+                                           << "Recarga Full Movil|Monto: 500.00";
+        QTest::newRow("Tuyo top-up") << clase::Recarga << "TUYO" << "wnTeleMas" << "" << "" << qint64(150000)
+                                     << "Recarga Tuyo|Monto: 1,500.00";
+        QTest::newRow("SANAA payment") << clase::PagoSanaa << "SANAA" << "wnPagoSANAA" << "" << "" << qint64(150000)
+                                       << "Pago SANAA|Monto: 1,500.00";
+        QTest::newRow("SANAA reversal") << clase::ReversoSanaa << "SANAA" << "wnReversionSANAA" << "" << ""
+                                        << qint64(150000) << "Reversion SANAA|Monto: 1,500.00";
+        QTest::newRow("PIN of a company") << clase::VentaPines << "MUD" << "wnVenderPines" << "Paquete 2500" << ""
+                                          << qint64(250000) << "Venta de PIN (MUD)|Producto: Paquete 2500|Monto: 2,500.00";
+        QTest::newRow("prize claim") << clase::PremioJps << "JPS" << "wnJPS" << "Loteria Nacional" << "77001"
+                                     << qint64(0) << "Cambio de premio JPS|Juego: Loteria Nacional|Comprobante: 77001";
+        QTest::newRow("Registro Unico") << clase::RegistroUnico << "RU" << "wnJPS" << "Recoleccion" << "T-1"
+                                        << qint64(500000)
+                                        << "Pago Registro Unico (RU)|Producto: Recoleccion|Recibo: T-1|Monto: 5,000.00";
+        QTest::newRow("Yuplon") << clase::Yuplon << "YUPLON" << "wnVerOferta" << "Cena para dos" << "YU1002"
+                                << qint64(1500000)
+                                << "Cupon Yuplon|Producto: Cena para dos|Recibo: YU1002|Monto: 15,000.00";
+    }
+    void detailsNameWhatTheClerkSold() {
+        QFETCH(QString, clase);
+        QFETCH(QString, cia);
+        QFETCH(QString, ventana);
+        QFETCH(QString, producto);
+        QFETCH(QString, recibo);
+        QFETCH(qint64, monto);
+        QFETCH(QString, esperado);
+        OperacionPendiente op;
+        op.Clase = clase;
+        op.Cia = cia;
+        op.Ventana = ventana;
+        op.Producto = producto;
+        op.Recibo = recibo;
+        op.Monto = monto;
+        op.Vendedor = QStringLiteral("cajero1");
+        op.Hora = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        const QString d = detalles(op);
+        QCOMPARE(d.left(d.indexOf(QStringLiteral("|Vendedor: cajero1|"))), esperado);
+        QVERIFY2(!d.contains(ventana), qPrintable(d));
+        QVERIFY2(!d.contains(QStringLiteral("Ventana")), qPrintable(d));
     }
 
     void olderTopUpRecordsAreCarriedOver() {

@@ -127,7 +127,7 @@ class TestRecibosTeleMas : public QObject {
         const receipts::ResultadoVenta s = receipts::resultadoRecarga("ta_fmovil_rec", r, {});
         QCOMPARE(s.ice_transid, QString("FM00012345")); // ten characters
         QCOMPARE(s.valor, qint64(150050));
-        QCOMPARE(s.errorcode, QString("00")); // two characters
+        QCOMPARE(s.errorcode, QString("0005")); // whole: a longer code never reads as "00"
         QCOMPARE(s.detallerecarga, QString(30, 'd'));
         // Missing elements are blank or 0, never the reader's marker.
         QCOMPARE(s.correlativo, QString());

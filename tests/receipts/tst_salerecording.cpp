@@ -94,6 +94,8 @@ class TestSaleRecording : public QObject {
     void vouchersNotYetAvailableAreSaid();
 
     void topUpErrorCodeLeavesEverythingUntouched();
+    void topUpIsRecordedOnlyForTheWholeCode00_data();
+    void topUpIsRecordedOnlyForTheWholeCode00();
     void topUpQuestionText_data();
     void topUpQuestionText();
     void topUpAnswers_data();
@@ -352,6 +354,43 @@ void TestSaleRecording::topUpErrorCodeLeavesEverythingUntouched() {
     QVERIFY(t.rows().isEmpty());
     QVERIFY(w.actions.isEmpty());
     QVERIFY(t.question.asked.isEmpty());
+    QVERIFY(t.driver.initialiseCalls.isEmpty());
+}
+
+// The receipt step reads the code as the top-up window does: "00" records, any other code (a longer one
+// beginning with "00" too) refuses, no code records nothing and says the outcome is unknown, never a success.
+void TestSaleRecording::topUpIsRecordedOnlyForTheWholeCode00_data() {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("filas");
+    QTest::addColumn<QString>("mensaje"); // the one message, or empty when the print question came instead
+    QTest::newRow("00") << "00" << 1 << "";
+    QTest::newRow("another code") << "14" << 0 << "14 - Recarga exitosa";
+    QTest::newRow("001") << "001" << 0 << "001 - Recarga exitosa";
+    QTest::newRow("0005") << "0005" << 0 << "0005 - Recarga exitosa";
+    QTest::newRow("no code") << "" << 0 << "La respuesta del servidor no trae el codigo de resultado";
+    QTest::newRow("blanks") << "  " << 0 << "La respuesta del servidor no trae el codigo de resultado";
+}
+
+void TestSaleRecording::topUpIsRecordedOnlyForTheWholeCode00() {
+    QFETCH(QString, codigo);
+    QFETCH(int, filas);
+    QFETCH(QString, mensaje);
+    Terminal t;
+    t.question.answer = false;
+    ResultadoVenta s = topUp("ICETA", "50688887777", "12345678");
+    s.errorcode = codigo;
+    FakeTopUpWindow w;
+    ImprimirReciboRecargaKolbi(s, *t.ctx, w);
+    QCOMPARE(int(t.rows().size()), filas);
+    if (mensaje.isEmpty()) {
+        QVERIFY(t.messages.shown.isEmpty());
+        QCOMPARE(t.question.asked.size(), 1);
+        return;
+    }
+    QCOMPARE(t.messages.shown.size(), 1);
+    QVERIFY2(t.messages.shown[0].text.startsWith(mensaje), qPrintable(t.messages.shown[0].text));
+    QVERIFY(t.question.asked.isEmpty());
+    QVERIFY(w.actions.isEmpty());
     QVERIFY(t.driver.initialiseCalls.isEmpty());
 }
 

@@ -1,7 +1,10 @@
 // Every kind of money-moving operation killed at each of its steps, in a terminal process of its own
 // (venta_hijo), then started again against the same doubles: every operation a double confirmed has exactly
 // its rows or was named to the clerk by the start-up check (a top-up is asked about and recorded), none is
-// recorded twice, no pending record is left, the counter moved once, and the table file is sound.
+// recorded twice, no pending record is left, the counter moved once, and the table file is sound. The kinds
+// whose reply carries a result code are also answered with a refusal ("14", "001") or with a reply that says
+// nothing of the outcome (no code, an empty one, another operation): a refusal leaves nothing behind, an
+// unknown outcome keeps its record for the start-up check, and no such reply is ever recorded.
 #include "fakes/AuthServerDouble.h"
 #include "fakes/InternetPinReplies.h"
 #include "fakes/LotteryDouble.h"
@@ -64,12 +67,38 @@ const Clase* clase(const QString& nombre) {
     return nullptr;
 }
 
-// What a restart finds, by the step the terminal was killed at. No pending record is left in any case.
+// What a restart finds, by the step the terminal was killed at and the reply it got.
 enum class Queda {
     Nombrada,        // the double never got the request: no rows, the start-up check named it to the clerk
     FilasONombrada,  // the double confirmed it: its rows, or no rows and the start-up check named it
     Filas,           // its rows, and nothing named (a top-up the double confirmed: re-queried and recorded)
+    Nada,            // the double refused it: no rows, no record, nothing named
+    Pendiente,       // a top-up whose replies never said: re-queried, named, and its record kept
 };
+
+// The double's reply to the request that moves money, by the answer the test wants: the confirmation as it
+// is ("00"), or made into a refusal or into a reply that says nothing of the outcome.
+QByteArray variar(QByteArray x, const QString& respuesta) {
+    const QByteArray codigo = "<errorcode>00</errorcode>";
+    if (respuesta == "00")
+        return x;
+    if (respuesta == "otra operacion") {
+        if (x.contains("<cambiopremio>")) // the lottery's reply is named by its root
+            return x.replace("cambiopremio>", "consultaotra>");
+        const qsizetype desde = x.indexOf("<operacion>");
+        return x.replace(desde, x.indexOf("</operacion>") - desde, "<operacion>saldo");
+    }
+    const QByteArray otro = respuesta == "sin codigo" ? QByteArray()
+                            : respuesta == "vacio"    ? QByteArray("<errorcode></errorcode>")
+                                                      : "<errorcode>" + respuesta.toLatin1() + "</errorcode>";
+    return x.replace(codigo, otro);
+}
+// What the terminal should make of the reply.
+Queda desenlace(const QString& respuesta, bool recarga) {
+    if (respuesta == "14" || respuesta == "001")
+        return Queda::Nada;
+    return recarga ? Queda::Pendiente : Queda::Nombrada;
+}
 
 QString fecha() {
     return QString::number(storage::clock::dayNumber(QDate(2024, 3, 5)));
@@ -108,10 +137,12 @@ QByteArray respuestaCobro(const Clase& c, const QList<QPair<QString, QString>>& 
 }
 
 // The doubles' scripts for one kind: every request of the kind is answered, the money-moving one confirmed.
-void guion(const Clase& c, AuthServerDouble& auth, SanaaDouble& sanaa, LotteryDouble& loteria) {
+void guion(const Clase& c, const QString& respuesta, AuthServerDouble& auth, SanaaDouble& sanaa,
+           LotteryDouble& loteria) {
     const QString n = QString::fromLatin1(c.nombre);
+    const auto v = [&respuesta](const QByteArray& x) { return variar(x, respuesta); };
     if (n == "recarga") {
-        auth.setReply("ta_ice_rec", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "9816")));
+        auth.setReply("ta_ice_rec", ScriptedReply::whole(v(testing::rigRespuestaKolbi("88887777", 1000, "9816"))));
     } else if (n == "pin_ice") {
         auth.setReply("vender", ScriptedReply::whole(respuestaPin(auth, c, "MOV", "2500")));
     } else if (n == "tarjeta_ice") {
@@ -130,14 +161,14 @@ void guion(const Clase& c, AuthServerDouble& auth, SanaaDouble& sanaa, LotteryDo
                                        {"tipo", "20", {{"nombre", "Paquete 2500"}, {"valor", "2500"}}}})));
         auth.setReply("vender", ScriptedReply::whole(respuestaPin(auth, c, "MUD", "2500")));
     } else if (n == "teleplus_cobro") {
-        auth.setReply("teleplus", ScriptedReply::whole(respuestaCobro(
-                                      c, {{"idtrans", "4711"}, {"identity", "ABC"}, {"valor", "5000.00"}})));
+        auth.setReply("teleplus", ScriptedReply::whole(v(respuestaCobro(
+                                      c, {{"idtrans", "4711"}, {"identity", "ABC"}, {"valor", "5000.00"}}))));
     } else if (n == "teleplus_activacion") {
         auth.setReply("tvp_activacion_monto",
                       ScriptedReply::whole(AuthServerDouble::replyXml(
                           {{"operacion", "tvp_activacion_monto"}, {"errorcode", "00"}, {"valor", "15000.00"}})));
-        auth.setReply("tvp_activacion", ScriptedReply::whole(respuestaCobro(
-                                            c, {{"idtrans", "4712"}, {"num_serie", "TVP-998877"}, {"valor", "15000.00"}})));
+        auth.setReply("tvp_activacion", ScriptedReply::whole(v(respuestaCobro(
+                                            c, {{"idtrans", "4712"}, {"num_serie", "TVP-998877"}, {"valor", "15000.00"}}))));
     } else if (n == "registro_unico") {
         loteria.http().route("/wmkIntegraSPURL/ConsultarServicioURL",
                              HttpResponse::ok("<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>00"
@@ -146,20 +177,20 @@ void guion(const Clase& c, AuthServerDouble& auth, SanaaDouble& sanaa, LotteryDo
                                               "<Nombre>Luis Mora</Nombre><Cedula>1-0234-0567</Cedula><Recibos>"
                                               "<Recibo><Tiquete>T-1</Tiquete><Evento>Recoleccion</Evento><Monto>"
                                               "5000</Monto></Recibo></Recibos></ConsultarServicioOutput>"));
-        auth.setReply("ru_pago", ScriptedReply::whole(respuestaCobro(
-                                     c, {{"ice_transid", "99"}, {"telefono", "T-1"}, {"valor", "5000"}})));
+        auth.setReply("ru_pago", ScriptedReply::whole(v(respuestaCobro(
+                                     c, {{"ice_transid", "99"}, {"telefono", "T-1"}, {"valor", "5000"}}))));
     } else if (n == "yuplon") {
         auth.setReply("venta_yuplon",
-                      ScriptedReply::whole(AuthServerDouble::replyXml({{"operacion", "venta_yuplon"},
+                      ScriptedReply::whole(v(AuthServerDouble::replyXml({{"operacion", "venta_yuplon"},
                                                                         {"code", "AB12-CD34"},
                                                                         {"errorcode", "00"},
                                                                         {"errordes", "Cupon vendido"},
                                                                         {"ice_transid", "7788"},
                                                                         {"valor", "15000"},
-                                                                        {"correlativo", QString::number(c.transaccion)}})));
+                                                                        {"correlativo", QString::number(c.transaccion)}}))));
     } else if (n == "premio_jps") {
-        loteria.answer("cambiopremio", HttpResponse::ok(LotteryDouble::cambioPremio(
-                                           QString::number(c.transaccion), LineasPremio)));
+        loteria.answer("cambiopremio", HttpResponse::ok(v(LotteryDouble::cambioPremio(
+                                           QString::number(c.transaccion), LineasPremio))));
     } else {
         SanaaDouble::Factura f;
         f.aviso = Aviso;
@@ -237,6 +268,7 @@ class TestVentaInterrumpida : public QObject {
     void killedAtEachStepLosesNoOperationAndRecordsNoneTwice_data() {
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("paso");
+        QTest::addColumn<QString>("respuesta"); // the double's answer to the request that moves money
         QTest::addColumn<int>("queda");
         const struct {
             const char* paso;
@@ -258,13 +290,26 @@ class TestVentaInterrumpida : public QObject {
                                         n == QLatin1String("reverso_sanaa");
                 const Queda queda = consultada && p.queda == Queda::FilasONombrada ? Queda::Filas : p.queda;
                 QTest::addRow("%s %s", c.nombre, p.paso) << QString::fromLatin1(c.nombre) << QString::fromLatin1(p.paso)
-                                                        << int(queda);
+                                                        << QString("00") << int(queda);
+            }
+        // The kinds whose reply carries a result code, answered without a confirmation and killed once the
+        // reply is dealt with (the clerk's message): the reply is in and no rows will come.
+        for (const char* nombre :
+             {"recarga", "teleplus_cobro", "teleplus_activacion", "registro_unico", "yuplon", "premio_jps"})
+            for (const char* respuesta : {"14", "001", "sin codigo", "vacio", "otra operacion"}) {
+                const bool recarga = QLatin1String(nombre) == QLatin1String("recarga");
+                if (recarga && QLatin1String(respuesta) == QLatin1String("otra operacion"))
+                    continue; // the top-up window waits on for its own reply until its time-out
+                QTest::addRow("%s mensaje %s", nombre, respuesta)
+                    << QString::fromLatin1(nombre) << QString("mensaje") << QString::fromLatin1(respuesta)
+                    << int(desenlace(QString::fromLatin1(respuesta), recarga));
             }
     }
 
     void killedAtEachStepLosesNoOperationAndRecordsNoneTwice() {
         QFETCH(QString, nombre);
         QFETCH(QString, paso);
+        QFETCH(QString, respuesta);
         QFETCH(int, queda);
         const Clase& c = *clase(nombre);
         QTemporaryDir dir;
@@ -273,7 +318,7 @@ class TestVentaInterrumpida : public QObject {
         LotteryDouble loteria;
         const quint16 puertoAuth = auth.listen();
         QVERIFY(puertoAuth != 0 && sanaa.listen() != 0 && loteria.listen() != 0);
-        guion(c, auth, sanaa, loteria);
+        guion(c, respuesta, auth, sanaa, loteria);
 
         // The doubles count the requests that move money (each confirms it), and the test kills the terminal
         // at the first of them when told: the operation is made at the peer, its reply never read.
@@ -290,9 +335,10 @@ class TestVentaInterrumpida : public QObject {
                 recibida();
             if (r.operation == "reconsulta") { // a top-up's re-query: the sale, when the double made it
                 ++reconsultas;
+                // The re-query of a top-up the double made is answered as the sale was.
                 auth.queueReply("reconsulta", ScriptedReply::whole(
                                                   confirmadas > 0
-                                                      ? testing::rigRespuestaKolbi("88887777", 1000, "9816")
+                                                      ? variar(testing::rigRespuestaKolbi("88887777", 1000, "9816"), respuesta)
                                                       : testing::rigRespuestaKolbi("88887777", 1000, "0", "14")));
             }
         });
@@ -339,7 +385,8 @@ class TestVentaInterrumpida : public QObject {
         QCOMPARE(integrity, QString("ok"));
         QCOMPARE(confirmadas, paso == "registro" ? 0 : 1);
         QVERIFY2(hechas >= 0, "half written or recorded twice");
-        QCOMPARE(pendientes, 0); // every record was named (or recorded) and dropped
+        // Every record was named (or recorded) and dropped, but a top-up nothing settled.
+        QCOMPARE(pendientes, Queda(queda) == Queda::Pendiente ? 1 : 0);
         switch (Queda(queda)) {
         case Queda::Nombrada:
             QCOMPARE(hechas, 0);
@@ -353,11 +400,19 @@ class TestVentaInterrumpida : public QObject {
             QCOMPARE(hechas, 1);
             QCOMPARE(nombrada, 0);
             break;
+        case Queda::Nada:
+            QCOMPARE(hechas, 0);
+            QCOMPARE(nombrada, 0);
+            break;
+        case Queda::Pendiente:
+            QCOMPARE(hechas, 0);
+            QCOMPARE(nombrada, 1);
+            break;
         }
         // A top-up whose record outlived the kill is asked about at the restart (the double tells whether it
         // sold it); one recorded before the kill leaves nothing to ask about.
-        const bool preguntada =
-            nombre == "recarga" && (paso == "registro" || paso == "enviada" || paso == "respuesta");
+        const bool preguntada = nombre == "recarga" && (paso == "registro" || paso == "enviada" ||
+                                                        paso == "respuesta" || Queda(queda) == Queda::Pendiente);
         QCOMPARE(reconsultas, preguntada ? 1 : 0);
         // Each counter moved once, with the record: the document counter, and the SANAA one of a payment.
         QVERIFY(leida);

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 using namespace vexa;
 using namespace vexa::telemas;
 using vexa::fakes::AuthServerDouble;
@@ -55,6 +57,23 @@ class TestVentaPendiente : public QObject {
     void cleanup() {
         server_.reset();
         terminal_.reset();
+    }
+
+    // Re-queries `record` as the next start does, the operator's pool on `puerto`: its result (none when it
+    // never ended), and the refusal's text in *motivo.
+    std::optional<ReconsultaPendientes::Resultado> reconsultar(const vexa::pendientes::OperacionPendiente& record,
+                                                               quint16 puerto, QString* motivo = nullptr) {
+        testing::KolbiRig rig(glo_, deployment_, puerto);
+        EntornoReconsulta e;
+        e.recibos = &rig.recibos();
+        ReconsultaPendientes r(glo_, e);
+        QSignalSpy terminada(&r, &ReconsultaPendientes::terminada);
+        r.consultar(record);
+        if (!QTest::qWaitFor([&] { return !terminada.isEmpty(); }, 20000))
+            return std::nullopt;
+        if (motivo)
+            *motivo = r.motivo();
+        return terminada[0][0].value<ReconsultaPendientes::Resultado>();
     }
 
     // The record is there, with the sale's values, from the counter's commit until the reply.
@@ -216,6 +235,117 @@ class TestVentaPendiente : public QObject {
         QVERIFY2(sinRespuesta.contains("88883333") && sinRespuesta.contains("1,000.00") &&
                      sinRespuesta.contains("1234567-818") && sinRespuesta.contains("proximo inicio"),
                  qPrintable(sinRespuesta));
+    }
+
+    // One reading of a top-up reply's code, wherever the reply comes in: the window with its receipt step, and
+    // the re-query at the next start. "00" records the sale and ends its record with the row; any other code
+    // ("001" too) is a refusal that records nothing and ends the record; a reply without its code says nothing,
+    // so nothing is recorded and the record stays. A reply about another operation settles nothing either.
+    void replyIsReadOneWayByTheWindowAndTheRequery_data() {
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::addColumn<bool>("ventana"); // the window reads it (it waits on past another operation's reply)
+        QTest::addColumn<int>("resultado"); // ReconsultaPendientes::Resultado, the re-query's reading
+        using R = ReconsultaPendientes::Resultado;
+        const QByteArray hecha = testing::rigRespuestaKolbi("88887777", 1000, "5816");
+        const QByteArray codigo = "<errorcode>00</errorcode>";
+        QTest::newRow("00") << hecha << true << int(R::Registrada);
+        QTest::newRow("another code") << testing::rigRespuestaKolbi("88887777", 1000, "5816", "14") << true
+                                      << int(R::Rechazada);
+        QTest::newRow("001") << testing::rigRespuestaKolbi("88887777", 1000, "5816", "001") << true
+                             << int(R::Rechazada);
+        QTest::newRow("no code") << QByteArray(hecha).replace(codigo, "") << true << int(R::SinRespuesta);
+        QTest::newRow("empty code") << QByteArray(hecha).replace(codigo, "<errorcode></errorcode>") << true
+                                    << int(R::SinRespuesta);
+        QTest::newRow("another operation")
+            << QByteArray(hecha).replace("<operacion>ta_ice_rec</operacion>", "<operacion>saldo</operacion>")
+            << false << int(R::SinRespuesta);
+        // What the server answers a re-query of a documento it has no sale for.
+        QTest::newRow("sale not found") << AuthServerDouble::replyXml({{"operacion", "reconsulta"},
+                                                                       {"errorcode", "14"},
+                                                                       {"errordes", "Transaccion no encontrada"}})
+                                        << false << int(R::Rechazada);
+    }
+    void replyIsReadOneWayByTheWindowAndTheRequery() {
+        QFETCH(QByteArray, respuesta);
+        QFETCH(bool, ventana);
+        QFETCH(int, resultado);
+        using R = ReconsultaPendientes::Resultado;
+        const R esperado = R(resultado);
+        const auto quedan = [] { return vexa::pendientes::todas().size(); };
+        if (ventana) {
+            server_->setReply("ta_ice_rec", ScriptedReply::whole(respuesta));
+            testing::KolbiRig rig(glo_, deployment_, port_);
+            rig.vender("88887777", 1000);
+            QTRY_VERIFY(rig.terminadas() == 1 || !rig.mensajes.isEmpty());
+            QCOMPARE(filas().size(), esperado == R::Registrada ? 1 : 0);
+            QCOMPARE(quedan(), esperado == R::SinRespuesta ? 1 : 0);
+            const QStringList dichos = rig.mensajes + rig.mensajesRecibo().texts();
+            for (const QString& m : dichos)
+                QVERIFY2(!m.contains("exitosa"), qPrintable(m)); // never a success for what was not confirmed
+            if (esperado == R::Rechazada)
+                QVERIFY2(dichos.size() == 1 && dichos[0].endsWith(" - Transaccion no existe"), qPrintable(dichos.join('/')));
+            if (esperado == R::SinRespuesta)
+                QVERIFY2(dichos.size() == 1 && dichos[0].contains("no trae el codigo de resultado") &&
+                             dichos[0].contains("CALL CENTER"),
+                         qPrintable(dichos.join('/')));
+            // The record the window left is the one the next start asks about.
+            for (const auto& r : vexa::pendientes::todas())
+                QVERIFY(vexa::pendientes::borrar(r.Id));
+            for (const auto& f : filas())
+                QVERIFY(storage::TypedTable<storage::Ventas>().remove(f));
+        }
+        auto record = recarga(816, "88887777");
+        QVERIFY(vexa::pendientes::guardar(record));
+        server_->setReply("reconsulta", ScriptedReply::whole(respuesta));
+        QString motivo;
+        QCOMPARE(reconsultar(record, port_, &motivo), std::optional<R>(esperado));
+        QCOMPARE(filas().size(), esperado == R::Registrada ? 1 : 0);
+        // A refusal is reported for the start-up check to end the record with a word to the clerk.
+        QCOMPARE(quedan(), esperado == R::Registrada ? 0 : 1);
+        QCOMPARE(motivo.isEmpty(), esperado != R::Rechazada);
+    }
+
+    // The record keeps the host and port the top-up went to, and the next start asks there first, though the
+    // operator's pool has moved to another server since.
+    void requeryGoesFirstWhereTheSaleWent() {
+        server_->setReply("ta_ice_rec", ScriptedReply::silent());
+        {
+            testing::KolbiRig rig(glo_, deployment_, port_);
+            rig.vender("88887777", 1000);
+            QTRY_COMPARE(server_->requests().size(), 1);
+            QTRY_VERIFY(vexa::pendientes::todas().value(0).Datos.contains(vexa::pendientes::DatoPuerto));
+            rig.controller().cerrando(); // the window goes; the record stays
+        }
+        const auto quedan = vexa::pendientes::todas();
+        QCOMPARE(quedan.size(), 1);
+        QCOMPARE(quedan[0].Datos.value("Host").toString(), QString("127.0.0.1"));
+        QCOMPARE(quedan[0].Datos.value("Puerto").toInt(), int(port_));
+
+        AuthServerDouble otro; // where the Kolbi pool points at the next start
+        const quint16 otroPuerto = otro.listen();
+        QVERIFY(otroPuerto != 0);
+        server_->setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "5816")));
+        otro.setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "0", "14")));
+        QCOMPARE(reconsultar(quedan[0], otroPuerto), std::optional(ReconsultaPendientes::Resultado::Registrada));
+        QCOMPARE(server_->requests().size(), 2);
+        QCOMPARE(server_->requests()[1].operation, QString("reconsulta"));
+        QVERIFY(otro.requests().isEmpty());
+        QCOMPARE(filas().size(), 1);
+        QVERIFY(vexa::pendientes::todas().isEmpty());
+    }
+
+    // A record without a host (written before the host was kept, or the write failed) is asked about on the
+    // operator's pool.
+    void requeryWithoutAHostTakesTheOperatorsPool() {
+        auto record = recarga(816, "88881111");
+        QVERIFY(vexa::pendientes::guardar(record));
+        AuthServerDouble otro;
+        const quint16 otroPuerto = otro.listen();
+        QVERIFY(otroPuerto != 0);
+        otro.setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88881111", 1000, "5816")));
+        QCOMPARE(reconsultar(record, otroPuerto), std::optional(ReconsultaPendientes::Resultado::Registrada));
+        QCOMPARE(otro.requests().size(), 1);
+        QVERIFY(server_->requests().isEmpty());
     }
 
     // A sale whose row is there already (it was recorded, then the terminal stopped before the record went)

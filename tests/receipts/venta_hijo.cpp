@@ -4,7 +4,9 @@
 // "aviso <kind>: <text>".
 //   venta_hijo <folder> <key file> <auth port>:<SANAA port>:<HTTP port> vender <kind> <step>
 //     step: registro (the pending record is committed) | respuesta (a confirming reply is handed to the
-//           recording) | fila (the operation's rows are committed) | recibo (the receipt is written) | ninguno;
+//           recording) | fila (the operation's rows are committed) | recibo (the receipt is written) |
+//           mensaje (the first message to the clerk once the request is out: a reply that confirms
+//           nothing has been read and dealt with) | ninguno;
 //           the test kills the process itself when its double receives the request ("enviada")
 //   venta_hijo <folder> <key file> <ports> reiniciar
 // Exit code 0 when the run ended by itself; a killed run ends by SIGKILL.
@@ -47,8 +49,13 @@ namespace {
     std::abort();
 }
 
+// Set once the request is out when the run is to die at the clerk's next message.
+bool morirAlDecir = false;
+
 void decir(const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (morirAlDecir)
+        morir();
 }
 
 // The operation's steps after its send, wherever the kind has them.
@@ -75,10 +82,21 @@ struct Pasos {
     }
     // The pending records of a controller: committed, or handed to the recording with a confirming reply.
     void vigilar(QObject* controller) {
+        // A window that shows its request before it goes (TelePlus) has said nothing of the reply yet: over
+        // a server link the run dies at the first message once the request is out.
+        const auto enlaces = controller->findChildren<link::ServerLink*>();
+        for (auto* l : enlaces)
+            QObject::connect(l, &link::ServerLink::requestSent, [this] {
+                if (paso == QLatin1String("mensaje"))
+                    morirAlDecir = true;
+            });
+        const bool sinEnlace = enlaces.isEmpty();
         for (auto* o : controller->findChildren<link::OperacionEnVuelo*>()) {
-            QObject::connect(o, &link::OperacionEnVuelo::guardada, [this] {
+            QObject::connect(o, &link::OperacionEnVuelo::guardada, [this, sinEnlace] {
                 if (paso == QLatin1String("registro"))
                     morir();
+                if (paso == QLatin1String("mensaje") && sinEnlace)
+                    morirAlDecir = true;
             });
             QObject::connect(o, &link::OperacionEnVuelo::entregada, [this] {
                 if (paso == QLatin1String("respuesta"))

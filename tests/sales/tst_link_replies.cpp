@@ -48,6 +48,30 @@ private slots:
         QCOMPARE(storedText(reply, "saldo"), QString());
         QCOMPARE(storedText(reply, "operacion"), QString("saldo"));
     }
+
+    // A reply's code read into confirmed, refused or unknown: the whole code, blanks around it aside.
+    void resultCodeReadWhole_data() {
+        QTest::addColumn<QByteArray>("cuerpo"); // what follows <operacion> in the reply
+        QTest::addColumn<int>("esperado");
+        const int si = int(Resultado::Confirmada), no = int(Resultado::Rechazada), nose = int(Resultado::Desconocida);
+        QTest::newRow("00") << QByteArray("<errorcode>00</errorcode>") << si;
+        QTest::newRow("00 between blanks") << QByteArray("<errorcode> 00  </errorcode>") << si;
+        QTest::newRow("another code") << QByteArray("<errorcode>14</errorcode>") << no;
+        QTest::newRow("001 is no 00") << QByteArray("<errorcode>001</errorcode>") << no;
+        QTest::newRow("0") << QByteArray("<errorcode>0</errorcode>") << no;
+        QTest::newRow("missing") << QByteArray("<errordes>Recarga exitosa</errordes>") << nose;
+        QTest::newRow("empty") << QByteArray("<errorcode></errorcode>") << nose;
+        QTest::newRow("blanks only") << QByteArray("<errorcode>   </errorcode>") << nose;
+        QTest::newRow("00 in another element") << QByteArray("<codigo>00</codigo>") << nose;
+    }
+    void resultCodeReadWhole() {
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(int, esperado);
+        xml::ReplyDocument reply;
+        QVERIFY(reply.load("<raiz><operacion>ta_ice_rec</operacion>" + cuerpo + "</raiz>"));
+        QCOMPARE(int(resultado(reply)), esperado);
+        QCOMPARE(int(resultado(codigo(reply, "errorcode"))), esperado);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLinkReplies)

@@ -115,12 +115,16 @@ private slots:
         QVERIFY(
             exchange(Route::ConectarServidorOperador(TopUpKind::Tuyo), reconsulta(id, topUp.correlativo)));
         QCOMPARE(operacion(link.document()), QString("ta_tuyo_rec"));
+        // A re-query of a top-up the simulator never made reads as a refusal, which ends its pending record.
+        QVERIFY(exchange(Route::ConectarServidorOperador(TopUpKind::Kolbi), reconsulta(id, 4999)));
+        QCOMPARE(operacion(link.document()), QString("reconsulta"));
+        QCOMPARE(resultado(link.document()), Resultado::Rechazada);
         QVERIFY(exchange(Route::ConectarKolbiMain(), consultaRecargaIce("12345678")));
         QCOMPARE(link.document().text("estadorecarga"), QString("APLICADA"));
 
         const QStringList expected{"ReplyIPOutput", "act_config", "saldo",         "existencia",
                                    "respuesta",     "ta_ice_rec", "ta_fmovil_rec", "ta_tuyo_rec",
-                                   "ta_tuyo_rec",   "ta_ice_con"};
+                                   "ta_tuyo_rec",   "reconsulta",    "ta_ice_con"};
         QStringList got;
         for (const auto& r : replies)
             got << r.first;

@@ -41,7 +41,8 @@ ResultadoVenta resultadoRecarga(const QString& operacion, const xml::ReplyDocume
                                                                 : texto(r, "ice_transid", 20);
     s.telefono = texto(r, "telefono", 20);
     s.valor = r.scaled(QStringLiteral("valor"), 2);
-    s.errorcode = link::codigo(r, QStringLiteral("errorcode")).left(2);
+    // The code whole: "001" is a refusal and never shows (or records) as "00".
+    s.errorcode = link::codigo(r, QStringLiteral("errorcode"));
     s.errordes = texto(r, "errordes", 255);
     s.estadorecarga = r.integer(QStringLiteral("estadorecarga"));
     s.detallerecarga = texto(r, "detallerecarga", 30);

@@ -6,7 +6,11 @@ namespace vexa::receipts {
 
 VoucherReports::VoucherReports(VoucherPrinter& printer, const storage::Configuracion& config,
                                const QString& sellerName, clerk::MessageSink& messages)
-    : printer_(printer), config_(config), sellerName_(sellerName), messages_(messages) {}
+    : VoucherReports(printer, config, [sellerName] { return sellerName; }, messages) {}
+
+VoucherReports::VoucherReports(VoucherPrinter& printer, const storage::Configuracion& config,
+                               std::function<QString()> sellerName, clerk::MessageSink& messages)
+    : printer_(printer), config_(config), sellerName_(std::move(sellerName)), messages_(messages) {}
 
 void VoucherReports::print(const QString& report, const storage::Ventas& row, const ResultadoVenta& sale) {
     const auto member = voucherMemberNamed(report.trimmed());
@@ -21,7 +25,7 @@ void VoucherReports::print(const QString& report, const storage::Ventas& row, co
     VoucherSale s;
     s.venta = row;
     s.config = config_;
-    s.nombreVendedor = sellerName_;
+    s.nombreVendedor = sellerName_ ? sellerName_() : QString();
     // The PIN sale window's reply names the PIN type: no table read is needed for a new sale.
     bool numeric = false;
     const qint64 code = sale.CodigoTipoPin.trimmed().toLongLong(&numeric);

@@ -13,6 +13,9 @@ class VoucherReports : public VoucherSink {
   public:
     VoucherReports(VoucherPrinter& printer, const storage::Configuracion& config, const QString& sellerName,
                    clerk::MessageSink& messages);
+    // The seller's name as it is at each voucher (a start-up that records the sales of several clerks).
+    VoucherReports(VoucherPrinter& printer, const storage::Configuracion& config,
+                   std::function<QString()> sellerName, clerk::MessageSink& messages);
 
     void print(const QString& report, const storage::Ventas& row, const ResultadoVenta& sale) override;
 
@@ -28,7 +31,7 @@ class VoucherReports : public VoucherSink {
   private:
     VoucherPrinter& printer_;
     const storage::Configuracion& config_;
-    QString sellerName_;
+    std::function<QString()> sellerName_;
     clerk::MessageSink& messages_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
+#include "sales/link/Replies.h"
 #include "sales/telemas/Correlativo.h"
 
 #include <QPointer>
@@ -104,6 +105,11 @@ ContextoVenta::enviarOperacion(ServerLink& link, const Route& ruta, const pendie
 void ContextoVenta::resultadoDesconocido() {
     enVuelo_->abandonar();
     mostrar(QString::fromLatin1(MensajeResultadoDesconocido), QStringLiteral("Aviso"));
+}
+
+void ContextoVenta::respuestaSinCodigo() {
+    enVuelo_->abandonar();
+    mostrar(unknownOutcome(QString::fromLatin1(TextoSinCodigo)), QStringLiteral("Aviso"));
 }
 
 void ContextoVenta::falloDelEnlace(ServerLink::Failure failure, const QString& texto) {

@@ -122,6 +122,9 @@ class ContextoVenta : public QObject {
     // No reply in time (or none will come): the record stays for the next start, and the clerk is told the
     // outcome is unknown ("Aviso").
     void resultadoDesconocido();
+    // The reply of the operation carries no result code (link::resultado() reads it as unknown): the record
+    // stays for the next start, nothing is recorded, and the clerk is told the outcome is unknown ("Aviso").
+    void respuestaSinCodigo();
     // The link failed while the operation waited: after the request went out the record stays for the next
     // start; the clerk is told what that means (unless the link has said it already).
     void falloDelEnlace(ServerLink::Failure failure, const QString& texto);

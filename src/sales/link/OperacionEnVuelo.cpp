@@ -90,9 +90,20 @@ void OperacionEnVuelo::abandonar() {
 }
 
 void OperacionEnVuelo::vigilar(ServerLink& link) {
-    connect(&link, &ServerLink::requestSent, this, [this] {
-        if (abierta())
-            enviada_ = true;
+    connect(&link, &ServerLink::requestSent, this, [this, &link] {
+        if (!abierta() || enviada_)
+            return;
+        enviada_ = true;
+        // Where it went, for a re-query at the next start (the hosts may move during this run). A failure
+        // leaves the record as it was: the re-query then takes the sale's route.
+        storage::Error error;
+        if (storage::Database::inTransaction(
+                [&] { return pendientes::anotarDestino(op_.Id, link.lastHost(), link.lastPort(), &error); }, &error)) {
+            op_.Datos.insert(pendientes::DatoHost, link.lastHost());
+            op_.Datos.insert(pendientes::DatoPuerto, int(link.lastPort()));
+        } else {
+            qWarning().noquote() << QStringLiteral("operacion pendiente %1: %2").arg(op_.Id).arg(error.message);
+        }
     });
     connect(&link, &ServerLink::failed, this, [this](ServerLink::Failure failure, const QString&) {
         if (abierta() && !enviada_ &&

@@ -56,6 +56,7 @@ class OperacionEnVuelo : public QObject {
 
     // The link's failures before this operation's request went out (no connection, a request too large)
     // discard the record: nothing can have been made. Failures after it leave the record to the window.
+    // Once the request is out, the record keeps the host and port it went to (pendientes::anotarDestino).
     void vigilar(ServerLink& link);
     // The request went out by another way than the watched link (a top-up by HTTP): the link's failures (of
     // the re-queries that follow) no longer discard the record.

@@ -28,4 +28,15 @@ QString codigo(const xml::ReplyDocument& reply, const QString& name) {
     return storedText(reply, name).trimmed();
 }
 
+Resultado resultado(const QString& codigoError) {
+    const QString c = codigoError.trimmed();
+    if (c.isEmpty())
+        return Resultado::Desconocida;
+    return c == QLatin1String("00") ? Resultado::Confirmada : Resultado::Rechazada;
+}
+
+Resultado resultado(const xml::ReplyDocument& reply) {
+    return resultado(codigo(reply, QStringLiteral("errorcode")));
+}
+
 } // namespace vexa::link

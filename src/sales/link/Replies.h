@@ -27,6 +27,24 @@ QString storedText(const xml::ReplyDocument& reply, const QString& name);
 // tables and the receipts are read as sent (storedText).
 QString codigo(const xml::ReplyDocument& reply, const QString& name);
 
+// What a reply says of the operation it answers, read from its "errorcode" element: "00" confirms it, any
+// other code refuses it, and a reply without the element (or with an empty one) says nothing of it, so its
+// outcome is unknown and its pending record stays. Every kind whose reply carries a code decides by this
+// reading, and only by it: a code is compared whole ("001" refuses), never by its first characters.
+enum class Resultado {
+    Confirmada,  // "00"
+    Rechazada,   // any other code: nothing was made
+    Desconocida, // no code: whether it was made is unknown
+};
+// The reading of a code as codigo() gives it (blanks around it are no part of it).
+Resultado resultado(const QString& codigoError);
+// The reading of a reply's "errorcode".
+Resultado resultado(const xml::ReplyDocument& reply);
+
+// What the clerk is told of a reply that carries no result code (the outcome is unknown).
+inline constexpr const char* TextoSinCodigo =
+    "La respuesta del servidor no trae el codigo de resultado, asi que no se registro nada.";
+
 // The server's operation name: the code in the first "operacion" element ("GetPropertyFailed" when none).
 inline QString operacion(const xml::ReplyDocument& reply) {
     return reply.text(QStringLiteral("operacion")).trimmed();

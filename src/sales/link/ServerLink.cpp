@@ -176,10 +176,13 @@ void ServerLink::close() {
 }
 
 void ServerLink::startAttempt(const QString& host) {
-    // The port is drawn anew from the service's pool for every attempt.
-    const quint16 port =
-        route_.service.isEmpty() ? route_.fixedPort : portNumber(BuscarPuertoServicio(state_, route_.service, random_));
+    // The port is drawn anew from the service's pool for every attempt (but a first attempt's own port).
+    const quint16 port = attempt_ == 1 && route_.firstPort != 0 ? route_.firstPort
+                         : route_.service.isEmpty()
+                             ? route_.fixedPort
+                             : portNumber(BuscarPuertoServicio(state_, route_.service, random_));
     lastPort_ = port;
+    lastHost_ = clipped(host);
     const quint64 generation = ++generation_;
     if (port == 0 || clipped(host).isEmpty()) {
         QMetaObject::invokeMethod(

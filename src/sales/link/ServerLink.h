@@ -37,6 +37,9 @@ struct Route {
     std::function<void(ProcessState&)> failOver;           // null: no retry
     std::function<QString(const ProcessState&)> retryHost; // read after failOver ran
     bool silent = false; // a failed connection shows nothing (address discovery)
+    // The port of the first attempt when not 0 (a re-query goes first where its sale went); the retry's
+    // port comes from service or fixedPort.
+    quint16 firstPort = 0;
 
     // PINES from ServidorActual; on failure ServidorActual := ServidorPines when it was ServidorPinesAlterno,
     // else ServidorPinesRespaldo; retry on ServidorActual. (Top-up window.)
@@ -131,6 +134,7 @@ public:
 
     const xml::ReplyDocument& document() const { return document_; } // the last reply dispatched
     quint16 lastPort() const { return lastPort_; }                   // port of the last connection attempt
+    const QString& lastHost() const { return lastHost_; }           // and its host
     int pendingBytes() const { return int(accumulated_.size()); }
 
     // The state of the process this link works on (hosts and pools).
@@ -169,6 +173,7 @@ private:
     quint64 generation_ = 0; // one per attempt and per close: late events of an earlier one are dropped
     int ticks_ = 0;
     quint16 lastPort_ = 0;
+    QString lastHost_;
     QString operation_; // the request's operation name, for the log
     QRandomGenerator* random_ = QRandomGenerator::global();
 };

@@ -61,6 +61,14 @@ void ReconsultaPendientes::consultar(const pendientes::OperacionPendiente& recar
     id.detallista = actual_.Documento.left(actual_.Documento.lastIndexOf(QLatin1Char('-')));
     link::Route route = link::Route::ConectarServidorOperador(tipoDe(actual_.Cia));
     route.silent = true;
+    // First where the sale went, though a configuration reply may have moved the hosts since; then the
+    // operator's fail-over as for a sale.
+    const QString host = actual_.Datos.value(pendientes::DatoHost).toString().trimmed();
+    const int puerto = actual_.Datos.value(pendientes::DatoPuerto).toInt();
+    if (!host.isEmpty() && puerto > 0 && puerto <= 65535) {
+        route.firstHost = [host](const ProcessState&) { return host; };
+        route.firstPort = quint16(puerto);
+    }
     // The link answers later: through the dispatcher, or through failed() (then sinRespuesta()).
     link_->send(route, link::reconsulta(id.clipped(), actual_.Correlativo));
 }
@@ -68,18 +76,28 @@ void ReconsultaPendientes::consultar(const pendientes::OperacionPendiente& recar
 void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
     if (!enCurso_)
         return;
-    const QString op = link::operacion(r);
+    // The server answers a re-query with the top-up's own reply, or, when it has no such sale, with a
+    // "reconsulta" reply that refuses it ("Transaccion no encontrada").
+    QString op = link::operacion(r);
     const bool recarga = op == QLatin1String("ta_ice_rec") || op == QLatin1String("ta_fmovil_rec") ||
                          op == QLatin1String("ta_tuyo_rec");
-    if (!recarga) {
+    if (!recarga && op != QLatin1String("reconsulta")) {
         sinRespuesta(); // not an answer about this sale (the service is down, another operation)
         return;
     }
-    if (link::codigo(r, QStringLiteral("errorcode")) != QLatin1String("00")) {
+    switch (link::resultado(r)) {
+    case link::Resultado::Confirmada:
+        break;
+    case link::Resultado::Rechazada:
         motivo_ = link::storedText(r, QStringLiteral("errordes")).trimmed();
         terminar(Resultado::Rechazada);
         return;
+    case link::Resultado::Desconocida:
+        sinRespuesta(); // no code: the reply does not say whether the top-up was made
+        return;
     }
+    if (!recarga)
+        op = actual_.Operacion; // the sale's own receipt
     if (registrada(r)) {
         // Recorded before the terminal could drop the record: never a second row.
         net::logTalk(QStringLiteral("venta pendiente: %1 ya estaba registrada").arg(actual_.Documento));

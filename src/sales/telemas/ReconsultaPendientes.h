@@ -9,9 +9,11 @@
 #include <QObject>
 
 // A top-up whose pending record outlived its window (a crash, a power cut, a time-out) is asked about with
-// `reconsulta`: its own documento, its operator's pool and fail-over, as the top-up window re-queries. A
+// `reconsulta`: its own documento, first at the host and port its sale went to (kept in the record), then
+// its operator's fail-over, as the top-up window re-queries. A
 // reply that confirms the sale adds its row and offers its receipt exactly as the top-up window would (and
 // the record goes); a reply that refuses it, or no answer, is reported to the caller, who tells the clerk.
+// The reply's code is read as the top-up window reads it (link::resultado): a reply without one is no answer.
 namespace vexa::telemas {
 
 struct EntornoReconsulta {
@@ -31,7 +33,7 @@ class ReconsultaPendientes : public QObject, private VentanaRecarga {
         Registrada,   // the server confirmed it: its row is there (added now or before), the record is gone
         NoRegistrada, // the server confirmed it, but its row could not be added (the clerk saw why)
         Rechazada,    // the server says the top-up was not made (motivo() says why)
-        SinRespuesta, // no connection, no reply, or a reply that is not about this top-up
+        SinRespuesta, // no connection, no reply, a reply that is not about this top-up or carries no code
     };
     Q_ENUM(Resultado)
 

@@ -445,12 +445,22 @@ void TeleMasController::ProcesarRespuesta(const xml::ReplyDocument& r) {
 void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocument& r) {
     if (vista_.espera == 0)
         return; // no top-up waits: a late or repeated reply is not taken
-    // A reply that refuses the sale ends its pending record; a confirmed one ends it with the sale's row.
-    if (link::codigo(r, QStringLiteral("errorcode")) != QLatin1String("00"))
+    // A reply that refuses the sale ends its pending record; a confirmed one ends it with the sale's row (the
+    // receipt step reads the same code the same way). A reply without its code tells nothing: the record
+    // stays for the next start and the window ends as after a time-out.
+    const link::Resultado resultado = link::resultado(r);
+    if (resultado == link::Resultado::Rechazada)
         contexto_->operacion().descartar();
     terminarEspera();
     web_->abort();
     emit cambio();
+    if (resultado == link::Resultado::Desconocida) {
+        QPointer<TeleMasController> alive(this);
+        contexto_->respuestaSinCodigo();
+        if (alive)
+            emit cerrar();
+        return;
+    }
     const QString linea =
         QStringLiteral("Tiempo Aire ") + clipped(link::storedText(r, QStringLiteral("telefono"))) +
         QStringLiteral(" Monto: ") + link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +

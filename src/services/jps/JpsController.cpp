@@ -3,6 +3,7 @@
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
 #include "receipts/ReceiptFormat.h"
+#include "sales/link/Replies.h"
 #include "services/jps/ReciboJps.h"
 
 #include <QPointer>
@@ -384,7 +385,17 @@ void JpsController::respuestaCambioPremio(const xml::ReplyDocument& doc) {
     const QString codigo = valor(doc, "errorcode", 20);
     const QString error = valor(doc, "error", 100);
     emit cambio();
-    if (codigo.trimmed() != QLatin1String("00")) {
+    const link::Resultado resultado = link::resultado(doc);
+    if (resultado == link::Resultado::Desconocida) {
+        // No code: whether the prize was paid out is not known; the claim's record stays.
+        contexto_->operacion().abandonar();
+        mostrar({QStringLiteral("Cambio de Premio"),
+                 QString::fromLatin1(link::TextoSinCodigo) + QLatin1Char('|') +
+                     QString::fromLatin1(TextoCambioDesconocido),
+                 link::LinkMessage::Icon::Exclamation});
+        return;
+    }
+    if (resultado == link::Resultado::Rechazada) {
         contexto_->operacion().descartar(); // refused: nothing was paid out
         mostrar({QStringLiteral("Codigo: ") + receipts::clip(codigo), error, link::LinkMessage::Icon::Exclamation});
         return;

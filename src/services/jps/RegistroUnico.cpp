@@ -246,6 +246,12 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
         contexto_->otraOperacion(operacion, esperaba);
         return;
     }
+    const link::Resultado resultado = link::resultado(doc);
+    if (resultado == link::Resultado::Desconocida) {
+        // No code: whether the receipt was paid is not known. Nothing is recorded; its record stays.
+        contexto_->respuestaSinCodigo();
+        return;
+    }
     PagoRU pago;
     receipts::ResultadoVenta& v = pago.venta;
     v.CiaPedida = QStringLiteral("RU");
@@ -264,7 +270,7 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     v.estadorecarga = receipts::numberFromText(texto(doc, "estadorecarga", 20));
     v.detallerecarga = receipts::clip(texto(doc, "detallerecarga", 20));
     // A refusal deletes the payment's record; a confirmed payment deletes it with its rows.
-    if (v.errorcode != QLatin1String("00"))
+    if (resultado == link::Resultado::Rechazada)
         contexto_->operacion().descartar();
     else
         v.pendiente = contexto_->operacion().entregar();

@@ -339,9 +339,9 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     else
         s.identity = texto(r, "identity", 20);
     s.valor = r.scaled(QStringLiteral("valor"), 2);
-    // Only "00" is a success. A longer code is kept whole, so that "001" never shows as "00".
-    const QString codigo = link::codigo(r, QStringLiteral("errorcode"));
-    s.errorcode = codigo.size() > 2 ? codigo : codigo.left(2);
+    // The code whole, so that "001" never shows as "00"; the decision is the shared reading of it.
+    s.errorcode = link::codigo(r, QStringLiteral("errorcode"));
+    const link::Resultado resultado = link::resultado(s.errorcode);
     s.errordes = texto(r, "errordes", 255);
     s.estadorecarga = r.integer(QStringLiteral("estadorecarga"));
     s.detallerecarga = texto(r, "detallerecarga", 30);
@@ -354,20 +354,16 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     glo_.MENSAJESERVIDOR.prepend(QStringLiteral("Tiempo Aire ") + clipped(serie) + QStringLiteral(" Monto: ") +
                                  link::plainAmount(s.valor) + QStringLiteral(" Expira: ") +
                                  QString::number(s.dias_exp) + QStringLiteral(" dias") + CRLF);
-    if (codigo.isEmpty()) {
+    if (resultado == link::Resultado::Desconocida) {
         // No result code: nothing tells whether the payment was applied. Nothing is recorded, the button
         // stays disabled and the payment's record stays for the next start.
-        contexto_->operacion().abandonar();
         emit cambio();
-        contexto_->mostrar(
-            link::unknownOutcome(QStringLiteral("La respuesta del servidor no trae el codigo de resultado, "
-                                                "asi que no se registro nada.")),
-            QStringLiteral("Aviso"));
+        contexto_->respuestaSinCodigo();
         return;
     }
     // Refused: its record goes, and the window stays open for another try, its button enabled again.
     // Confirmed: the record goes with the payment's row.
-    if (s.errorcode != QLatin1String("00")) {
+    if (resultado == link::Resultado::Rechazada) {
         contexto_->operacion().descartar();
         if (activacion)
             vista_.activarHabilitado = precio_ > 0;
@@ -388,8 +384,9 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
 void TelePlusController::respuestaMonto(const xml::ReplyDocument& r) {
     espera_ = Espera::Nada;
     vista_.ocupado = false;
-    const QString errorcode = link::codigo(r, QStringLiteral("errorcode")).left(2);
-    if (errorcode != QLatin1String("00")) {
+    // A price only with "00": another code (or none) names no price to charge.
+    const QString errorcode = link::codigo(r, QStringLiteral("errorcode"));
+    if (link::resultado(errorcode) != link::Resultado::Confirmada) {
         vista_.activarHabilitado = false;
         emit cambio();
         QPointer<TelePlusController> alive(this);

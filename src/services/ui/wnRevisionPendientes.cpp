@@ -60,7 +60,7 @@ struct wnRevisionPendientes::Recibos {
           mensajes(e.mensajes ? *e.mensajes : clerk::defaultSink()),
           printer(e.impresora ? *e.impresora : cups, this->deployment, mensajes),
           impresoraComprobantes(glo, this->deployment),
-          comprobantes(impresoraComprobantes, config, QString(), mensajes),
+          comprobantes(impresoraComprobantes, config, nombre, mensajes), // the record's clerk sold it
           scrambler(link::deploymentScrambler(this->deployment)),
           recibos(receipts::PartesRecibo{[this]() -> const storage::Configuracion& { return config; }, glo,
                                          this->deployment, std::move(login), std::move(nombre), scrambler,

@@ -157,7 +157,12 @@ void CompraController::ProcesarRespuestaYuplon(const xml::ReplyDocument& doc) {
     }
     const QString codigo = link::codigo(doc, QStringLiteral("errorcode")).left(20);
     const QString descripcion = clip(texto(doc, "errordes", 100));
-    if (codigo != QLatin1String("00")) {
+    const link::Resultado resultado = link::resultado(doc);
+    if (resultado == link::Resultado::Desconocida) {
+        contexto_->respuestaSinCodigo(); // whether the coupon was sold is not known: its record stays
+        return;
+    }
+    if (resultado == link::Resultado::Rechazada) {
         contexto_->operacion().descartar(); // refused: nothing was sold
         contexto_->mostrar({QString(), codigo + QStringLiteral("  ") + descripcion.trimmed(), clerk::Icon::None});
         return; // the window stays for another try

@@ -107,6 +107,28 @@ class TstVoucherReports : public QObject {
         QVERIFY(rig.t.messages.shown.isEmpty());
     }
 
+    // The seller printed is the one of each sale: a start-up that records the top-ups of several clerks
+    // names each one's own.
+    void sellerIsTheOneOfEachSale() {
+        Rig rig;
+        QString vendedor = QStringLiteral("Luis Rojas");
+        VoucherReports reports(rig.printer, rig.t.config, [&vendedor] { return vendedor; }, rig.t.messages);
+        rig.t.config.TipoImpresora = 2;
+        rig.t.question.answer = true;
+        SaleContext ctx{rig.t.config, rig.t.glo,       rig.t.deployment, QStringLiteral("lrojas"),
+                        vendedor,     rig.t.scrambler, rig.t.ventas,     rig.t.printer,
+                        rig.t.messages, rig.t.question, reports};
+        FakeTopUpWindow window;
+        ImprimirReciboRecargaKolbi(topUp("ICETA", "50688887777", "12345678"), ctx, window);
+        QVERIFY2(rig.text().contains(QStringLiteral("Por: Luis Rojas")), qPrintable(rig.text()));
+        vendedor = QStringLiteral("Ana Mora");
+        ResultadoVenta otra = topUp("ICETA", "50688886666", "12345679");
+        otra.correlativo = QStringLiteral("700002");
+        ImprimirReciboRecargaKolbi(otra, ctx, window);
+        QCOMPARE(rig.output.calls.size(), 2);
+        QVERIFY2(rig.text().contains(QStringLiteral("Por: Ana Mora")), qPrintable(rig.text()));
+    }
+
     // A missing printer reaches the clerk through the sale window's messages; the sale stays recorded.
     void missingPrinterIsShownToTheClerk() {
         Rig rig;
