@@ -167,17 +167,15 @@ bool borrar(qint64 id, storage::Error* error) {
 }
 
 bool anotarDestino(qint64 id, const QString& host, quint16 puerto, storage::Error* error) {
-    QSqlQuery query;
-    return onTable(QStringLiteral("anotar el servidor de"), query, [&](QSqlQuery& q) {
-        if (!q.prepare(QStringLiteral("UPDATE OperacionPendiente SET Datos = json_set(Datos, '$.%1', ?, '$.%2', ?) "
-                                      "WHERE Id = ?")
-                           .arg(DatoHost, DatoPuerto)))
-            return false;
-        q.addBindValue(text(host));
-        q.addBindValue(int(puerto));
-        q.addBindValue(id);
-        return q.exec();
-    }, error);
+    return onTable(QStringLiteral("anotar el servidor de"),
+                   QStringLiteral("UPDATE OperacionPendiente SET Datos = json_set(Datos, '$.%1', ?, '$.%2', ?) "
+                                  "WHERE Id = ?")
+                       .arg(DatoHost, DatoPuerto),
+                   [&](storage::KeptStatement& st) {
+                       st.bind({text(host), int(puerto), id});
+                       return st.query().exec();
+                   },
+                   error);
 }
 
 QVector<OperacionPendiente> todas(storage::Error* error) {
