@@ -32,6 +32,7 @@ class TestStorageTransactions : public StorageFixture {
     void failedCascadeLeavesNothingHalfWritten();
     void outerTransactionRollsBackTableWrites();
     void everyConnectionIsWalAndFull();
+    void anUnsyncedNoteLeavesTheConnectionFull();
     void workerThreadHasItsOwnConnection();
     void threadWithoutOpeningUsesTheProcessFile();
     void readsAndWritesLeaveNoSnapshotBehind();
@@ -227,6 +228,33 @@ void TestStorageTransactions::everyConnectionIsWalAndFull() {
     QCOMPARE(mode, QString("wal"));
     QCOMPARE(sync, QString("2"));
     QVERIFY(busy.toInt() >= 1000);
+}
+
+void TestStorageTransactions::anUnsyncedNoteLeavesTheConnectionFull() {
+    TypedTable<Ventas> ventas;
+    QVERIFY(ventas.open());
+    Ventas a = sale(1), b = sale(2), c = sale(3), dup = sale(3);
+    QString inside;
+    QVERIFY(Database::inUnsyncedTransaction([&] {
+        inside = pragma("synchronous");
+        return ventas.add(a);
+    }));
+    QCOMPARE(inside, QString("1")); // its own commit is not synced...
+    QCOMPARE(pragma("synchronous"), QString("2")); // ...and every other commit is again
+    QCOMPARE(ventas.all().size(), 1);
+    // one that fails leaves nothing, and the connection full as well
+    QVERIFY(!Database::inUnsyncedTransaction([&] { return ventas.add(c) && ventas.add(dup); }));
+    QCOMPARE(pragma("synchronous"), QString("2"));
+    QCOMPARE(ventas.all().size(), 1);
+    // inside a transaction it is part of that one: the outer commit is synced, its rollback takes it away
+    QVERIFY(!Database::inTransaction([&] {
+        if (!Database::inUnsyncedTransaction([&] { return ventas.add(b); }))
+            return false;
+        inside = pragma("synchronous");
+        return false;
+    }));
+    QCOMPARE(inside, QString("2"));
+    QCOMPARE(ventas.all().size(), 1);
 }
 
 void TestStorageTransactions::workerThreadHasItsOwnConnection() {

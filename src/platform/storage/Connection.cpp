@@ -253,6 +253,19 @@ bool Database::commit(Error* error) {
     return false;
 }
 
+bool Database::inUnsyncedTransaction(const std::function<bool()>& work, Error* error) {
+    if (!ensureConnection(error))
+        return false;
+    const bool relax = tdb.depth == 0;
+    if (relax && !execKept(QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("preparar la escritura"),
+                           error))
+        return false;
+    const bool ok = inTransaction(work, error);
+    if (relax)
+        execKept(QStringLiteral("PRAGMA synchronous=FULL"), QStringLiteral("preparar la escritura segura"), nullptr);
+    return ok;
+}
+
 void Database::rollback() {
     if (tdb.depth <= 0)
         return;

@@ -22,6 +22,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,12 @@ public:
     static bool begin(Error* error = nullptr);
     static bool commit(Error* error = nullptr);
     static void rollback();
+
+    // Like inTransaction(), for a note whose loss costs nothing but a detour (where a request went): its commit
+    // is written to the log but not synced on its own, so the process dying keeps it, a power cut may lose it
+    // (never what was committed before it), and the next synced commit makes it durable with its own. Inside
+    // another transaction it is simply part of that one.
+    static bool inUnsyncedTransaction(const std::function<bool()>& work, Error* error = nullptr);
 };
 
 namespace detail {

@@ -95,9 +95,10 @@ void OperacionEnVuelo::vigilar(ServerLink& link) {
             return;
         enviada_ = true;
         // Where it went, for a re-query at the next start (the hosts may move during this run). A failure
-        // leaves the record as it was: the re-query then takes the sale's route.
+        // leaves the record as it was: the re-query then takes the sale's route. So this note does not hold
+        // the reply back with a synced commit of its own: the sale's next commit makes it durable.
         storage::Error error;
-        if (storage::Database::inTransaction(
+        if (storage::Database::inUnsyncedTransaction(
                 [&] { return pendientes::anotarDestino(op_.Id, link.lastHost(), link.lastPort(), &error); }, &error)) {
             op_.Datos.insert(pendientes::DatoHost, link.lastHost());
             op_.Datos.insert(pendientes::DatoPuerto, int(link.lastPort()));
