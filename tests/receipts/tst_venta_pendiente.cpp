@@ -256,6 +256,12 @@ class TestVentaPendiente : public QObject {
         QTest::newRow("no code") << QByteArray(hecha).replace(codigo, "") << true << int(R::SinRespuesta);
         QTest::newRow("empty code") << QByteArray(hecha).replace(codigo, "<errorcode></errorcode>") << true
                                     << int(R::SinRespuesta);
+        // A confirmed amount its row (DECIMAL(7,2)) cannot hold is a malformed reply, never a wrapped or zero row.
+        QTest::newRow("amount past its row") << testing::rigRespuestaKolbi("88887777", 100000, "5816") << true
+                                             << int(R::SinRespuesta);
+        QTest::newRow("amount past 64 bits")
+            << QByteArray(hecha).replace("<valor>1000</valor>", "<valor>99999999999999999</valor>") << true
+            << int(R::SinRespuesta);
         QTest::newRow("another operation")
             << QByteArray(hecha).replace("<operacion>ta_ice_rec</operacion>", "<operacion>saldo</operacion>")
             << false << int(R::SinRespuesta);
@@ -285,7 +291,9 @@ class TestVentaPendiente : public QObject {
             if (esperado == R::Rechazada)
                 QVERIFY2(dichos.size() == 1 && dichos[0].endsWith(" - Transaccion no existe"), qPrintable(dichos.join('/')));
             if (esperado == R::SinRespuesta)
-                QVERIFY2(dichos.size() == 1 && dichos[0].contains("no trae el codigo de resultado") &&
+                QVERIFY2(dichos.size() == 1 &&
+                             (dichos[0].contains("no trae el codigo de resultado") ||
+                              dichos[0].contains("el numero de \"valor\" esta fuera de rango")) &&
                              dichos[0].contains("CALL CENTER"),
                          qPrintable(dichos.join('/')));
             // The record the window left is the one the next start asks about.

@@ -236,6 +236,25 @@ class TestTelePlusController : public QObject {
         QVERIFY(t_->glo.MENSAJESERVIDOR.startsWith("Tiempo Aire ABC Monto: 5000 Expira: 30 dias\r\n"));
     }
 
+    // A confirmed payment whose amount no number can hold is a malformed reply: nothing recorded, the record
+    // kept, the clerk told the outcome is unknown; never a wrapped or zero amount.
+    void amountPastItsRangeKeepsTheRecord() {
+        auto c = controlador("0");
+        t_->server.queueReply("teleplus", ScriptedReply::whole(respuestaVenta("teleplus").replace(
+                                              "<valor>5000.00</valor>", "<valor>99999999999999999</valor>")));
+        c->setNombre("Luis Mora");
+        c->setValor("5000");
+        c->cobrar();
+        t_->mensajes.clear(); // what was said before the reply
+        QTRY_VERIFY(!t_->mensajes.isEmpty());
+        QVERIFY(recibos_.cobros.isEmpty());
+        QCOMPARE(vexa::pendientes::todas().size(), 1);
+        QVERIFY(!c->vista().cobrarHabilitado);
+        QCOMPARE(t_->textos().last(),
+                 QString("La respuesta del servidor no es valida: el numero de \"valor\" esta fuera de rango.|") +
+                     link::TextoResultadoIncierto);
+    }
+
     void silenceTimesOutAfter130Ticks() {
         auto c = controlador("0");
         t_->server.setDefaultReply(ScriptedReply::silent());

@@ -40,7 +40,7 @@ ResultadoVenta resultadoRecarga(const QString& operacion, const xml::ReplyDocume
     s.ice_transid = operacion == QLatin1String("ta_fmovil_rec") ? texto(r, "ice_transid", 10)
                                                                 : texto(r, "ice_transid", 20);
     s.telefono = texto(r, "telefono", 20);
-    s.valor = r.scaled(QStringLiteral("valor"), 2);
+    s.valor = pines::valorConDecimales(r).value_or(0); // checked by the window against the row
     // The code whole: "001" is a refusal and never shows (or records) as "00".
     s.errorcode = link::codigo(r, QStringLiteral("errorcode"));
     s.errordes = texto(r, "errordes", 255);

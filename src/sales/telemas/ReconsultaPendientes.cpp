@@ -4,6 +4,7 @@
 #include "platform/storage/Storage.h"
 #include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
+#include "sales/pines/MontosVenta.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -94,6 +95,10 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
         return;
     case link::Resultado::Desconocida:
         sinRespuesta(); // no code: the reply does not say whether the top-up was made
+        return;
+    }
+    if (recarga && !pines::valorConDecimales(r)) {
+        sinRespuesta(); // an amount its row cannot hold: a malformed reply settles nothing
         return;
     }
     if (!recarga)

@@ -3,6 +3,7 @@
 #include "platform/net/NetLog.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 #include "sales/telemas/Correlativo.h"
 
 #include <QPointer>
@@ -457,6 +458,18 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     if (resultado == link::Resultado::Desconocida) {
         QPointer<TeleMasController> alive(this);
         contexto_->respuestaSinCodigo();
+        if (alive)
+            emit cerrar();
+        return;
+    }
+    if (resultado == link::Resultado::Confirmada && !pines::valorConDecimales(r)) {
+        // An amount its row cannot hold: the reply is malformed, nothing is recorded, and whether the top-up
+        // was made is unknown, so its record stays for the next start.
+        QPointer<TeleMasController> alive(this);
+        contexto_->operacion().abandonar();
+        contexto_->mostrar(xml::outOfRangeText(QStringLiteral("valor")) + QLatin1Char('|') +
+                               QString::fromLatin1(link::TextoResultadoIncierto),
+                           QStringLiteral("Aviso"));
         if (alive)
             emit cerrar();
         return;

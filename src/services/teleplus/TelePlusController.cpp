@@ -338,7 +338,8 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
         s.num_serie = texto(r, "num_serie", 20);
     else
         s.identity = texto(r, "identity", 20);
-    s.valor = r.scaled(QStringLiteral("valor"), 2);
+    const std::optional<qint64> valor = r.checkedScaled(QStringLiteral("valor"), 2);
+    s.valor = valor.value_or(0);
     // The code whole, so that "001" never shows as "00"; the decision is the shared reading of it.
     s.errorcode = link::codigo(r, QStringLiteral("errorcode"));
     const link::Resultado resultado = link::resultado(s.errorcode);
@@ -359,6 +360,16 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
         // stays disabled and the payment's record stays for the next start.
         emit cambio();
         contexto_->respuestaSinCodigo();
+        return;
+    }
+    if (resultado == link::Resultado::Confirmada && !valor) {
+        // A confirmed amount no number can hold: the reply is malformed, nothing is recorded, and the
+        // payment's record stays for the next start, as when no code came.
+        contexto_->operacion().abandonar();
+        emit cambio();
+        contexto_->mostrar(xml::outOfRangeText(QStringLiteral("valor")) + QLatin1Char('|') +
+                               QString::fromLatin1(link::TextoResultadoIncierto),
+                           QStringLiteral("Aviso"));
         return;
     }
     // Refused: its record goes, and the window stays open for another try, its button enabled again.
