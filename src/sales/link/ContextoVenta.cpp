@@ -112,6 +112,11 @@ void ContextoVenta::respuestaSinCodigo() {
     mostrar(unknownOutcome(QString::fromLatin1(TextoSinCodigo)), QStringLiteral("Aviso"));
 }
 
+void ContextoVenta::respuestaFueraDeRango(const QString& campo) {
+    enVuelo_->abandonar();
+    mostrar(unknownOutcome(xml::outOfRangeText(campo)), QStringLiteral("Aviso"));
+}
+
 void ContextoVenta::falloDelEnlace(ServerLink::Failure failure, const QString& texto) {
     // Before the request left the record has gone with the failure (vigilar); after it, the operation's
     // outcome is unknown and its record stays for the next start.

@@ -125,6 +125,9 @@ class ContextoVenta : public QObject {
     // The reply of the operation carries no result code (link::resultado() reads it as unknown): the record
     // stays for the next start, nothing is recorded, and the clerk is told the outcome is unknown ("Aviso").
     void respuestaSinCodigo();
+    // A confirming reply carries a number (`campo`) that its row or any number cannot hold: the reply is
+    // malformed, so the same as respuestaSinCodigo(), the clerk told which element.
+    void respuestaFueraDeRango(const QString& campo);
     // The link failed while the operation waited: after the request went out the record stays for the next
     // start; the clerk is told what that means (unless the link has said it already).
     void falloDelEnlace(ServerLink::Failure failure, const QString& texto);

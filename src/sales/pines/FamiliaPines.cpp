@@ -203,10 +203,7 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     if (!fueraDeRango.isEmpty()) {
         // A sale whose numbers its row cannot hold: the reply is malformed, nothing is recorded or shown, and
         // whether the PIN was sold is unknown, so its record stays for the next start.
-        contexto_->operacion().abandonar();
-        contexto_->mostrar(xml::outOfRangeText(fueraDeRango) + QLatin1Char('|') +
-                               QString::fromLatin1(link::TextoResultadoIncierto),
-                           QStringLiteral("Aviso"));
+        contexto_->respuestaFueraDeRango(fueraDeRango);
     } else if (pin.isEmpty()) {
         // The server confirmed the sale without its PIN (a missing PIN reads empty): the sale is recorded as
         // any other, and the clerk gets the PIN from the operator with the transaction number.

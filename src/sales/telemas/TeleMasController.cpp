@@ -455,21 +455,15 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     terminarEspera();
     web_->abort();
     emit cambio();
-    if (resultado == link::Resultado::Desconocida) {
+    // No code, or a confirmed amount its row cannot hold (a malformed reply): whether the top-up was made is
+    // unknown, nothing is recorded, its record stays for the next start and the window ends as after a time-out.
+    const bool fueraDeRango = resultado == link::Resultado::Confirmada && !pines::valorConDecimales(r);
+    if (resultado == link::Resultado::Desconocida || fueraDeRango) {
         QPointer<TeleMasController> alive(this);
-        contexto_->respuestaSinCodigo();
-        if (alive)
-            emit cerrar();
-        return;
-    }
-    if (resultado == link::Resultado::Confirmada && !pines::valorConDecimales(r)) {
-        // An amount its row cannot hold: the reply is malformed, nothing is recorded, and whether the top-up
-        // was made is unknown, so its record stays for the next start.
-        QPointer<TeleMasController> alive(this);
-        contexto_->operacion().abandonar();
-        contexto_->mostrar(xml::outOfRangeText(QStringLiteral("valor")) + QLatin1Char('|') +
-                               QString::fromLatin1(link::TextoResultadoIncierto),
-                           QStringLiteral("Aviso"));
+        if (fueraDeRango)
+            contexto_->respuestaFueraDeRango(QStringLiteral("valor"));
+        else
+            contexto_->respuestaSinCodigo();
         if (alive)
             emit cerrar();
         return;

@@ -365,11 +365,8 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
     if (resultado == link::Resultado::Confirmada && !valor) {
         // A confirmed amount no number can hold: the reply is malformed, nothing is recorded, and the
         // payment's record stays for the next start, as when no code came.
-        contexto_->operacion().abandonar();
         emit cambio();
-        contexto_->mostrar(xml::outOfRangeText(QStringLiteral("valor")) + QLatin1Char('|') +
-                               QString::fromLatin1(link::TextoResultadoIncierto),
-                           QStringLiteral("Aviso"));
+        contexto_->respuestaFueraDeRango(QStringLiteral("valor"));
         return;
     }
     // Refused: its record goes, and the window stays open for another try, its button enabled again.
