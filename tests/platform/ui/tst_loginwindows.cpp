@@ -276,6 +276,42 @@ class TestLoginWindows : public QObject {
         QCOMPARE(list->rowCount(), 1);
     }
 
+    // With the keyboard alone: the window opens on "Usuario:", Enter goes from field to field and, once on
+    // "Agregar", adds the user.
+    void theUsersWindowWithTheKeyboardAlone() {
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
+        LoginUsersWindow w(*kit, sup);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        QCOMPARE(foco(), QStringLiteral("LoginUser"));
+        const struct {
+            const char* texto;
+            const char* siguiente;
+        } campos[] = {{"luis", "LoginName"},
+                      {"Luis Rojas", "LoginLevel"},
+                      {"2", "LoginPassword"},
+                      {"clave1", "LoginPassword2"},
+                      {"clave1", "LoginAdd"}};
+        for (const auto& c : campos) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.texto));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(foco(), QString::fromLatin1(c.siguiente));
+        }
+        QVERIFY(w.isVisible());
+        QVERIFY(w.message().isEmpty()); // nothing done before the button
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.message(), QStringLiteral("Usuario luis agregado."));
+        QVERIFY(w.isVisible());
+        qint64 h = 0;
+        QCOMPARE(kit->submitSignIn(Credentials{"luis", "clave1"}, &h), QString());
+        QCOMPARE(kit->currentName(h), QStringLiteral("Luis Rojas"));
+        QCOMPARE(kit->currentLevel(h), 2);
+        kit->logout(h);
+    }
+
     void rightsSetInTheWindowAreReadBack() {
         QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
                  QString());
