@@ -312,6 +312,37 @@ class TestLoginWindows : public QObject {
         kit->logout(h);
     }
 
+    // A click anywhere on a tick cell ticks it (a second click clears it), not only on its small box; what the
+    // clicks leave is what the save writes.
+    void aClickOnARightsCellTicksIt() {
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
+        const qint64 luis = addClerk(QStringLiteral("luis"));
+        LoginAccessWindow w(*kit, QStringLiteral("Main"), LoginKit::splitItems(kMainItems), sup);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = child<QTableWidget>(&w, "LoginAccessTable");
+        const int row = rowOf(grid, QStringLiteral("luis"), -1);
+        QVERIFY(row >= 0);
+        // The right end of the cell, well away from the box at its left.
+        auto clic = [grid, row](int column) {
+            const QRect cell = grid->visualItemRect(grid->item(row, column));
+            const QPoint p(cell.right() - 3, cell.center().y());
+            QVERIFY2(p.x() - cell.left() > 30, qPrintable(QString::number(cell.width())));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
+        };
+        clic(0);
+        clic(3);
+        clic(1);
+        clic(1);
+        QCOMPARE(grid->item(row, 0)->checkState(), Qt::Checked);
+        QCOMPARE(grid->item(row, 1)->checkState(), Qt::Unchecked);
+        QCOMPARE(grid->item(row, 3)->checkState(), Qt::Checked);
+        press(&w, "LoginSave");
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(kit->allowed(QStringLiteral("Main"), luis), 1 | 16);
+    }
+
     void rightsSetInTheWindowAreReadBack() {
         QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
                  QString());
