@@ -23,8 +23,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 line="DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Faltan paquetes. Ejecute como root:"
-  echo "  apt-get update && $line"
+  echo "Faltan paquetes: ${missing[*]}"
+  echo "Instalelos como root y vuelva a ejecutar este comando:"
+  echo "  sudo $0 $*"
+  echo "  (o: apt-get update && $line)"
   exit 1
 fi
 apt-get update -qq

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vexa;
@@ -46,10 +47,18 @@ class TestRegistroUnicoSim : public SimServiceFixture {
         RegistroUnico ru(jps, glo, d, e);
         ru.setTipo(PorCedula);
         ru.setLlave("1-0234-0567");
+        QSignalSpy encontrados(&ru, &RegistroUnico::encontrados);
         ru.Buscar();
+        // While it waits and after, the ProGol tab's two lists stay: the search changes nothing of its draw.
+        QVERIFY(jps.vista().listaMarcadores && jps.vista().listaPartidos);
         QVERIFY(QTest::qWaitFor([&] { return !ru.ocupado(); }, 10000));
         QVERIFY2(mensajes.isEmpty(), qPrintable(mensajes.value(0).text));
         QCOMPARE(ru.vista().recibos.size(), 3);
+        // The clerk is told what the search found.
+        QCOMPARE(jps.vista().estatus, QStringLiteral("Listo: se encontraron 3 recibos."));
+        QCOMPARE(encontrados.size(), 1);
+        QCOMPARE(encontrados.first().first().toInt(), 3);
+        QVERIFY(jps.vista().listaMarcadores && jps.vista().listaPartidos);
         QCOMPARE(ru.vista().recibos[1].EVENTO, QString());
         ru.PagarEvento(0);
         QVERIFY(QTest::qWaitFor([&] { return !pagos.isEmpty() || !mensajes.isEmpty(); }, 10000));

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLoggingCategory>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -17,6 +18,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+// The browser's log, the category the module's loader writes to as well.
+Q_LOGGING_CATEGORY(lcPaneles, "vexa.navegador")
 
 namespace vexa::ui {
 
@@ -32,9 +40,40 @@ BrowserPaneMaker& paneMaker() {
 } // namespace
 
 BrowserPane* makeBrowserPane(QWidget* parent) {
-    if (const BrowserPaneMaker& maker = paneMaker())
-        return maker(parent);
+    if (const BrowserPaneMaker& maker = paneMaker()) {
+        const QString refusal = engineRefusal(EngineEnvironment::current());
+        if (refusal.isEmpty())
+            return maker(parent);
+        static bool told = false;
+        if (!told) {
+            told = true;
+            qCWarning(lcPaneles).noquote() << "Las paginas se muestran sin el motor web (visor sencillo):" << refusal;
+        }
+    }
     return new LightBrowserPane(parent);
+}
+
+EngineEnvironment EngineEnvironment::current() {
+    EngineEnvironment e;
+#ifdef Q_OS_UNIX
+    e.root = ::getuid() == 0 || ::geteuid() == 0;
+#endif
+    e.disableSandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    e.chromiumFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return e;
+}
+
+QString engineRefusal(const EngineEnvironment& e) {
+    if (!e.root)
+        return {};
+    const QByteArray disable = e.disableSandbox.trimmed();
+    if (!disable.isEmpty() && disable != "0")
+        return {};
+    if (e.chromiumFlags.simplified().split(' ').contains("--no-sandbox"))
+        return {};
+    return QStringLiteral("el programa corre como root y el motor web no arranca como root con su sandbox "
+                          "(terminaria el programa). Inicie el terminal con un usuario de la tienda, no root; "
+                          "o, como root, con QTWEBENGINE_DISABLE_SANDBOX=1 (lo que hace ./run)");
 }
 
 void setBrowserPaneMaker(BrowserPaneMaker maker) {

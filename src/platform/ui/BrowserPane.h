@@ -82,9 +82,22 @@ inline constexpr const char* FiltroVerArchivo =
     "All Files (*)";
 
 // Every window gets its browser pane here: the full web engine when the application has installed its maker
-// (a build with the engine), the light pane otherwise. No window needs to know which one it has.
+// (a build with the engine) and the engine can run in this process (engineRefusal), the light pane otherwise.
+// No window needs to know which one it has.
 using BrowserPaneMaker = std::function<BrowserPane*(QWidget* parent)>;
 BrowserPane* makeBrowserPane(QWidget* parent = nullptr);
+
+// What decides whether the web engine can run in a process: the engine refuses to start its sandbox as root
+// and then ends the whole process, so as root it runs only with the sandbox off (QTWEBENGINE_DISABLE_SANDBOX
+// set, or --no-sandbox among QTWEBENGINE_CHROMIUM_FLAGS).
+struct EngineEnvironment {
+    bool root = false;
+    QByteArray disableSandbox; // QTWEBENGINE_DISABLE_SANDBOX (empty: unset)
+    QByteArray chromiumFlags;  // QTWEBENGINE_CHROMIUM_FLAGS
+    static EngineEnvironment current(); // this process's
+};
+// Why the web engine must not be started there (in Spanish, for the log); empty when it can run.
+QString engineRefusal(const EngineEnvironment& environment);
 void setBrowserPaneMaker(BrowserPaneMaker maker); // an empty maker brings the light pane back
 
 // The light pane: a read-only QTextBrowser that fetches pages and their pictures through the terminal's HTTP

@@ -5,11 +5,44 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace vexa::login {
+
+namespace {
+// The tick cells: a click anywhere on the cell ticks or clears it, not only on its small box. The keys (Space)
+// stay the view's own.
+class CeldaMarca : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        const Qt::ItemFlags flags = model->flags(index);
+        if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a double click is two clicks: each ticks or clears once
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+                return false;
+            const bool marcada = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            return model->setData(index, marcada ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        default:
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        }
+    }
+};
+} // namespace
 
 LoginAccessWindow::LoginAccessWindow(LoginKit& kit, const QString& area, const QStringList& items,
                                      qint64 handle, QWidget* parent)
@@ -22,6 +55,7 @@ LoginAccessWindow::LoginAccessWindow(LoginKit& kit, const QString& area, const Q
     grid_ = new QTableWidget(this);
     grid_->setObjectName(QStringLiteral("LoginAccessTable"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setItemDelegate(new CeldaMarca(grid_));
     layout->addWidget(grid_);
 
     message_ = new QLabel(this);

@@ -3,6 +3,7 @@
 #include "platform/ui/Boton.h"
 #include "platform/ui/ClerkDialogs.h"
 #include "platform/ui/LoginDialogBase.h"
+#include "platform/ui/Teclado.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace vexa::login {
 using ui::boton;
@@ -80,6 +83,14 @@ LoginUsersWindow::LoginUsersWindow(LoginKit& kit, qint64 handle, QWidget* parent
     buttons->addStretch();
     buttons->addWidget(close);
     layout->addLayout(buttons);
+
+    // The window opens on "Usuario:"; Enter moves from field to field as Tab does, and on a button presses it.
+    // Tab goes through the form, then the buttons, then the list.
+    QWidget* order[] = {user_, name_, level_, password_, password2_, add, change, remove, close, list_};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    user_->setFocus();
+    ui::teclado::formulario(this);
 
     connect(add, &QPushButton::clicked, this, &LoginUsersWindow::addUser);
     connect(change, &QPushButton::clicked, this, &LoginUsersWindow::changeUser);

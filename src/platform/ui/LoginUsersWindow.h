@@ -15,7 +15,8 @@ namespace vexa::login {
 // The users window (supervisors only): the list "LoginUsersList" (login, name, level, supervisor) and a form
 // "LoginUser", "LoginName", "LoginLevel", "LoginPassword", "LoginPassword2" with "LoginAdd", "LoginChange",
 // "LoginDelete" and "LoginClose"; the kit's answers show in "LoginMessage". Choosing a row fills the form;
-// "LoginChange" with both password fields empty keeps the user's password.
+// "LoginChange" with both password fields empty keeps the user's password. The window opens on "LoginUser";
+// Enter in a field moves to the next one, on a button it presses the button.
 class LoginUsersWindow : public QDialog {
     Q_OBJECT
   public:

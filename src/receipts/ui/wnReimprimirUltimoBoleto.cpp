@@ -122,6 +122,13 @@ wnReimprimirUltimoBoleto::wnReimprimirUltimoBoleto(const QString& parametro, Pro
     layout->addWidget(panel);
     layout->addWidget(caja);
 
+    // The window opens on the number; Enter there reprints it, as "Re-Imprimir Recibos" does. Tab goes from the
+    // number to the buttons in the order they show.
+    numero_->setFocus();
+    setTabOrder(numero_, recibos);
+    setTabOrder(recibos, jps);
+    setTabOrder(jps, cancelar);
+    connect(numero_, &QLineEdit::returnPressed, recibos, &QPushButton::click);
     connect(recibos, &QPushButton::clicked, this, &wnReimprimirUltimoBoleto::reimprimirRecibos);
     connect(jps, &QPushButton::clicked, this, &wnReimprimirUltimoBoleto::reimpresionJps);
     connect(cancelar, &QPushButton::clicked, this, &QWidget::close);

@@ -105,8 +105,6 @@ void JpsController::setEstatus(const QString& estatus) {
 
 void JpsController::ocultarSorteos() {
     vista_.grupoRegistroUnico = false;
-    vista_.listaMarcadores = false;
-    vista_.listaPartidos = false;
     emit cambio();
 }
 

@@ -145,8 +145,8 @@ class JpsController : public QObject {
     link::WebLink& enlace() { return *link_; }
     void mostrar(const link::LinkMessage& m);
     void setEstatus(const QString& estatus);
-    // Another service's request: the draw group and the two match lists make way; the group comes back with
-    // its reply (mostrarGrupoSorteos).
+    // Another service's request: the draw group makes way and comes back with its reply (mostrarGrupoSorteos).
+    // The ProGol tab's two match lists stay as they are: the request changes nothing of the draw they show.
     void ocultarSorteos();
     void mostrarGrupoSorteos();
 

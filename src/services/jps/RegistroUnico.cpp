@@ -64,6 +64,14 @@ QString solicitudPagoRU(const ReciboRU& recibo, const PagadorRU& p) {
     return s;
 }
 
+QString estatusRecibosEncontrados(int cuantos) {
+    if (cuantos <= 0)
+        return QStringLiteral("Listo: no se encontraron recibos pendientes.");
+    if (cuantos == 1)
+        return QStringLiteral("Listo: se encontro 1 recibo.");
+    return QStringLiteral("Listo: se encontraron %1 recibos.").arg(cuantos);
+}
+
 RegistroUnico::RegistroUnico(JpsController& jps, ProcessState& glo, const DeploymentSettings& deployment,
                              EntornoRU entorno, QObject* parent)
     : QObject(parent), jps_(jps), glo_(glo), acceso_(AccesoRU::from(deployment)), entorno_(std::move(entorno)) {
@@ -145,8 +153,9 @@ void RegistroUnico::respuestaConsulta(const xml::ReplyDocument& doc) {
         for (const xml::RecordReader& r : doc.records(QStringLiteral("Recibo")))
             vista_.recibos.append({texto(r, "Tiquete", 20), texto(r, "Evento", 50), texto(r, "Monto", 20)});
         emit cambio();
-        jps_.setEstatus(QStringLiteral("Listo"));
+        jps_.setEstatus(estatusRecibosEncontrados(int(vista_.recibos.size())));
         jps_.mostrarGrupoSorteos();
+        emit encontrados(int(vista_.recibos.size()));
         return;
     }
     vista_.recibo.clear();

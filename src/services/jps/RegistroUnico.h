@@ -83,6 +83,9 @@ inline constexpr const char* TextoBusquedaDescartada =
     "nuevo.";
 inline constexpr int TicksPagoRU = 130;
 
+// The status line after a search that answered: how many receipts it found.
+QString estatusRecibosEncontrados(int cuantos);
+
 class RegistroUnico : public QObject {
     Q_OBJECT
   public:
@@ -108,6 +111,8 @@ class RegistroUnico : public QObject {
   signals:
     void cambio();
     void cerrar();
+    // A search answered with the customer's receipts: `cuantos` rows (none: 0), told on the status line too.
+    void encontrados(int cuantos);
 
   private:
     void respuestaConsulta(const xml::ReplyDocument& doc);

@@ -2,7 +2,9 @@
 
 #include "platform/ui/Boton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -29,6 +31,8 @@ BuscarSector::BuscarSector(Nivel nivel, const QVector<activacion::Lugar>& filas,
     lista_->setSelectionMode(QAbstractItemView::SingleSelection);
     lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista_->verticalHeader()->hide();
+    lista_->setTabKeyNavigation(false); // Tab leaves the list for the buttons; the arrows move in it
+    lista_->installEventFilter(this);   // Enter picks the row, as "&Select" does
     lista_->horizontalHeader()->setStretchLastSection(true);
     int posicion = filas.isEmpty() ? -1 : 0;
     const QString buscado = codigo.trimmed();
@@ -40,6 +44,7 @@ BuscarSector::BuscarSector(Nivel nivel, const QVector<activacion::Lugar>& filas,
     }
     if (posicion >= 0)
         lista_->selectRow(posicion);
+    lista_->setFocus(); // the browse opens on its list
     connect(lista_, &QTableWidget::cellDoubleClicked, this, [this] { seleccionar(); });
 
     auto button = [this](const char* name, const QString& caption) {
@@ -61,6 +66,18 @@ BuscarSector::BuscarSector(Nivel nivel, const QVector<activacion::Lugar>& filas,
     layout->addWidget(lista_);
     layout->addLayout(buttons);
     resize(420, 360);
+}
+
+bool BuscarSector::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lista_ && event->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
+            (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            seleccionar();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void BuscarSector::seleccionar() {

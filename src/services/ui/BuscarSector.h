@@ -13,8 +13,8 @@ class QTableWidget;
 namespace vexa::ui {
 
 // The select browses of the location codes: "Buscar Provincia", "Buscar Canton" and "Buscar Distrito".
-// "&Select" or a double click picks the row under the cursor; "Close" cancels. "&Insert", "&Change" and
-// "&Delete" are shown, with no action.
+// "&Select", Enter on the list or a double click picks the row under the cursor; "Close" cancels. "&Insert",
+// "&Change" and "&Delete" are shown, with no action. The browse opens on its list; Tab goes on to the buttons.
 class BuscarSector : public QDialog {
     Q_OBJECT
   public:
@@ -30,6 +30,9 @@ class BuscarSector : public QDialog {
     // Opens the browse modally; the picked row, or nullopt when closed.
     static std::optional<activacion::Lugar> elegir(QWidget* parent, Nivel nivel,
                                                    const QVector<activacion::Lugar>& filas, const QString& codigo);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void seleccionar();

@@ -209,6 +209,11 @@ RegistroUnicoJps::RegistroUnicoJps(wnJPS& ventana, ProcessState& glo, const Depl
         });
     }
     connect(controller_, &jps::RegistroUnico::cambio, this, &RegistroUnicoJps::mostrar);
+    // Receipts found show at once: the sheet turns to "Recibos", where the clerk chooses the one to pay.
+    connect(controller_, &jps::RegistroUnico::encontrados, this, [this, tabLista](int cuantos) {
+        if (cuantos > 0)
+            w_.hoja()->setCurrentWidget(tabLista);
+    });
     // "Buscar" rests while a prize claim holds the web link.
     connect(&ventana.controller(), &jps::JpsController::cambio, this, &RegistroUnicoJps::mostrar);
     connect(controller_, &jps::RegistroUnico::cerrar, &ventana, &QWidget::close, Qt::QueuedConnection);

@@ -274,10 +274,11 @@ class TestTecladoVentanas : public MainWindowFixture {
         cerrarLasDemas(w);
     }
 
-    // The province, canton and district look-ups of the SIM activation: each opens on its list, and Enter on
-    // "&Select" picks the row (the entry takes its code, the description its name); Enter on "Close" leaves
-    // the entry as it was.
-    void lookUpsTakeEnterOnTheirButtons() {
+    // The province, canton and district look-ups of the SIM activation, with the keyboard alone: each opens on
+    // its list; Tab goes from the list through "&Select", "&Insert", "&Change", "&Delete" and "Close"; Enter on
+    // "Close" leaves the entry as it was; the arrows choose a row and Enter on the list picks it, as Enter on
+    // "&Select" does (the entry takes its code, the description its name).
+    void lookUpsWithTheKeyboardAlone() {
         cargarSectores();
         ui::MainWindow& w = principal();
         QWidget* v = abrir(w, "BTNVENTATELECARD", "wnActivacionesKolbi");
@@ -289,37 +290,68 @@ class TestTecladoVentanas : public MainWindowFixture {
         } casos[] = {{"FLDLOOKUP", "BuscarProvincia", "LOC:PROVINCIA", "FLDDESC", 0, "1", "San Jose"},
                      {"FLDLOOKUP:2", "LookUpCanton", "LOC:CANTON", "FLDDESC:2", 1, "02", "Escazu"},
                      {"FLDLOOKUP:3", "LooUpDistrito", "LOC:DISTRITO", "FLDDESC:3", 1, "02", "San Antonio"}};
+        const QStringList botones = {"Select", "Insert", "Change", "Delete", "Close"};
+        auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        // A browse the keys left open is closed, so the test goes on and says so.
+        bool quedoAbierta = false;
+        auto cerrarSiQueda = [&](QWidget* d) {
+            if (d->isVisible()) {
+                quedoAbierta = true;
+                static_cast<QDialog*>(d)->reject();
+            }
+        };
         for (const Caso& caso : casos) {
             auto* entrada = v->findChild<QLineEdit*>(caso.entrada);
             auto* buscar = v->findChild<QAbstractButton*>(caso.buscar);
             QVERIFY(entrada && buscar);
-            // Closed with Enter on "Close": nothing is picked.
-            QString foco;
+            // Tab through the buttons, then Enter on "Close": nothing is picked.
+            QStringList focos;
             bool visto = false;
             fakes::cuandoAparezca(caso.busqueda, [&](QWidget* d) {
                 QVERIFY(activarVentana(d));
-                foco = nombreDelFoco().section(' ', 0, 0);
-                auto* cerrar = d->findChild<QAbstractButton*>("Close");
-                cerrar->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(cerrar, Qt::Key_Return);
+                focos << nombreDelFoco().section(' ', 0, 0);
+                for (int i = 0; i < botones.size(); ++i) {
+                    tecla(Qt::Key_Tab);
+                    focos << nombreDelFoco().section(' ', 0, 0);
+                }
+                tecla(Qt::Key_Return);
                 visto = !d->isVisible();
+                cerrarSiQueda(d);
             });
             buscar->setFocus(Qt::TabFocusReason);
             QTest::keyClick(buscar, Qt::Key_Return); // the form presses "..." on Enter
             QVERIFY2(visto, caso.busqueda);
-            QCOMPARE(foco, QString("LIST"));
+            QCOMPARE(focos, QStringList{"LIST"} + botones);
             QCOMPARE(entrada->text(), QString());
 
-            // Picked with Enter on "&Select".
+            // The arrows choose the row, Enter on the list picks it.
             fakes::cuandoAparezca(caso.busqueda, [&](QWidget* d) {
-                auto* lista = d->findChild<QTableWidget*>("LIST");
-                lista->selectRow(caso.fila);
-                auto* elegir = d->findChild<QAbstractButton*>("Select");
-                elegir->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(elegir, Qt::Key_Return);
+                QVERIFY(activarVentana(d));
+                for (int i = 0; i < caso.fila; ++i)
+                    tecla(Qt::Key_Down);
+                tecla(Qt::Key_Return);
+                cerrarSiQueda(d);
             });
             buscar->setFocus(Qt::TabFocusReason);
             QTest::keyClick(buscar, Qt::Key_Return);
+            QVERIFY2(!quedoAbierta, "Enter on the list picked nothing");
+            QCOMPARE(entrada->text(), QString(caso.codigo));
+            QCOMPARE(v->findChild<QLabel*>(caso.descripcion)->text(), QString(caso.nombre));
+
+            // The row at the entry's code, Tab to "&Select" and Enter: the same row.
+            entrada->clear();
+            fakes::cuandoAparezca(caso.busqueda, [&](QWidget* d) {
+                QVERIFY(activarVentana(d));
+                for (int i = 0; i < caso.fila; ++i)
+                    tecla(Qt::Key_Down);
+                tecla(Qt::Key_Tab);
+                QCOMPARE(nombreDelFoco().section(' ', 0, 0), QString("Select"));
+                tecla(Qt::Key_Return);
+                cerrarSiQueda(d);
+            });
+            buscar->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(buscar, Qt::Key_Return);
+            QVERIFY2(!quedoAbierta, "Enter on \"&Select\" picked nothing");
             QCOMPARE(entrada->text(), QString(caso.codigo));
             QCOMPARE(v->findChild<QLabel*>(caso.descripcion)->text(), QString(caso.nombre));
         }

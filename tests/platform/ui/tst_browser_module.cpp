@@ -147,6 +147,54 @@ class TestBrowserModule : public QObject {
         QVERIFY(qobject_cast<ui::LightBrowserPane*>(light.get()));
     }
 
+    // Where the engine can run: as root only with its sandbox off, which it would refuse to start there
+    // (ending the whole program).
+    void engineRefusal_data() {
+        QTest::addColumn<bool>("root");
+        QTest::addColumn<QByteArray>("disableSandbox");
+        QTest::addColumn<QByteArray>("chromiumFlags");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("root, sandbox on") << true << QByteArray() << QByteArray() << true;
+        QTest::newRow("root, QTWEBENGINE_DISABLE_SANDBOX=1") << true << QByteArray("1") << QByteArray() << false;
+        QTest::newRow("root, --no-sandbox among the flags")
+            << true << QByteArray() << QByteArray("--disable-gpu  --no-sandbox") << false;
+        QTest::newRow("root, other flags") << true << QByteArray() << QByteArray("--disable-gpu --no-sandboxes")
+                                           << true;
+        QTest::newRow("root, QTWEBENGINE_DISABLE_SANDBOX=0") << true << QByteArray("0") << QByteArray() << true;
+        QTest::newRow("shop user") << false << QByteArray() << QByteArray() << false;
+        QTest::newRow("shop user, sandbox off") << false << QByteArray("1") << QByteArray() << false;
+    }
+    void engineRefusal() {
+        QFETCH(bool, root);
+        QFETCH(QByteArray, disableSandbox);
+        QFETCH(QByteArray, chromiumFlags);
+        QFETCH(bool, refused);
+        const QString why = ui::engineRefusal(ui::EngineEnvironment{root, disableSandbox, chromiumFlags});
+        QCOMPARE(!why.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(why.contains("root") && why.contains("QTWEBENGINE_DISABLE_SANDBOX=1"), qPrintable(why));
+    }
+
+    // As root with the sandbox on, no pane is the module's: the light pane serves from the start, and the log
+    // says why.
+    void asRootWithTheSandboxOnTheLightPaneServes() {
+        if (!ui::EngineEnvironment::current().root)
+            QSKIP("only a program running as root is kept from the engine");
+        const QByteArray kept = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        ui::browsermodule::install(TEST_MODULE);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Las paginas se muestran sin el motor web \\(visor "
+                                                              "sencillo\\): el programa corre como root"));
+        std::unique_ptr<ui::BrowserPane> pane(ui::makeBrowserPane());
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", kept);
+        ui::browsermodule::uninstall();
+        QVERIFY(qobject_cast<ui::LightBrowserPane*>(pane.get()));
+        QSignalSpy finished(pane.get(), &ui::BrowserPane::loadFinished);
+        QVERIFY(pane->navigate(QUrl(web_.url("/pagina"))));
+        QVERIFY(finished.wait(10000));
+        QVERIFY(pane->pageText().contains("Pagina de informacion"));
+    }
+
     void theProgramLinksNoWebEngineLibrary() {
         QProcess ldd;
         ldd.start("ldd", {VEXA_PROGRAM});
@@ -158,6 +206,10 @@ class TestBrowserModule : public QObject {
 };
 
 int main(int argc, char** argv) {
+    // As ./run starts the program as root: the engine's sandbox off (the module's panes are kept from a program
+    // running as root with it on).
+    if (ui::EngineEnvironment::current().root)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ui::browsermodule::install();
     sharedContextsBeforeTheApplication = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -276,6 +276,73 @@ class TestLoginWindows : public QObject {
         QCOMPARE(list->rowCount(), 1);
     }
 
+    // With the keyboard alone: the window opens on "Usuario:", Enter goes from field to field and, once on
+    // "Agregar", adds the user.
+    void theUsersWindowWithTheKeyboardAlone() {
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
+        LoginUsersWindow w(*kit, sup);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        QCOMPARE(foco(), QStringLiteral("LoginUser"));
+        const struct {
+            const char* texto;
+            const char* siguiente;
+        } campos[] = {{"luis", "LoginName"},
+                      {"Luis Rojas", "LoginLevel"},
+                      {"2", "LoginPassword"},
+                      {"clave1", "LoginPassword2"},
+                      {"clave1", "LoginAdd"}};
+        for (const auto& c : campos) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.texto));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(foco(), QString::fromLatin1(c.siguiente));
+        }
+        QVERIFY(w.isVisible());
+        QVERIFY(w.message().isEmpty()); // nothing done before the button
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.message(), QStringLiteral("Usuario luis agregado."));
+        QVERIFY(w.isVisible());
+        qint64 h = 0;
+        QCOMPARE(kit->submitSignIn(Credentials{"luis", "clave1"}, &h), QString());
+        QCOMPARE(kit->currentName(h), QStringLiteral("Luis Rojas"));
+        QCOMPARE(kit->currentLevel(h), 2);
+        kit->logout(h);
+    }
+
+    // A click anywhere on a tick cell ticks it (a second click clears it), not only on its small box; what the
+    // clicks leave is what the save writes.
+    void aClickOnARightsCellTicksIt() {
+        QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
+                 QString());
+        const qint64 luis = addClerk(QStringLiteral("luis"));
+        LoginAccessWindow w(*kit, QStringLiteral("Main"), LoginKit::splitItems(kMainItems), sup);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = child<QTableWidget>(&w, "LoginAccessTable");
+        const int row = rowOf(grid, QStringLiteral("luis"), -1);
+        QVERIFY(row >= 0);
+        // The right end of the cell, well away from the box at its left.
+        auto clic = [grid, row](int column) {
+            const QRect cell = grid->visualItemRect(grid->item(row, column));
+            const QPoint p(cell.right() - 3, cell.center().y());
+            QVERIFY2(p.x() - cell.left() > 30, qPrintable(QString::number(cell.width())));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
+        };
+        clic(0);
+        clic(3);
+        clic(1);
+        clic(1);
+        QCOMPARE(grid->item(row, 0)->checkState(), Qt::Checked);
+        QCOMPARE(grid->item(row, 1)->checkState(), Qt::Unchecked);
+        QCOMPARE(grid->item(row, 3)->checkState(), Qt::Checked);
+        press(&w, "LoginSave");
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(kit->allowed(QStringLiteral("Main"), luis), 1 | 16);
+    }
+
     void rightsSetInTheWindowAreReadBack() {
         QCOMPARE(kit->submitFirstSupervisor(NewUser{"ana", "Ana Mora", 0, "s3creta!", "s3creta!"}, &sup),
                  QString());

@@ -10,6 +10,7 @@
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/print/EscPos.h"
+#include "platform/ui/Teclado.h"
 #include "receipts/reimpresion/ReimprimirVenta.h"
 #include "receipts/ui/VoucherReprints.h"
 #include "receipts/ui/wnReimprimirUltimoBoleto.h"
@@ -183,6 +184,35 @@ class TestWnReimprimir : public QObject {
         QVERIFY(impreso().contains("#500\n"));
         QVERIFY(!impreso().contains("#300"));
         QTRY_VERIFY(!w->isVisible());
+    }
+
+    // With the keyboard alone: the window opens on "Numero TRX:"; Tab goes through "Re-Imprimir Recibos",
+    // "Reimpresion JPS" and "Cancelar" and back to the number, which it selects; the clerk types another number
+    // and Enter reprints it, as "Re-Imprimir Recibos" does.
+    void theKeyboardAlone() {
+        ui::teclado::activar(); // the keyboard every window of the terminal has
+        guardar(500);
+        guardar(300);
+        auto w = abrir("0");
+        QVERIFY(w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto foco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        QCOMPARE(foco(), QString("LOC:JPSRECIBO"));
+        QStringList focos;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focos << foco();
+        }
+        QCOMPARE(focos, (QStringList{"BUTTON1", "BUTTON3", "BUTTON2", "LOC:JPSRECIBO"}));
+        QVERIFY(driver_.initialiseCalls.isEmpty());
+        QTest::keyClicks(QApplication::focusWidget(), "500");
+        QCOMPARE(control<QLineEdit>(w.get(), "LOC:JPSRECIBO")->text(), QString("500"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(driver_.jobs.size(), 1);
+        QVERIFY(impreso().contains("#500\n"));
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(mensajes_.shown.isEmpty());
     }
 
     void aNumberFromTheCallerPrintsAndClosesWithoutAClick() {

@@ -182,8 +182,11 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
         QVERIFY(!control<QWidget>(w, "GRUPO_REGISTROUNICO")->isVisible());
         QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
         QVERIFY(!control<QLabel>(w, "IMAGE_BARRA")->isVisible());
-        QVERIFY(control<QWidget>(w, "GRUPO_REGISTROUNICO")->isVisible());
-        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Listo"));
+        // The three receipts found show on "Recibos", where the draw group is out of the way as on every tab
+        // but the lottery's.
+        QCOMPARE(control<QTabWidget>(w, "SHEET")->currentWidget()->objectName(), QString("TAB_RECIBOSRU"));
+        QVERIFY(!control<QWidget>(w, "GRUPO_REGISTROUNICO")->isVisible());
+        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), QString("Listo: se encontraron 3 recibos."));
         QCOMPARE(http_->requests().size(), 1);
         QCOMPARE(http_->requests()[0].target,
                  QByteArray("/wmkIntegraSPURL/ConsultarServicioURL?Servicio=26&TipoLlave=") + QByteArray::number(tipo) +
@@ -206,6 +209,70 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
         for (int i = 0; i < 3; ++i)
             QCOMPARE(t->item(i, 0)->text() + "|" + t->item(i, 1)->text() + "|" + t->item(i, 2)->text(),
                      esperado[i]);
+        QVERIFY(mensajes_.isEmpty());
+    }
+
+    // A search that answers says on the status line how many receipts it found and, when it found any, shows
+    // them: the sheet turns to "Recibos". The ProGol tab keeps its match list, rows and all.
+    void searchSaysWhatItFound_data() {
+        QTest::addColumn<int>("recibos");
+        QTest::addColumn<QString>("estatus");
+        QTest::addColumn<QString>("pestana");
+        QTest::newRow("three") << 3 << "Listo: se encontraron 3 recibos." << "TAB_RECIBOSRU";
+        QTest::newRow("one") << 1 << "Listo: se encontro 1 recibo." << "TAB_RECIBOSRU";
+        QTest::newRow("none") << 0 << "Listo: no se encontraron recibos pendientes." << "TAB_PROGOL";
+    }
+    void searchSaysWhatItFound() {
+        QFETCH(int, recibos);
+        QFETCH(QString, estatus);
+        QFETCH(QString, pestana);
+        fakes::LotteryDouble loteria;
+        QVERIFY(loteria.listen() != 0);
+        loteria.answer("consultasorteos", HttpResponse::ok(fakes::LotteryDouble::sorteos(
+                                              {{"4567", "05/03/2024", "05/06/2024"}, {"4568", "12/03/2024", "x"}})));
+        loteria.answer("consultaapuestasdeportivas",
+                       HttpResponse::ok(fakes::LotteryDouble::partidos(
+                           "1", {{"Saprissa", "Heredia"}, {"Liberia", "Cartago"}})));
+        glo_.URLServiciosPublicos = loteria.base();
+        QByteArray cuerpo = "<?xml version=\"1.0\"?><ConsultarServicioOutput><ErrorCodigo>00</ErrorCodigo>"
+                            "<ErrorDes>OK</ErrorDes><Llave>T-1</Llave><Recibos>";
+        for (int i = 1; i <= recibos; ++i)
+            cuerpo += "<Recibo><Tiquete>T-" + QByteArray::number(i) + "</Tiquete><Evento>Agua</Evento><Monto>" +
+                      QByteArray::number(1000 * i) + "</Monto></Recibo>";
+        cuerpo += "</Recibos></ConsultarServicioOutput>";
+        http_->route(kRuta, HttpResponse::ok(cuerpo));
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        auto libre = [w] { return QTest::qWaitFor([w] { return !w->controller().vista().ocupado; }, 10000); };
+        QVERIFY(libre()); // the draws asked for at the opening
+        // The clerk chooses a ProGol draw: its matches show.
+        auto* sorteos = control<QComboBox>(w, "LISTA_SORTEOS");
+        sorteos->setCurrentIndex(1);
+        emit sorteos->activated(1);
+        QVERIFY(libre());
+        auto* partidos = control<QTableWidget>(w, "LISTA_PARTIDOS");
+        QVERIFY(partidos->isVisible());
+        QCOMPARE(partidos->rowCount(), 2);
+        auto* hoja = control<QTabWidget>(w, "SHEET");
+        QCOMPARE(hoja->currentWidget()->objectName(), QString("TAB_PROGOL"));
+
+        control<QLineEdit>(w, "LOC:CEDULA")->setText("1-0234-0567");
+        click(w, "BUTTON_BUSCAR");
+        QVERIFY(QTest::qWaitFor([this] { return !ru().ocupado(); }, 10000));
+        QCOMPARE(control<QLabel>(w, "LOC:ESTATUS")->text(), estatus);
+        QCOMPARE(hoja->currentWidget()->objectName(), pestana);
+        auto* ruq = control<QTableWidget>(w, "RUQ");
+        QCOMPARE(ruq->rowCount(), recibos);
+        QCOMPARE(ruq->isVisible(), recibos > 0);
+        QVERIFY(ruq->selectedItems().isEmpty()); // the clerk chooses the receipt to pay
+        QVERIFY(mensajes_.isEmpty());
+
+        // Back on ProGol: the match list as the clerk left it.
+        hoja->setCurrentWidget(control<QWidget>(w, "TAB_PROGOL"));
+        QVERIFY(libre());
+        QVERIFY(partidos->isVisible());
+        QCOMPARE(partidos->rowCount(), 2);
+        QCOMPARE(partidos->item(1, 0)->text(), QString("Liberia"));
         QVERIFY(mensajes_.isEmpty());
     }
 
