@@ -530,6 +530,19 @@ void TestXmlReply::replyEndWaitsForTheRootsClosingTag_data() {
                                                    << QList<int>{28};
     QTest::newRow("a processing instruction named like it after a blank")
         << QByteArray(" <?xml-stylesheet href='a'?><r/>") << QList<int>{32};
+    // A root's name with bytes that are not valid UTF-8: the closing tag is the name as the reader decodes it.
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; // 38 bytes
+    QTest::newRow("declared UTF-8, other invalid bytes in the closing name")
+        << QByteArray(utf8 + "<raiz\xFF><a>1</a></raiz\xFE>") << QList<int>{38 + 23};
+    QTest::newRow("declared UTF-8, a sequence cut short in both names")
+        << QByteArray(utf8 + "<r\xC3x>1</r\xE2x>") << QList<int>{38 + 12};
+    QTest::newRow("byte-order mark, invalid byte opening the names")
+        << QByteArray("\xEF\xBB\xBF<\x80r>1</\xBFr>") << QList<int>{13};
+    QTest::newRow("same invalid bytes in both names") << QByteArray("<raiz\xFF>1</raiz\xFF>") << QList<int>{16};
+    QTest::newRow("a longer name is not the root's closing tag")
+        << QByteArray("<raiz><raizx></raizx>1</raiz>") << QList<int>{29};
+    QTest::newRow("valid UTF-8 names that differ never close it")
+        << QByteArray(utf8 + "<ra\xC3\xADz>1</ra\xC3\xAFz>") << QList<int>{};
 }
 
 void TestXmlReply::replyEndWaitsForTheRootsClosingTag() {
@@ -548,4 +561,6 @@ void TestXmlReply::replyEndWaitsForTheRootsClosingTag() {
     end.reset();
     QCOMPARE(end.mayBeComplete(bytes), !parsesAt.isEmpty());
     QVERIFY(!end.mayBeComplete(bytes)); // the same bytes again: nothing new to try
+    // Every reply the reader loads is let through, and none of those it refuses.
+    QCOMPARE(ReplyDocument().load(bytes), !parsesAt.isEmpty());
 }
