@@ -32,6 +32,8 @@ class TestXmlReply : public QObject {
     void checkedProducts_data();
     void checkedProducts();
     void xpathSelect();
+    void itemsAreEachElementsOwnText_data();
+    void itemsAreEachElementsOwnText();
     void replyEndWaitsForTheRootsClosingTag_data();
     void replyEndWaitsForTheRootsClosingTag();
 };
@@ -492,6 +494,41 @@ void TestXmlReply::xpathSelect() {
     QCOMPARE(doc.select("//sorteo/@numero"), QStringLiteral("4512"));
     QCOMPARE(doc.select("//nada"), QStringLiteral("GetPropertyFailed"));
     QCOMPARE(doc.select("///["), QStringLiteral("GetPropertyFailed"));
+}
+
+// Every element of a name, in document order, each read from its own element. Where no element of the name is
+// nested in another, the list is the same as reading each index with item().
+void TestXmlReply::itemsAreEachElementsOwnText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("likeItem");
+    QTest::newRow("flat") << QByteArray("<r><l>uno</l><l>dos</l><l>tres</l></r>") << QStringList{"uno", "dos", "tres"}
+                          << true;
+    QTest::newRow("empty ones keep their place")
+        << QByteArray("<r><l>uno</l><l/><l></l><l>cuatro</l></r>") << QStringList{"uno", "", "", "cuatro"} << true;
+    QTest::newRow("markup, blanks and references inside one")
+        << QByteArray("<r><l> a <b>b</b> &amp; c </l><l>\r\n</l></r>") << QStringList{" a b & c ", "\n"} << true;
+    QTest::newRow("under different parents, other elements between")
+        << QByteArray("<r><x><l>1</l><n>no</n></x><l>2</l><y><z><l>3</l></z></y></r>")
+        << QStringList{"1", "2", "3"} << true;
+    QTest::newRow("none") << QByteArray("<r><n>1</n></r>") << QStringList{} << true;
+    QTest::newRow("the root itself") << QByteArray("<l>a<l>b</l></l>") << QStringList{"a", "b"} << false;
+    QTest::newRow("one nested in another is its own")
+        << QByteArray("<r><l>A<l>B</l>C</l><l>D</l></r>") << QStringList{"AC", "B", "D"} << false;
+}
+
+void TestXmlReply::itemsAreEachElementsOwnText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, likeItem);
+    ReplyDocument doc;
+    QVERIFY(doc.load(bytes));
+    QCOMPARE(doc.items("l"), texts);
+    QCOMPARE(doc.count("l"), int(texts.size()));
+    if (likeItem)
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(doc.item("l", i), texts.at(i));
+    QVERIFY(ReplyDocument().items("l").isEmpty()); // nothing loaded
 }
 
 QTEST_GUILESS_MAIN(TestXmlReply)
