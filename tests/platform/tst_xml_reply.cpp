@@ -32,6 +32,8 @@ class TestXmlReply : public QObject {
     void checkedProducts_data();
     void checkedProducts();
     void xpathSelect();
+    void itemsAreEachElementsOwnText_data();
+    void itemsAreEachElementsOwnText();
     void replyEndWaitsForTheRootsClosingTag_data();
     void replyEndWaitsForTheRootsClosingTag();
 };
@@ -494,6 +496,41 @@ void TestXmlReply::xpathSelect() {
     QCOMPARE(doc.select("///["), QStringLiteral("GetPropertyFailed"));
 }
 
+// Every element of a name, in document order, each read from its own element. Where no element of the name is
+// nested in another, the list is the same as reading each index with item().
+void TestXmlReply::itemsAreEachElementsOwnText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("likeItem");
+    QTest::newRow("flat") << QByteArray("<r><l>uno</l><l>dos</l><l>tres</l></r>") << QStringList{"uno", "dos", "tres"}
+                          << true;
+    QTest::newRow("empty ones keep their place")
+        << QByteArray("<r><l>uno</l><l/><l></l><l>cuatro</l></r>") << QStringList{"uno", "", "", "cuatro"} << true;
+    QTest::newRow("markup, blanks and references inside one")
+        << QByteArray("<r><l> a <b>b</b> &amp; c </l><l>\r\n</l></r>") << QStringList{" a b & c ", "\n"} << true;
+    QTest::newRow("under different parents, other elements between")
+        << QByteArray("<r><x><l>1</l><n>no</n></x><l>2</l><y><z><l>3</l></z></y></r>")
+        << QStringList{"1", "2", "3"} << true;
+    QTest::newRow("none") << QByteArray("<r><n>1</n></r>") << QStringList{} << true;
+    QTest::newRow("the root itself") << QByteArray("<l>a<l>b</l></l>") << QStringList{"a", "b"} << false;
+    QTest::newRow("one nested in another is its own")
+        << QByteArray("<r><l>A<l>B</l>C</l><l>D</l></r>") << QStringList{"AC", "B", "D"} << false;
+}
+
+void TestXmlReply::itemsAreEachElementsOwnText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, likeItem);
+    ReplyDocument doc;
+    QVERIFY(doc.load(bytes));
+    QCOMPARE(doc.items("l"), texts);
+    QCOMPARE(doc.count("l"), int(texts.size()));
+    if (likeItem)
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(doc.item("l", i), texts.at(i));
+    QVERIFY(ReplyDocument().items("l").isEmpty()); // nothing loaded
+}
+
 QTEST_GUILESS_MAIN(TestXmlReply)
 #include "tst_xml_reply.moc"
 
@@ -530,6 +567,19 @@ void TestXmlReply::replyEndWaitsForTheRootsClosingTag_data() {
                                                    << QList<int>{28};
     QTest::newRow("a processing instruction named like it after a blank")
         << QByteArray(" <?xml-stylesheet href='a'?><r/>") << QList<int>{32};
+    // A root's name with bytes that are not valid UTF-8: the closing tag is the name as the reader decodes it.
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; // 38 bytes
+    QTest::newRow("declared UTF-8, other invalid bytes in the closing name")
+        << QByteArray(utf8 + "<raiz\xFF><a>1</a></raiz\xFE>") << QList<int>{38 + 23};
+    QTest::newRow("declared UTF-8, a sequence cut short in both names")
+        << QByteArray(utf8 + "<r\xC3x>1</r\xE2x>") << QList<int>{38 + 12};
+    QTest::newRow("byte-order mark, invalid byte opening the names")
+        << QByteArray("\xEF\xBB\xBF<\x80r>1</\xBFr>") << QList<int>{13};
+    QTest::newRow("same invalid bytes in both names") << QByteArray("<raiz\xFF>1</raiz\xFF>") << QList<int>{16};
+    QTest::newRow("a longer name is not the root's closing tag")
+        << QByteArray("<raiz><raizx></raizx>1</raiz>") << QList<int>{29};
+    QTest::newRow("valid UTF-8 names that differ never close it")
+        << QByteArray(utf8 + "<ra\xC3\xADz>1</ra\xC3\xAFz>") << QList<int>{};
 }
 
 void TestXmlReply::replyEndWaitsForTheRootsClosingTag() {
@@ -548,4 +598,6 @@ void TestXmlReply::replyEndWaitsForTheRootsClosingTag() {
     end.reset();
     QCOMPARE(end.mayBeComplete(bytes), !parsesAt.isEmpty());
     QVERIFY(!end.mayBeComplete(bytes)); // the same bytes again: nothing new to try
+    // Every reply the reader loads is let through, and none of those it refuses.
+    QCOMPARE(ReplyDocument().load(bytes), !parsesAt.isEmpty());
 }

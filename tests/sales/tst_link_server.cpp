@@ -375,6 +375,42 @@ private slots:
         QVERIFY(!link->isWaiting());
     }
 
+    // A root whose name holds bytes that are not valid UTF-8: the reply that loads is dispatched as soon as it
+    // is whole (the test ticks nothing, so only the dispatch can end the wait), in one packet or in several.
+    void rootNameWithInvalidBytesIsDispatched_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("root");
+        const QByteArray body = "<operacion>saldo</operacion><saldo>15</saldo>";
+        QTest::newRow("declared UTF-8, other invalid bytes closing it")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><raiz\xFF>" + body + "</raiz\xFE>")
+            << QString("raiz") + QChar(0xFFFD);
+        QTest::newRow("byte-order mark, a sequence cut short opening it")
+            << QByteArray("\xEF\xBB\xBF<\xC3raiz>" + body + "</\xE2raiz>") << QChar(0xFFFD) + QString("raiz");
+        QTest::newRow("no declaration, the same bytes (Windows-1252)")
+            << QByteArray("<raiz\xFF>" + body + "</raiz\xFF>") << QString("raiz") + QChar(0xFF);
+    }
+    void rootNameWithInvalidBytesIsDispatched() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, root);
+        state.ServidorActual = B;
+        for (int parts : {1, 9}) {
+            server->setReply("saldo", parts == 1 ? ScriptedReply::whole(bytes) : ScriptedReply::split(bytes, parts, 5));
+            LinkOptions options;
+            options.timeoutTicks = 1;
+            options.tickIntervalMs = 0; // the test ticks: never here
+            ServerLink* link = makeLink(options);
+            QSignalSpy failed(link, &ServerLink::failed);
+            dispatched.clear();
+            QVERIFY(link->send(Route::ConectarKolbiMain(), saldo({})));
+            QTRY_COMPARE(dispatched, QList<QString>{"saldo"});
+            QCOMPARE(link->document().rootTag(), root);
+            QCOMPARE(link->document().integer("saldo"), qint64(15));
+            QVERIFY(failed.isEmpty());
+            QVERIFY(!link->isWaiting());
+            delete link;
+        }
+    }
+
     void replyLargerThanTheBufferIsShown() {
         state.ServidorActual = B;
         QList<QPair<QString, QString>> many;

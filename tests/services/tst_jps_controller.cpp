@@ -106,6 +106,8 @@ class TestJpsController : public QObject {
     void cambioConReciboNoNumerico_data();
     void cambioConReciboNoNumerico();
     void cambioSinPoderGuardar();
+    void cambioLeeCadaLineaDeSuElemento_data();
+    void cambioLeeCadaLineaDeSuElemento();
     void cambioRechazadoDejaLaVentanaAbierta();
     void cambioSinTipoNoEnviaNada();
     void duranteElCambioNadaLoReemplaza();
@@ -382,6 +384,46 @@ void TestJpsController::cambioSinPoderGuardar() {
     QCOMPARE(b.impresos[0].recibo, QString("770001"));
     QCOMPARE(b.impresos[0].lineas, lineas);
     QCOMPARE(pendientes::todas().size(), 1); // the record goes only with the rows
+}
+
+// Each line is the text of its own `linea` element, in the order sent: an empty one is an empty line, markup
+// inside one is part of its text, and a line nested inside another is a line of its own, not part of the outer
+// one. The stored rows are numbered and printed in the same order.
+void TestJpsController::cambioLeeCadaLineaDeSuElemento_data() {
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<QStringList>("lineas");
+    QTest::newRow("vacia y con marcas")
+        << QByteArray("<recibo><linea>PREMIO</linea><linea/><linea>Sorteo <b>4567</b>;</linea><linea></linea>"
+                      "<linea>Gracias</linea></recibo>")
+        << QStringList{"PREMIO", "", "Sorteo 4567;", "", "Gracias"};
+    QTest::newRow("una dentro de otra")
+        << QByteArray("<recibo><linea>Monto:<linea>5000</linea> colones</linea><linea>Gracias</linea></recibo>")
+        << QStringList{"Monto: colones", "5000", "Gracias"};
+    QTest::newRow("en dos bloques")
+        << QByteArray("<recibo><linea>uno</linea><linea> dos </linea></recibo><pie><linea>tres</linea></pie>")
+        << QStringList{"uno", " dos ", "tres"};
+}
+
+void TestJpsController::cambioLeeCadaLineaDeSuElemento() {
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(QStringList, lineas);
+    Banco b;
+    b.jps.answer("cambiopremio",
+                 HttpResponse::ok("<?xml version=\"1.0\"?><cambiopremio><errorcode>00</errorcode><error>Pagado"
+                                  "</error><numerorecibo>660004</numerorecibo>" +
+                                  cuerpo + "</cambiopremio>"));
+    b.c->seleccionarTab(TabJps::CambioPremio);
+    b.c->elegirTipo(0);
+    b.c->cambioDePremio();
+    QVERIFY(b.listo());
+    QVERIFY2(b.mensajes.isEmpty(), qPrintable(textos(b.mensajes)));
+    QCOMPARE(b.impresos.size(), 1);
+    QCOMPARE(b.impresos[0].lineas, lineas);
+    QCOMPARE(jps::lineasReciboJps(660004), lineas);
+    const auto filas = storage::TypedTable<storage::JpsVentas>().list(QStringLiteral("JPS:XJPSRECIBO"), {660004});
+    QCOMPARE(filas.size(), lineas.size());
+    for (int i = 0; i < filas.size(); ++i)
+        QCOMPARE(filas[i].NUMLINEA, qint64(i));
 }
 
 void TestJpsController::cambioRechazadoDejaLaVentanaAbierta() {

@@ -565,6 +565,15 @@ QVector<RecordReader> ReplyDocument::records(const QString& name) const {
     return readers;
 }
 
+QStringList ReplyDocument::items(const QString& name) const {
+    QStringList texts;
+    const QVector<RecordReader> found = records(name);
+    texts.reserve(found.size());
+    for (const RecordReader& record : found)
+        texts.append(record.ownText());
+    return texts;
+}
+
 QString RecordReader::tag() const {
     return node_ ? fromUtf8(pugi::xml_node(node_).name()) : QString();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <limits>
@@ -103,7 +104,9 @@ class ReplyDocument {
     QString attribute(const QString& name, const QString& attribute) const;
 
     int count(const QString& name) const;               // number of elements of that name
-    QString item(const QString& name, int index) const; // text of the index-th (from 0) element of that name
+    // Text of the index-th (from 0) element of that name; each call walks the reply from its start, so a list
+    // is read with items() or records().
+    QString item(const QString& name, int index) const;
 
     // Text of the first node an XPath expression selects (an element's text, an attribute's value);
     // "GetPropertyFailed" when nothing is selected or the expression is not valid.
@@ -111,6 +114,10 @@ class ReplyDocument {
 
     // One reader per element of that name, in document order; each reads only inside its own element.
     QVector<RecordReader> records(const QString& name) const;
+    // The text of every element of that name, in document order, read in one pass over the reply (where a loop
+    // over item() walks the reply from its start for every index): each is records(name)[i].ownText(), the
+    // text of its own element, an element of the same name nested in it left out (it is a text of its own).
+    QStringList items(const QString& name) const;
 
     struct Impl;
 

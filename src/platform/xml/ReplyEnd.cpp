@@ -18,6 +18,8 @@ bool endsName(char c) {
 
 void ReplyEnd::reset() {
     state_ = State::Prolog;
+    rootName_.clear();
+    rootDecoded_ = QString();
     closing_.clear();
     scanned_ = 0;
     rootStart_ = 0;
@@ -84,7 +86,12 @@ bool ReplyEnd::mayBeComplete(const QByteArray& gathered) {
                     ++j;
                 if (j >= n)
                     return false; // the root's name has not ended yet
-                closing_ = "</" + gathered.mid(i + 1, j - i - 1);
+                rootName_ = gathered.mid(i + 1, j - i - 1);
+                qsizetype ascii = 0;
+                while (ascii < rootName_.size() && static_cast<unsigned char>(rootName_.at(ascii)) < 0x80)
+                    ++ascii;
+                rootDecoded_ = ascii < rootName_.size() ? QString::fromUtf8(rootName_) : QString();
+                closing_ = "</" + rootName_.left(ascii);
                 rootStart_ = j;
                 scanned_ = j;
                 state_ = State::Root;
@@ -122,11 +129,8 @@ bool ReplyEnd::mayBeComplete(const QByteArray& gathered) {
         }
     }
     if (state_ == State::Body) {
-        const qsizetype from = qMax(rootStart_, scanned_ - closing_.size() + 1);
-        if (gathered.indexOf(closing_, from) < 0) {
-            scanned_ = n;
+        if (!closingFound(gathered))
             return false;
-        }
         state_ = State::Closed;
     }
     // Closed: the end can have come; parse when the text ends at a tag's end.
@@ -137,6 +141,39 @@ bool ReplyEnd::mayBeComplete(const QByteArray& gathered) {
         return false; // not at a tag's end, or at the one already tried
     lastTried_ = last;
     return true;
+}
+
+// A closing tag whose whole name closes the root, searched from where the last search stopped.
+bool ReplyEnd::closingFound(const QByteArray& gathered) {
+    const qsizetype n = gathered.size();
+    qsizetype from = qMax(rootStart_, scanned_);
+    while (true) {
+        const qsizetype at = gathered.indexOf(closing_, from);
+        if (at < 0) {
+            // A closing tag may yet begin in the last bytes.
+            scanned_ = qMax(from, n - closing_.size() + 1);
+            return false;
+        }
+        qsizetype end = at + 2;
+        while (end < n && !endsName(gathered.at(end)))
+            ++end;
+        if (end >= n) {
+            scanned_ = at; // its name has not ended yet: looked at again with the next packet
+            return false;
+        }
+        if (closesRoot(gathered.mid(at + 2, end - at - 2)))
+            return true;
+        from = at + 1;
+    }
+}
+
+// The bytes are the root's, or both names hold bytes past ASCII and read the same as UTF-8 (where bytes that
+// are not valid UTF-8 read as replacement characters). A name made of ASCII only never reads like one that is
+// not, nor does Windows-1252 ever read two different names alike.
+bool ReplyEnd::closesRoot(const QByteArray& name) const {
+    if (name == rootName_)
+        return true;
+    return !rootDecoded_.isNull() && QString::fromUtf8(name) == rootDecoded_;
 }
 
 } // namespace vexa::xml

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace vexa::xml {
 
@@ -11,6 +12,9 @@ namespace vexa::xml {
 // when a later packet brings another such end. Bytes that cannot start a document (text before the first
 // element, a second byte-order mark, anything before the XML declaration, blanks included) never can be whole.
 // A UTF-16 reply is tried after every packet.
+// The closing tag is the root's name as the reader will decode it: the same bytes, or, for a name holding
+// bytes that are not valid UTF-8, a name that decodes as UTF-8 to the same text (each such byte reads as a
+// replacement character, so "</raiz\xFE>" closes "<raiz\xFF>" in a reply declared UTF-8).
 class ReplyEnd {
   public:
     void reset();
@@ -18,10 +22,15 @@ class ReplyEnd {
     bool mayBeComplete(const QByteArray& gathered);
 
   private:
+    bool closingFound(const QByteArray& gathered);
+    bool closesRoot(const QByteArray& name) const;
+
     enum class State { Prolog, Root, Body, Closed, Never, Always };
     State state_ = State::Prolog;
-    QByteArray closing_;     // "</" and the root's name
-    qsizetype scanned_ = 0;  // bytes looked at so far
+    QByteArray rootName_;    // the root's name as sent
+    QString rootDecoded_;    // the name read as UTF-8, when it holds a byte past ASCII (null otherwise)
+    QByteArray closing_;     // "</" and the root's name up to its first byte past ASCII
+    qsizetype scanned_ = 0;  // where the search for the closing tag goes on
     qsizetype rootStart_ = 0;
     qsizetype lastTried_ = -1; // the ">" a parse was last allowed at
 };

@@ -199,13 +199,12 @@ void VenderPinesController::ProcesarRespuesta(const xml::ReplyDocument& r) {
 void VenderPinesController::respuestaPinDis(const xml::ReplyDocument& r) {
     vista_.empresas.clear();
     vista_.empresa = -1;
-    const QString codigo = QStringLiteral("codigo"), nombre = QStringLiteral("nombre");
-    const int n = r.count(codigo);
-    const bool completa = n == r.count(nombre);
+    const QStringList codigos = r.items(QStringLiteral("codigo")), nombres = r.items(QStringLiteral("nombre"));
+    const bool completa = codigos.size() == nombres.size();
     if (completa) {
-        for (int i = 0; i < n; ++i)
+        for (qsizetype i = 0; i < codigos.size(); ++i)
             vista_.empresas.push_back(
-                {textoLista(r.item(nombre, i), 25), textoLista(r.item(codigo, i).trimmed(), 10)}); // a code
+                {textoLista(nombres.at(i), 25), textoLista(codigos.at(i).trimmed(), 10)}); // a code
         std::stable_sort(vista_.empresas.begin(), vista_.empresas.end(),
                          [](const EmpresaPin& a, const EmpresaPin& b) { return a.nombre < b.nombre; });
     }

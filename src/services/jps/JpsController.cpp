@@ -398,10 +398,7 @@ void JpsController::respuestaCambioPremio(const xml::ReplyDocument& doc) {
         mostrar({QStringLiteral("Codigo: ") + receipts::clip(codigo), error, link::LinkMessage::Icon::Exclamation});
         return;
     }
-    QStringList lineas;
-    const int n = doc.count(QStringLiteral("linea"));
-    for (int i = 0; i < n; ++i)
-        lineas.append(receipts::present(doc.item(QStringLiteral("linea"), i)).left(999));
+    const QStringList lineas = lineasCambioPremio(doc);
     const QString recibo = valor(doc, "numerorecibo").trimmed();
     bool guardado = false;
     QString problema;

@@ -3,6 +3,7 @@
 #include "core/ProcessState.h"
 #include "platform/print/EscPos.h"
 #include "platform/Text1252.h"
+#include "platform/xml/ReplyDocument.h"
 #include "receipts/ReceiptFormat.h"
 #include "sales/link/OperacionEnVuelo.h"
 
@@ -12,6 +13,13 @@ using receipts::Channel;
 using receipts::clip;
 using receipts::ReceiptLayout;
 using receipts::Term;
+
+QStringList lineasCambioPremio(const xml::ReplyDocument& respuesta) {
+    QStringList lineas = respuesta.items(QStringLiteral("linea"));
+    for (QString& linea : lineas)
+        linea = receipts::present(linea).left(999);
+    return lineas;
+}
 
 namespace {
 

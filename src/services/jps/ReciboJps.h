@@ -9,12 +9,20 @@
 
 namespace vexa {
 struct ProcessState;
+namespace xml {
+class ReplyDocument;
 }
+} // namespace vexa
 
 // The lottery receipt: the service returns its receipt as numbered text lines with a receipt number; the
 // terminal keeps them as JpsVentas rows (one per line, in the order received) and prints them inside its own
 // frame: a 40-column text receipt on a POS printer (printer kind 0) or a voucher page (services/ui).
 namespace vexa::jps {
+
+// The lines of a confirmed prize claim's reply: the text of each `linea` element in document order, each read
+// from its own element (an empty one is an empty line; a line missing nothing shifts the others), at most 999
+// characters. One pass over the reply, however many lines it holds.
+QStringList lineasCambioPremio(const xml::ReplyDocument& respuesta);
 
 // The lines of one receipt in the order they were added; the rows of other receipts are never included.
 QStringList lineasReciboJps(qint64 numeroRecibo, storage::Error* error = nullptr);
