@@ -32,8 +32,9 @@ bool registrada(const xml::ReplyDocument& r) {
 }
 } // namespace
 
-QString textoSinRespuesta(const pendientes::OperacionPendiente& v) {
+QString textoSinRespuesta(const pendientes::OperacionPendiente& v, const QString& servidor) {
     return QString::fromLatin1(MensajeTimeout) + QLatin1Char('|') + pendientes::detalles(v) +
+           (servidor.isEmpty() ? QString() : QStringLiteral("||El servidor respondio: ") + servidor) +
            QStringLiteral("||La recarga queda pendiente: se consultara de nuevo en el proximo inicio.");
 }
 

@@ -26,8 +26,9 @@ struct EntornoReconsulta {
     int tickIntervalMs = IntervaloTickMs;
 };
 
-// What the clerk is told of a pending top-up that got no answer (the record stays).
-QString textoSinRespuesta(const pendientes::OperacionPendiente& recarga);
+// What the clerk is told of a pending top-up that got no answer about it (the record stays); `servidor` is
+// what the server said instead (that it could not look), if anything.
+QString textoSinRespuesta(const pendientes::OperacionPendiente& recarga, const QString& servidor = {});
 
 class ReconsultaPendientes : public QObject, private VentanaRecarga {
     Q_OBJECT
