@@ -264,6 +264,11 @@ class TestVentaPendiente : public QObject {
         // A confirmed amount its row (DECIMAL(7,2)) cannot hold is a malformed reply, never a wrapped or zero row.
         QTest::newRow("amount past its row") << testing::rigRespuestaKolbi("88887777", 100000, "5816") << true
                                              << int(R::SinRespuesta);
+        // A confirmation without an amount (none, or 0) says no top-up: never a row of nothing.
+        QTest::newRow("no amount") << QByteArray(hecha).replace("<valor>1000</valor>", "") << true
+                                   << int(R::SinRespuesta);
+        QTest::newRow("amount of 0") << testing::rigRespuestaKolbi("88887777", 0, "5816") << true
+                                     << int(R::SinRespuesta);
         QTest::newRow("amount past 64 bits")
             << QByteArray(hecha).replace("<valor>1000</valor>", "<valor>99999999999999999</valor>") << true
             << int(R::SinRespuesta);
