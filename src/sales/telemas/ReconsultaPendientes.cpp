@@ -52,6 +52,8 @@ ReconsultaPendientes::ReconsultaPendientes(ProcessState& glo, EntornoReconsulta 
         // The host the sale went to does not answer: on to the operator's own hosts.
         if (failure == link::ServerLink::Failure::ConnectFailed && enDestino_ && enCurso_) {
             enDestino_ = false;
+            net::logTalk(QStringLiteral("venta pendiente: el servidor de %1 no responde; se consulta al operador")
+                             .arg(actual_.Documento));
             consultarOperador();
             return;
         }
