@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 using namespace vexa;
@@ -61,9 +62,13 @@ class TestVentaPendiente : public QObject {
 
     // Re-queries `record` as the next start does, the operator's pool on `puerto`: its result (none when it
     // never ended), and the refusal's text in *motivo.
+    // `hosts` moves the hosts from where the rig puts them (every one on 127.0.0.1).
     std::optional<ReconsultaPendientes::Resultado> reconsultar(const vexa::pendientes::OperacionPendiente& record,
-                                                               quint16 puerto, QString* motivo = nullptr) {
+                                                               quint16 puerto, QString* motivo = nullptr,
+                                                               const std::function<void()>& hosts = {}) {
         testing::KolbiRig rig(glo_, deployment_, puerto);
+        if (hosts)
+            hosts();
         EntornoReconsulta e;
         e.recibos = &rig.recibos();
         ReconsultaPendientes r(glo_, e);
@@ -259,6 +264,11 @@ class TestVentaPendiente : public QObject {
         // A confirmed amount its row (DECIMAL(7,2)) cannot hold is a malformed reply, never a wrapped or zero row.
         QTest::newRow("amount past its row") << testing::rigRespuestaKolbi("88887777", 100000, "5816") << true
                                              << int(R::SinRespuesta);
+        // A confirmation without an amount (none, or 0) says no top-up: never a row of nothing.
+        QTest::newRow("no amount") << QByteArray(hecha).replace("<valor>1000</valor>", "") << true
+                                   << int(R::SinRespuesta);
+        QTest::newRow("amount of 0") << testing::rigRespuestaKolbi("88887777", 0, "5816") << true
+                                     << int(R::SinRespuesta);
         QTest::newRow("amount past 64 bits")
             << QByteArray(hecha).replace("<valor>1000</valor>", "<valor>99999999999999999</valor>") << true
             << int(R::SinRespuesta);
@@ -311,6 +321,146 @@ class TestVentaPendiente : public QObject {
         // A refusal is reported for the start-up check to end the record with a word to the clerk.
         QCOMPARE(quedan(), esperado == R::Registrada ? 0 : 1);
         QCOMPARE(motivo.isEmpty(), esperado != R::Rechazada);
+    }
+
+    // What settles a record at the next start, whichever of its two forms the answer takes (the top-up's own
+    // reply, or the server's "reconsulta" reply): "00" with an amount its row holds records the sale and ends
+    // the record with its row; a refusal about the top-up (the top-up's own, one naming its documento, or "no
+    // such sale") ends it with the server's word for the clerk; an answer that is malformed (no amount, none
+    // the row can hold), about another sale or operation, or says the server could not look keeps the record
+    // and records nothing.
+    void requerySettlesOnlyOnAnAnswerAboutTheTopUp_data() {
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::addColumn<int>("resultado"); // ReconsultaPendientes::Resultado
+        QTest::addColumn<QString>("motivo");
+        using R = ReconsultaPendientes::Resultado;
+        const QByteArray hecha = testing::rigRespuestaKolbi("88887777", 1000, "5816");
+        const auto como = [](QByteArray r, const char* op) {
+            return r.replace("<operacion>ta_ice_rec</operacion>", QByteArray("<operacion>") + op + "</operacion>");
+        };
+        const auto valor = [](QByteArray r, const QByteArray& v) {
+            return r.replace("<valor>1000</valor>", v.isNull() ? QByteArray() : "<valor>" + v + "</valor>");
+        };
+        const auto documento = [](QByteArray r, const char* d) {
+            return r.replace("<errorcode>", QByteArray("<documento>") + d + "</documento><errorcode>");
+        };
+        const auto codigo = [](QByteArray r, const char* c, const char* des) {
+            return r.replace("<errorcode>00</errorcode>", QByteArray("<errorcode>") + c + "</errorcode>")
+                .replace("<errordes>Recarga exitosa</errordes>", QByteArray("<errordes>") + des + "</errordes>");
+        };
+        for (const char* op : {"ta_ice_rec", "reconsulta"}) {
+            const QByteArray r = como(hecha, op);
+            const auto fila = [op](const char* caso) -> QTestData& {
+                return QTest::newRow(qPrintable(QString("%1, %2").arg(op, caso)));
+            };
+            fila("00 with its amount") << r << int(R::Registrada) << "";
+            fila("00 naming its documento") << documento(r, "1234567-816") << int(R::Registrada) << "";
+            fila("00 without an amount") << valor(r, {}) << int(R::SinRespuesta) << "";
+            fila("00 with an empty amount") << valor(r, "") << int(R::SinRespuesta) << "";
+            fila("00 with no number for the amount") << valor(r, "mil") << int(R::SinRespuesta) << "";
+            fila("00 with an amount of 0") << valor(r, "0") << int(R::SinRespuesta) << "";
+            fila("00 with a negative amount") << valor(r, "-1000") << int(R::SinRespuesta) << "";
+            fila("00 with an amount past its row") << valor(r, "100000") << int(R::SinRespuesta) << "";
+            fila("00 about another sale") << documento(r, "1234567-817") << int(R::SinRespuesta) << "";
+            fila("refusal naming its documento")
+                << documento(codigo(r, "05", "Monto invalido"), "1234567-816") << int(R::Rechazada)
+                << "Monto invalido";
+            fila("refusal about another sale")
+                << documento(codigo(r, "05", "Monto invalido"), "1234567-817") << int(R::SinRespuesta)
+                << "";
+            fila("the server could not look")
+                << codigo(r, "99", "Operacion no disponible") << int(R::SinRespuesta)
+                << "Operacion no disponible";
+            fila("the server could not look, naming its documento")
+                << documento(codigo(r, "99", "Operacion no disponible"), "1234567-816") << int(R::SinRespuesta)
+                << "Operacion no disponible";
+        }
+        // The top-up's own reply refuses it, though it names no documento.
+        QTest::newRow("ta_ice_rec, refusal") << codigo(hecha, "05", "Monto invalido") << int(R::Rechazada)
+                                             << "Monto invalido";
+        // The server's "no such sale" names no documento either; any other refusal of the re-query's own
+        // that does not name it says nothing of this top-up.
+        QTest::newRow("reconsulta, no such sale")
+            << AuthServerDouble::replyXml(
+                   {{"operacion", "reconsulta"}, {"errorcode", "14"}, {"errordes", "Transaccion no encontrada"}})
+            << int(R::Rechazada) << "Transaccion no encontrada";
+        QTest::newRow("reconsulta, another refusal")
+            << AuthServerDouble::replyXml(
+                   {{"operacion", "reconsulta"}, {"errorcode", "05"}, {"errordes", "Solicitud incompleta"}})
+            << int(R::SinRespuesta) << "Solicitud incompleta";
+        // Another top-up operation's reply, and the service down, are about no sale of this record.
+        QTest::newRow("ta_fmovil_rec, 00") << como(hecha, "ta_fmovil_rec") << int(R::SinRespuesta) << "";
+        QTest::newRow("socket_abajo") << AuthServerDouble::replyXml({{"operacion", "socket_abajo"}})
+                                      << int(R::SinRespuesta) << "";
+    }
+    void requerySettlesOnlyOnAnAnswerAboutTheTopUp() {
+        QFETCH(QByteArray, respuesta);
+        QFETCH(int, resultado);
+        QFETCH(QString, motivo);
+        using R = ReconsultaPendientes::Resultado;
+        const R esperado = R(resultado);
+        auto record = recarga(816, "88887777");
+        QVERIFY(vexa::pendientes::guardar(record));
+        server_->setReply("reconsulta", ScriptedReply::whole(respuesta));
+        QString dicho;
+        QCOMPARE(reconsultar(record, port_, &dicho), std::optional<R>(esperado));
+        QCOMPARE(server_->requests().size(), 1);
+        QCOMPARE(dicho, motivo);
+        const auto rows = filas();
+        QCOMPARE(rows.size(), esperado == R::Registrada ? 1 : 0);
+        if (esperado == R::Registrada) {
+            QCOMPARE(rows[0].NumeroTransaccion, 5816);
+            QCOMPARE(rows[0].ValorTarjeta, 100000); // cents
+            QCOMPARE(rows[0].CodigoCompania, QString("ICETA")); // the top-up's own receipt
+            QVERIFY(vexa::pendientes::todas().isEmpty());     // gone with its row
+        } else {
+            // Refused: the start-up check ends it with the word; otherwise it stays, untouched.
+            const auto quedan = vexa::pendientes::todas();
+            QCOMPARE(quedan.size(), 1);
+            QCOMPARE(quedan[0].Documento, QString("1234567-816"));
+        }
+        QVERIFY(!glo_.MENSAJESERVIDOR.contains("Monto: 0 ")); // never a top-up of nothing
+    }
+
+    // The host the top-up went to does not answer (nothing listens there any more): the re-query goes on to
+    // the operator's own hosts, its first and then its alternate, as a sale connects, and settles the record
+    // there. ServidorActual stays where the configuration has it: a check at the start moves no host that the
+    // run's windows start from.
+    void requeryGoesOnThroughTheOperatorsHosts_data() {
+        QTest::addColumn<bool>("grabado");   // the record keeps where the top-up went
+        QTest::addColumn<QString>("kolbi");  // ServidorKolbi
+        QTest::addColumn<QString>("alterno"); // ServidorKolbiAlterno
+        // 127.0.0.1 is the live server; nothing listens on 127.0.0.2.
+        QTest::newRow("first host") << true << "127.0.0.1" << "127.0.0.2";
+        QTest::newRow("its alternate") << true << "127.0.0.2" << "127.0.0.1";
+        QTest::newRow("no host kept, its alternate") << false << "127.0.0.2" << "127.0.0.1";
+    }
+    void requeryGoesOnThroughTheOperatorsHosts() {
+        QFETCH(bool, grabado);
+        QFETCH(QString, kolbi);
+        QFETCH(QString, alterno);
+        auto record = recarga(816, "88887777");
+        if (grabado) {
+            record.Datos[vexa::pendientes::DatoHost] = QStringLiteral("127.0.0.4"); // the server it went to is gone
+            record.Datos[vexa::pendientes::DatoPuerto] = int(port_);
+        }
+        QVERIFY(vexa::pendientes::guardar(record));
+        server_->setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "5816")));
+        const QString configurado = QStringLiteral("127.0.0.3"); // ServidorActual as the configuration has it
+        QCOMPARE(reconsultar(record, port_, nullptr,
+                             [&] {
+                                 glo_.ServidorActual = configurado;
+                                 glo_.ServidorKolbi = kolbi;
+                                 glo_.ServidorKolbiAlterno = alterno;
+                             }),
+                 std::optional(ReconsultaPendientes::Resultado::Registrada));
+        QCOMPARE(server_->requests().size(), 1);
+        QCOMPARE(server_->requests()[0].operation, QString("reconsulta"));
+        QCOMPARE(filas().size(), 1);
+        QVERIFY(vexa::pendientes::todas().isEmpty());
+        QCOMPARE(glo_.ServidorActual, configurado);
+        QCOMPARE(glo_.ServidorKolbi, kolbi);
+        QCOMPARE(glo_.ServidorKolbiAlterno, alterno);
     }
 
     // The record keeps the host and port the top-up went to, and the next start asks there first, though the

@@ -119,6 +119,8 @@ private slots:
         QVERIFY(exchange(Route::ConectarServidorOperador(TopUpKind::Kolbi), reconsulta(id, 4999)));
         QCOMPARE(operacion(link.document()), QString("reconsulta"));
         QCOMPARE(resultado(link.document()), Resultado::Rechazada);
+        QCOMPARE(codigo(link.document(), "errorcode"), QString::fromLatin1(CodigoNoEncontrada));
+        QVERIFY(!sinConsulta(codigo(link.document(), "errorcode")));
         QVERIFY(exchange(Route::ConectarKolbiMain(), consultaRecargaIce("12345678")));
         QCOMPARE(link.document().text("estadorecarga"), QString("APLICADA"));
 
@@ -129,6 +131,14 @@ private slots:
         for (const auto& r : replies)
             got << r.first;
         QCOMPARE(got, expected);
+
+        // What the simulator answers when it cannot serve what it is asked ("Operacion no disponible") is an
+        // answer that says it could not look: about a re-query it keeps the pending record.
+        QVERIFY(exchange(Route::ConectarServidorOperador(TopUpKind::Kolbi),
+                         "<?xml version=\"1.0\"?>\r\n<raiz>\r\n  <operacion>ta_otra_rec</operacion>\r\n</raiz>"));
+        QCOMPARE(operacion(link.document()), QString("ta_otra_rec"));
+        QCOMPARE(resultado(link.document()), Resultado::Rechazada);
+        QVERIFY(sinConsulta(codigo(link.document(), "errorcode")));
 
         // The HTTP form of a top-up.
         QString web;

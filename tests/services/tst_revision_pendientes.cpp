@@ -153,6 +153,21 @@ class TestRevisionPendientes : public QObject {
                                         << QStringList{"La recarga pendiente no se hizo", "88887777",
                                                        "1,000.00", "1234567-816", "Transaccion no existe"}
                                         << false << 0;
+        // The server has no sale of that documento: the top-up was not made.
+        QTest::newRow("top-up the server has no sale of")
+            << recarga << "no encontrada"
+            << "Mensaje" << QStringList{"La recarga pendiente no se hizo", "1234567-816", "Transaccion no encontrada"}
+            << false << 0;
+        // Answers that do not say what became of it: the record stays, nothing is recorded.
+        QTest::newRow("top-up: the server could not look")
+            << recarga << "no disponible"
+            << "Aviso"
+            << QStringList{"Intento de recarga timeout", "1234567-816", "El servidor respondio: Operacion no disponible",
+                           "proximo inicio"}
+            << true << 0;
+        QTest::newRow("top-up confirmed without its amount")
+            << recarga << "sin monto"
+            << "Aviso" << QStringList{"Intento de recarga timeout", "1234567-816", "proximo inicio"} << true << 0;
         QTest::newRow("top-up: connection closed, no reply")
             << recarga << "cierra"
             << "Aviso"
@@ -220,6 +235,19 @@ class TestRevisionPendientes : public QObject {
         else if (peer == "rechaza")
             server_->setReply("reconsulta",
                               ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "0", "14")));
+        else if (peer == "no encontrada")
+            server_->setReply("reconsulta", ScriptedReply::whole(AuthServerDouble::replyXml(
+                                                {{"operacion", "reconsulta"},
+                                                 {"errorcode", "14"},
+                                                 {"errordes", "Transaccion no encontrada"}})));
+        else if (peer == "no disponible")
+            server_->setReply("reconsulta", ScriptedReply::whole(AuthServerDouble::replyXml(
+                                                {{"operacion", "reconsulta"},
+                                                 {"errorcode", "99"},
+                                                 {"errordes", "Operacion no disponible"}})));
+        else if (peer == "sin monto")
+            server_->setReply("reconsulta", ScriptedReply::whole(testing::rigRespuestaKolbi("88887777", 1000, "4711")
+                                                                     .replace("<valor>1000</valor>", "")));
         else if (peer == "cierra")
             server_->setReply("reconsulta", ScriptedReply::closedEarly());
         else if (peer == "calla") {

@@ -39,4 +39,12 @@ Resultado resultado(const xml::ReplyDocument& reply) {
     return resultado(codigo(reply, QStringLiteral("errorcode")));
 }
 
+bool sinConsulta(const QString& codigoError) {
+    const QString c = codigoError.trimmed();
+    for (const char* codigo : CodigosSinConsulta)
+        if (c == QLatin1String(codigo))
+            return true;
+    return false;
+}
+
 } // namespace vexa::link

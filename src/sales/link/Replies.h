@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTime>
 
+#include <array>
+
 // Reading the values of a server reply that every dispatcher shares.
 namespace vexa::link {
 
@@ -40,6 +42,15 @@ enum class Resultado {
 Resultado resultado(const QString& codigoError);
 // The reading of a reply's "errorcode".
 Resultado resultado(const xml::ReplyDocument& reply);
+
+// The codes of a re-query's answer (`reconsulta`) that say something other than the operation's outcome, read
+// from its "errorcode" as codigo() gives it. This is the one list of them.
+// The server looked and holds no operation of that documento ("Transaccion no encontrada"): it was not made.
+inline constexpr const char* CodigoNoEncontrada = "14";
+// The server could not look (the service or the operation asked for is not available, "Operacion no
+// disponible"; it could not keep its own state): the answer says nothing of the operation asked about.
+inline constexpr std::array<const char*, 1> CodigosSinConsulta = {"99"};
+bool sinConsulta(const QString& codigoError);
 
 // What the clerk is told of a reply that carries no result code (the outcome is unknown).
 inline constexpr const char* TextoSinCodigo =

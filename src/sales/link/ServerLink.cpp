@@ -204,8 +204,12 @@ void ServerLink::startAttempt(const QString& host) {
 void ServerLink::onAttemptFailed() {
     if (attempt_ == 1 && route_.failOver) {
         attempt_ = 2;
+        const QString current = state_.ServidorActual;
         route_.failOver(state_); // the switched host stays for the rest of the run
-        startAttempt(route_.retryHost ? route_.retryHost(state_) : QString());
+        const QString retry = route_.retryHost ? route_.retryHost(state_) : QString();
+        if (route_.keepsCurrent)
+            state_.ServidorActual = current;
+        startAttempt(retry);
         return;
     }
     net::logError(QStringLiteral("%1: sin conexion tras el reintento (%2)").arg(operation_, route_.name));

@@ -40,6 +40,9 @@ struct Route {
     // The port of the first attempt when not 0 (a re-query goes first where its sale went); the retry's
     // port comes from service or fixedPort.
     quint16 firstPort = 0;
+    // The fail-over picks the retry host but leaves ServidorActual as it was: a check that asks once at the
+    // start does not move the hosts every window of the run starts from.
+    bool keepsCurrent = false;
 
     // PINES from ServidorActual; on failure ServidorActual := ServidorPines when it was ServidorPinesAlterno,
     // else ServidorPinesRespaldo; retry on ServidorActual. (Top-up window.)

@@ -15,6 +15,12 @@ std::optional<qint64> valorConDecimales(const xml::ReplyDocument& r) {
     return r.checkedScaled(QStringLiteral("valor"), 2, LimiteValorTarjeta);
 }
 
+std::optional<qint64> valorRecarga(const xml::ReplyDocument& r) {
+    // A missing element or a text that is no number reads 0, which no top-up is.
+    const std::optional<qint64> valor = valorConDecimales(r);
+    return valor && *valor > 0 ? valor : std::nullopt;
+}
+
 std::optional<qint64> tasaVenta(const xml::ReplyDocument& r) {
     return r.checkedScaled(QStringLiteral("tasa"), DecimalesTasaVenta, LimiteTasaVenta);
 }

@@ -28,6 +28,10 @@ std::optional<qint64> centimosDeEntero(qint64 entero);
 std::optional<qint64> valorEntero(const xml::ReplyDocument& r);
 // `valor` with two decimals, in cents (the internet PINs).
 std::optional<qint64> valorConDecimales(const xml::ReplyDocument& r);
+// The amount of a confirmed top-up: `valor` with two decimals, in cents, above 0 and within
+// VENT:ValorTarjeta. A reply that lacks it, or carries no number, 0, a negative amount or one its row cannot hold
+// says no amount at all: it is malformed, records nothing and ends no pending record.
+std::optional<qint64> valorRecarga(const xml::ReplyDocument& r);
 // `tasa` with four decimals.
 std::optional<qint64> tasaVenta(const xml::ReplyDocument& r);
 // A dollar amount in cents at a rate of four decimals: the whole colones (rounded half away from zero), in

@@ -32,8 +32,9 @@ bool registrada(const xml::ReplyDocument& r) {
 }
 } // namespace
 
-QString textoSinRespuesta(const pendientes::OperacionPendiente& v) {
+QString textoSinRespuesta(const pendientes::OperacionPendiente& v, const QString& servidor) {
     return QString::fromLatin1(MensajeTimeout) + QLatin1Char('|') + pendientes::detalles(v) +
+           (servidor.isEmpty() ? QString() : QStringLiteral("||El servidor respondio: ") + servidor) +
            QStringLiteral("||La recarga queda pendiente: se consultara de nuevo en el proximo inicio.");
 }
 
@@ -47,7 +48,17 @@ ReconsultaPendientes::ReconsultaPendientes(ProcessState& glo, EntornoReconsulta 
         glo_, options, [this](const xml::ReplyDocument& r) { respuesta(r); }, this);
     link_->setMessageSink(
         [](const link::LinkMessage&) {}); // a failure is told by the caller, with the sale's data
-    connect(link_, &link::ServerLink::failed, this, [this] { sinRespuesta(); });
+    connect(link_, &link::ServerLink::failed, this, [this](link::ServerLink::Failure failure) {
+        // The host the sale went to does not answer: on to the operator's own hosts.
+        if (failure == link::ServerLink::Failure::ConnectFailed && enDestino_ && enCurso_) {
+            enDestino_ = false;
+            net::logTalk(QStringLiteral("venta pendiente: el servidor de %1 no responde; se consulta al operador")
+                             .arg(actual_.Documento));
+            consultarOperador();
+            return;
+        }
+        sinRespuesta();
+    });
 }
 
 ReconsultaPendientes::~ReconsultaPendientes() = default;
@@ -56,53 +67,87 @@ void ReconsultaPendientes::consultar(const pendientes::OperacionPendiente& recar
     actual_ = recarga;
     motivo_.clear();
     enCurso_ = true;
+    enDestino_ = false;
     net::logTalk(
         QStringLiteral("venta pendiente: reconsulta de %1 %2").arg(actual_.Operacion, actual_.Documento));
-    link::Identity id;
-    id.detallista = actual_.Documento.left(actual_.Documento.lastIndexOf(QLatin1Char('-')));
-    link::Route route = link::Route::ConectarServidorOperador(tipoDe(actual_.Cia));
-    route.silent = true;
-    // First where the sale went, though a configuration reply may have moved the hosts since; then the
-    // operator's fail-over as for a sale.
+    // First where the sale went, though a configuration reply may have moved the hosts since; when that host
+    // does not answer, the operator's own hosts as for a sale.
     const QString host = actual_.Datos.value(pendientes::DatoHost).toString().trimmed();
     const int puerto = actual_.Datos.value(pendientes::DatoPuerto).toInt();
-    if (!host.isEmpty() && puerto > 0 && puerto <= 65535) {
-        route.firstHost = [host](const ProcessState&) { return host; };
-        route.firstPort = quint16(puerto);
+    if (host.isEmpty() || puerto <= 0 || puerto > 65535) {
+        consultarOperador();
+        return;
     }
-    // The link answers later: through the dispatcher, or through failed() (then sinRespuesta()).
-    link_->send(route, link::reconsulta(id.clipped(), actual_.Correlativo));
+    link::Route route = link::Route::ConectarServidorOperador(tipoDe(actual_.Cia));
+    route.firstHost = [host](const ProcessState&) { return host; };
+    route.firstPort = quint16(puerto);
+    route.failOver = nullptr; // no retry here: the operator's hosts come next
+    route.silent = true;
+    enDestino_ = true;
+    // The link answers later: through the dispatcher, or through failed().
+    link_->send(route, solicitud());
+}
+
+void ReconsultaPendientes::consultarOperador() {
+    // The operator's first host, then its alternate, as the top-up window connects; a check at the start
+    // leaves ServidorActual where the configuration has it.
+    link::Route route = link::Route::ConectarServidorOperador(tipoDe(actual_.Cia));
+    route.silent = true;
+    route.keepsCurrent = true;
+    link_->send(route, solicitud());
+}
+
+QByteArray ReconsultaPendientes::solicitud() const {
+    link::Identity id;
+    id.detallista = actual_.Documento.left(actual_.Documento.lastIndexOf(QLatin1Char('-')));
+    return link::reconsulta(id.clipped(), actual_.Correlativo);
 }
 
 void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
     if (!enCurso_)
         return;
-    // The server answers a re-query with the top-up's own reply, or, when it has no such sale, with a
-    // "reconsulta" reply that refuses it ("Transaccion no encontrada").
-    QString op = link::operacion(r);
-    const bool recarga = op == QLatin1String("ta_ice_rec") || op == QLatin1String("ta_fmovil_rec") ||
-                         op == QLatin1String("ta_tuyo_rec");
+    enDestino_ = false;
+    // The server answers a re-query with the top-up's own reply, or with a "reconsulta" reply of its own:
+    // a confirmation, "Transaccion no encontrada" (it holds no such sale), or that it could not look. Only an
+    // answer that says what became of this top-up ends its record; any other keeps it and records nothing.
+    const QString propia = link::operationOf(tipoDe(actual_.Cia));
+    const QString op = link::operacion(r);
+    const bool recarga = op == propia;
     if (!recarga && op != QLatin1String("reconsulta")) {
-        sinRespuesta(); // not an answer about this sale (the service is down, another operation)
+        sinRespuesta(); // another operation's reply (another top-up's, the service is down, ...)
         return;
     }
-    switch (link::resultado(r)) {
+    const QString documento = link::codigo(r, QStringLiteral("documento"));
+    if (!documento.isEmpty() && documento != actual_.Documento) {
+        sinRespuesta(); // about another sale
+        return;
+    }
+    const QString codigo = link::codigo(r, QStringLiteral("errorcode"));
+    switch (link::resultado(codigo)) {
     case link::Resultado::Confirmada:
         break;
     case link::Resultado::Rechazada:
         motivo_ = link::storedText(r, QStringLiteral("errordes")).trimmed();
+        // The server could not look: whether the top-up was made is still unknown. The top-up's own reply
+        // refuses it; a reply of the re-query refuses it only when it names it or says the server holds no
+        // such sale.
+        if (link::sinConsulta(codigo) ||
+            (!recarga && documento.isEmpty() && codigo != QLatin1String(link::CodigoNoEncontrada))) {
+            sinRespuesta();
+            return;
+        }
         terminar(Resultado::Rechazada);
         return;
     case link::Resultado::Desconocida:
         sinRespuesta(); // no code: the reply does not say whether the top-up was made
         return;
     }
-    if (recarga && !pines::valorConDecimales(r)) {
-        sinRespuesta(); // an amount its row cannot hold: a malformed reply settles nothing
+    // A confirmation without an amount its row can hold is malformed: it settles nothing.
+    const std::optional<qint64> valor = pines::valorRecarga(r);
+    if (!valor) {
+        sinRespuesta();
         return;
     }
-    if (!recarga)
-        op = actual_.Operacion; // the sale's own receipt
     if (registrada(r)) {
         // Recorded before the terminal could drop the record: never a second row.
         net::logTalk(QStringLiteral("venta pendiente: %1 ya estaba registrada").arg(actual_.Documento));
@@ -123,11 +168,11 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
     d.Pendiente = actual_.Id; // deleted in the transaction of the sale's row
     glo_.MENSAJESERVIDOR.prepend(
         QStringLiteral("Tiempo Aire ") + link::storedText(r, QStringLiteral("telefono")).trimmed() +
-        QStringLiteral(" Monto: ") + link::plainAmount(r.scaled(QStringLiteral("valor"), 2)) +
-        QStringLiteral(" Expira: ") + QString::number(r.integer(QStringLiteral("dias_exp"))) +
-        QStringLiteral(" dias\r\n"));
-    // The row and the print question, as the window has them (the question may be a modal dialog).
-    entorno_.recibos->ImprimirReciboRecarga(op, r, d, *this);
+        QStringLiteral(" Monto: ") + link::plainAmount(*valor) + QStringLiteral(" Expira: ") +
+        QString::number(r.integer(QStringLiteral("dias_exp"))) + QStringLiteral(" dias\r\n"));
+    // The row and the print question, as the window has them (the question may be a modal dialog), with the
+    // sale's own receipt whichever of the two replies confirmed it.
+    entorno_.recibos->ImprimirReciboRecarga(propia, r, d, *this);
     if (!alive)
         return;
     // The row and the end of the record were one transaction: either both happened or neither.
@@ -137,6 +182,7 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
 void ReconsultaPendientes::sinRespuesta() {
     if (!enCurso_)
         return;
+    enDestino_ = false;
     link_->close();
     terminar(Resultado::SinRespuesta);
 }

@@ -9,11 +9,14 @@
 #include <QObject>
 
 // A top-up whose pending record outlived its window (a crash, a power cut, a time-out) is asked about with
-// `reconsulta`: its own documento, first at the host and port its sale went to (kept in the record), then
-// its operator's fail-over, as the top-up window re-queries. A
-// reply that confirms the sale adds its row and offers its receipt exactly as the top-up window would (and
-// the record goes); a reply that refuses it, or no answer, is reported to the caller, who tells the clerk.
-// The reply's code is read as the top-up window reads it (link::resultado): a reply without one is no answer.
+// `reconsulta`: its own documento, first at the host and port its sale went to (kept in the record), then,
+// when that host does not answer, at its operator's own hosts (the first, then its alternate) as the top-up
+// window connects, without moving ServidorActual. Only an answer that says what became of the top-up ends
+// the record: a confirmation with an amount its row can hold adds its row and offers its receipt exactly as
+// the top-up window would (and the record goes with the row); a refusal about it (the top-up's own reply, one
+// naming its documento, or "no such sale") is reported to the caller, who tells the clerk and ends it. An
+// answer without a code, about another operation or sale, with a malformed amount, or saying the server could
+// not look (link::sinConsulta), and no answer at all, keep the record and record nothing.
 namespace vexa::telemas {
 
 struct EntornoReconsulta {
@@ -23,8 +26,9 @@ struct EntornoReconsulta {
     int tickIntervalMs = IntervaloTickMs;
 };
 
-// What the clerk is told of a pending top-up that got no answer (the record stays).
-QString textoSinRespuesta(const pendientes::OperacionPendiente& recarga);
+// What the clerk is told of a pending top-up that got no answer about it (the record stays); `servidor` is
+// what the server said instead (that it could not look), if anything.
+QString textoSinRespuesta(const pendientes::OperacionPendiente& recarga, const QString& servidor = {});
 
 class ReconsultaPendientes : public QObject, private VentanaRecarga {
     Q_OBJECT
@@ -33,7 +37,7 @@ class ReconsultaPendientes : public QObject, private VentanaRecarga {
         Registrada,   // the server confirmed it: its row is there (added now or before), the record is gone
         NoRegistrada, // the server confirmed it, but its row could not be added (the clerk saw why)
         Rechazada,    // the server says the top-up was not made (motivo() says why)
-        SinRespuesta, // no connection, no reply, a reply that is not about this top-up or carries no code
+        SinRespuesta, // no connection, no reply, or a reply that does not say what became of this top-up
     };
     Q_ENUM(Resultado)
 
@@ -46,13 +50,16 @@ class ReconsultaPendientes : public QObject, private VentanaRecarga {
     bool enCurso() const { return enCurso_; }
     // The record being asked about (its clerk is the one the receipt names).
     const pendientes::OperacionPendiente& actual() const { return actual_; }
-    const QString& motivo() const { return motivo_; } // the server's text of a refusal
+    // The server's text of a refusal, or of an answer that it could not look.
+    const QString& motivo() const { return motivo_; }
     link::ServerLink& servidor() { return *link_; }
 
   signals:
     void terminada(vexa::telemas::ReconsultaPendientes::Resultado resultado);
 
   private:
+    void consultarOperador();
+    QByteArray solicitud() const;
     void respuesta(const xml::ReplyDocument& r);
     void sinRespuesta();
     void terminar(Resultado r);
@@ -68,6 +75,7 @@ class ReconsultaPendientes : public QObject, private VentanaRecarga {
     pendientes::OperacionPendiente actual_;
     QString motivo_;
     bool enCurso_ = false;
+    bool enDestino_ = false; // asking the host the sale went to; the operator's hosts come next
 };
 
 } // namespace vexa::telemas

@@ -455,9 +455,10 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     terminarEspera();
     web_->abort();
     emit cambio();
-    // No code, or a confirmed amount its row cannot hold (a malformed reply): whether the top-up was made is
-    // unknown, nothing is recorded, its record stays for the next start and the window ends as after a time-out.
-    const bool fueraDeRango = resultado == link::Resultado::Confirmada && !pines::valorConDecimales(r);
+    // No code, or a confirmation without an amount its row can hold (a malformed reply): whether the top-up was
+    // made is unknown, nothing is recorded, its record stays for the next start and the window ends as after a
+    // time-out. The re-query at the next start reads the amount the same way.
+    const bool fueraDeRango = resultado == link::Resultado::Confirmada && !pines::valorRecarga(r);
     if (resultado == link::Resultado::Desconocida || fueraDeRango) {
         QPointer<TeleMasController> alive(this);
         if (fueraDeRango)

@@ -213,7 +213,8 @@ void RevisionPendientes::alReconsultar(telemas::ReconsultaPendientes::Resultado 
         return;
     case R::SinRespuesta:
         avisar(
-            {QStringLiteral("Aviso"), telemas::textoSinRespuesta(actual_), clerk::Icon::Exclamation, true});
+            {QStringLiteral("Aviso"), telemas::textoSinRespuesta(actual_, reconsulta_->motivo()),
+             clerk::Icon::Exclamation, true});
         return;
     }
 }
