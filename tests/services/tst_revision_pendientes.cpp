@@ -9,6 +9,7 @@
 #include "services/sanaa/ArchivoReconciliacion.h"
 #include "services/sanaa/AuditoriaSanaa.h"
 #include "services/sanaa/PagoSanaa.h"
+#include "services/sanaa/ReversionSanaa.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -175,8 +176,8 @@ class TestRevisionPendientes : public QObject {
         QTest::newRow("SANAA payment of a notice the host does not know")
             << pago << "desconocido" << "Pago SANAA sin confirmar"
             << QStringList{"El SANAA no dio el estado del aviso 1234567890 (AVISO O CUENTA NO EXISTE)",
-                           "No se sabe si el pago se proceso", "Monto: 241.15"}
-            << false << 0;
+                           "No se sabe si el pago se proceso", "Monto: 241.15", "proximo inicio"}
+            << true << 0;
         QTest::newRow("SANAA payment, host not configured")
             << pago << "sin host"
             << "Pago SANAA sin confirmar"
@@ -304,7 +305,12 @@ class TestRevisionPendientes : public QObject {
         QCOMPARE(r.estado(), RevisionPendientes::Estado::Avisando);
         QCOMPARE(sanaa_->conexiones, 0);
         r.continuar();
-        // The payment the host shows paid is recorded without a word; then the top-up.
+        // The payment the host shows paid is recorded and told; then the top-up.
+        QVERIFY(esperar(r));
+        QCOMPARE(r.numero(), 2);
+        QCOMPARE(r.aviso().titulo, QString("Pago SANAA registrado"));
+        QCOMPARE(server_->requests().size(), 0);
+        r.continuar();
         QTRY_COMPARE(terminado.size(), 1);
         QCOMPARE(sanaa_->solicitudes.size(), 1);
         QCOMPARE(storage::TypedTable<storage::SanaaAuditoria>().all().size(), 1);
@@ -317,8 +323,8 @@ class TestRevisionPendientes : public QObject {
     // A SANAA record is settled from the audit table first, then from the host's consult: a payment the host
     // shows paid is recorded (the consult's fields, the record's clerk and day) and its receipt printed, and
     // it is in that day's closing and reconciliation file; a reversal the host made is marked with the
-    // record's supervisor and time; one already in the table ends without a consult. None of them says a
-    // word to the clerk, and every record ends.
+    // record's supervisor and time; one already in the table ends without a consult. Only a payment recorded
+    // here is told to the clerk (its notice, amount and day); every record ends.
     void sanaaRecordsEndInTheAuditTable_data() {
         QTest::addColumn<QString>("clase");
         QTest::addColumn<QString>("previa"); // the notice's audit row: "", "antes", "despues", "antes reversada"
@@ -407,6 +413,17 @@ class TestRevisionPendientes : public QObject {
         QSignalSpy terminado(&r, &RevisionPendientes::terminado);
         r.iniciar();
         QVERIFY(esperar(r));
+        if (recibos) {
+            QCOMPARE(r.estado(), RevisionPendientes::Estado::Avisando);
+            QCOMPARE(r.aviso().titulo, QString("Pago SANAA registrado"));
+            for (const QString& parte : QStringList{"Aviso: 1234567890", "Monto: 241.15", "Registrado en el dia: 05/03/2024"})
+                QVERIFY2(r.aviso().texto.contains(parte), qPrintable(r.aviso().texto));
+            QVERIFY(!r.aviso().seQueda);
+            QVERIFY(!r.puedeDarPorRevisada());
+            QVERIFY(pendientes::todas().isEmpty()); // ended with its audit row already
+            r.continuar();
+            QTRY_COMPARE(terminado.size(), 1);
+        }
         QCOMPARE(r.estado(), RevisionPendientes::Estado::Terminada); // no notice
         QCOMPARE(terminado.size(), 1);
         QVERIFY(pendientes::todas().isEmpty());
@@ -486,7 +503,9 @@ class TestRevisionPendientes : public QObject {
         RevisionPendientes r(glo_, entorno(rig));
         r.iniciar();
         QVERIFY(esperar(r));
-        QCOMPARE(r.estado(), RevisionPendientes::Estado::Terminada);
+        QCOMPARE(r.aviso().titulo, QString("Pago SANAA registrado"));
+        r.continuar();
+        QTRY_COMPARE(r.estado(), RevisionPendientes::Estado::Terminada);
         QCOMPARE(sanaa_->solicitudes.size(), 3);
         QCOMPARE(sanaa_->solicitudes[2], QByteArray("001234567890     CJ01202403051405" "0008" "3"));
         QCOMPARE(storage::TypedTable<storage::SanaaAuditoria>().all().size(), 1);
@@ -546,6 +565,20 @@ class TestRevisionPendientes : public QObject {
                                                     .arg(recarga.Id)));
         QVERIFY(r.darPorRevisada("jefe", "Luis Jefe"));
         QCOMPARE(pendientes::todas().size(), 1); // the PIN's record is next
+        // Kept in the terminal's audit table: who, when, which record and its text.
+        const auto revisadas = pendientes::revisadas();
+        QCOMPARE(revisadas.size(), 1);
+        QCOMPARE(revisadas[0].TIPO, QString("PENDIENTE REVISADA"));
+        QCOMPARE(revisadas[0].NUMEROVENDEDOR, QString("jefe"));
+        QCOMPARE(revisadas[0].FECHA, storage::clock::dayNumber(QDate(2024, 3, 5)));
+        QCOMPARE(revisadas[0].HORA, storage::clock::timeNumber(QTime(14, 5)));
+        QCOMPARE(revisadas[0].CORRELATIVO, qint64(816));
+        for (const QString& parte : {QString("Operacion pendiente %1 dada por revisada por jefe (Luis Jefe) el "
+                                             "05/03/2024 14:05:00: Recarga Kolbi; ")
+                                         .arg(recarga.Id),
+                                     QString("Telefono: 88887777"), QString("Monto: 1,000.00"),
+                                     QString("Documento: 1234567-816")})
+            QVERIFY2(revisadas[0].EVENTO.contains(parte), qPrintable(revisadas[0].EVENTO));
         QVERIFY(esperar(r));
         QCOMPARE(r.actual().Clase, pendientes::clase::PinIce);
         QVERIFY(!r.aviso().seQueda);
@@ -554,6 +587,301 @@ class TestRevisionPendientes : public QObject {
         r.continuar();
         QTRY_COMPARE(terminado.size(), 1);
         QVERIFY(pendientes::todas().isEmpty());
+    }
+
+    // What the host answers to the start's consult of a SANAA record: only a reply about the record's
+    // notice with a readable paid flag settles it ("1" paid, "0" not paid); every other reply, like no reply,
+    // records nothing, keeps the record and tells the clerk the host did not say.
+    void consultRepliesAtTheStart_data() {
+        QTest::addColumn<QString>("clase");
+        QTest::addColumn<QString>("respuesta");
+        QTest::addColumn<QString>("desenlace"); // "registrado", "terminado" (told, ended) or "queda"
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("dice");
+
+        const QString pago = pendientes::clase::PagoSanaa;
+        const QString reverso = pendientes::clase::ReversoSanaa;
+        const QString sinConfirmar = "Pago SANAA sin confirmar";
+        QTest::newRow("payment, notice paid 1") << pago << "pagado 1" << "registrado" << "Pago SANAA registrado"
+                                                << "Registrado en el dia: 05/03/2024";
+        QTest::newRow("payment, notice unpaid 0") << pago << "no pagado" << "terminado"
+                                                  << "Pago SANAA no procesado" << "el pago no se hizo";
+        QTest::newRow("payment, blank flag") << pago << "marca  " << "queda" << sinConfirmar
+                                             << "(la marca de pagado viene en blanco)";
+        QTest::newRow("payment, other flag") << pago << "marca S" << "queda" << sinConfirmar
+                                             << "(la marca de pagado es \"S\", no 0 ni 1)";
+        QTest::newRow("payment, flag 2") << pago << "marca 2" << "queda" << sinConfirmar
+                                         << "(la marca de pagado es \"2\", no 0 ni 1)";
+        QTest::newRow("payment, other notice") << pago << "otro aviso" << "queda" << sinConfirmar
+                                               << "(respondio por el aviso 1234567891: AVISO YA PAGADO)";
+        QTest::newRow("payment, garbled notice") << pago << "aviso ilegible" << "queda" << sinConfirmar
+                                                 << "el campo Aviso no trae un numero";
+        QTest::newRow("payment, refused consult") << pago << "desconocido" << "queda" << sinConfirmar
+                                                  << "(AVISO O CUENTA NO EXISTE)";
+        QTest::newRow("payment, frame that does not parse") << pago << "total ilegible" << "queda" << sinConfirmar
+                                                            << "el campo Total Pagar no trae un numero";
+        QTest::newRow("payment, reply cut short") << pago << "corta" << "queda" << sinConfirmar
+                                                  << "cerro la conexion";
+        QTest::newRow("payment, silence") << pago << "calla" << "queda" << sinConfirmar
+                                          << "El SANAA no respondio a tiempo";
+        const QString reversoSin = "Reversion SANAA sin confirmar";
+        QTest::newRow("reversal, notice unpaid 0") << reverso << "no pagado" << "registrado" << ""
+                                                   << "";
+        QTest::newRow("reversal, notice paid 1") << reverso << "pagado 1" << "terminado"
+                                                 << "Reversion SANAA no procesada" << "la reversion no se hizo";
+        QTest::newRow("reversal, blank flag") << reverso << "marca  " << "queda" << reversoSin
+                                              << "(la marca de pagado viene en blanco)";
+        QTest::newRow("reversal, other notice") << reverso << "otro aviso" << "queda" << reversoSin
+                                                << "respondio por el aviso 1234567891";
+        QTest::newRow("reversal, refused consult") << reverso << "desconocido" << "queda" << reversoSin
+                                                   << "(AVISO O CUENTA NO EXISTE)";
+        QTest::newRow("reversal, frame that does not parse") << reverso << "total ilegible" << "queda"
+                                                             << reversoSin << "Total Pagar";
+        QTest::newRow("reversal, silence") << reverso << "calla" << "queda" << reversoSin << "no respondio";
+    }
+
+    void consultRepliesAtTheStart() {
+        QFETCH(QString, clase);
+        QFETCH(QString, respuesta);
+        QFETCH(QString, desenlace);
+        QFETCH(QString, titulo);
+        QFETCH(QString, dice);
+
+        const bool pago = clase == pendientes::clase::PagoSanaa;
+        const qint64 dia = storage::clock::dayNumber(kAhora.date());
+        qint64 reversada = 0;
+        if (!pago) { // the payment the reversal reverses
+            GrupoSanaa pagado;
+            pagado.Aviso = kAviso;
+            pagado.BCID = "BC000000000000000101";
+            pagado.Confirmacion = "7000000001";
+            pagado.TotalPagar = 24115;
+            storage::SanaaAuditoria f = sanaa::filaDePago(pagado, dia, "cajero2", "Eva Rojas");
+            QString error;
+            QVERIFY2(sanaa::agregarAuditoria(f, &error), qPrintable(error));
+            reversada = f.rowId;
+        }
+        OperacionPendiente op = pagoSanaa(clase);
+        op.Hora = QDateTime(kAhora.date(), QTime(10, 30));
+        if (pago)
+            op.Datos = {{"BCID", "BC000000000000000101"}, {"FilaAuditoria", sanaa::ultimaFilaAuditoria()}};
+        else
+            op.Datos = {{"Confirmacion", "7000000001"},
+                        {"FilaAuditoria", sanaa::ultimaFilaAuditoria()},
+                        {"FilaReversada", reversada}};
+        QVERIFY(pendientes::guardar(op));
+
+        SanaaDouble::Factura f = factura(respuesta != "no pagado");
+        f.confirmacion = "7000000042";
+        if (respuesta.startsWith("marca "))
+            f.marcaPagado = respuesta.mid(6).toLatin1();
+        if (respuesta != "desconocido")
+            sanaa_->agregar(f);
+        if (respuesta == "otro aviso")
+            sanaa_->parchesConsulta << qMakePair(1, QByteArray("1234567891"));
+        else if (respuesta == "aviso ilegible")
+            sanaa_->parchesConsulta << qMakePair(1, QByteArray("12345678O0"));
+        else if (respuesta == "total ilegible")
+            sanaa_->parchesConsulta << qMakePair(81, QByteArray("0000000024I15"));
+        else if (respuesta == "corta") {
+            sanaa_->modo = SanaaDouble::Modo::CortaYCierra;
+            sanaa_->trozo = 200;
+        } else if (respuesta == "calla")
+            sanaa_->modo = SanaaDouble::Modo::Muda;
+
+        testing::KolbiRig rig(glo_, deployment_, port_);
+        pendientes::EntornoRevision e = entorno(rig);
+        int impresos = 0;
+        e.imprimirReciboSanaa = [&] { ++impresos; };
+        RevisionPendientes r(glo_, e);
+        QSignalSpy terminado(&r, &RevisionPendientes::terminado);
+        r.iniciar();
+        QVERIFY(esperar(r));
+        QCOMPARE(sanaa_->solicitudes.size(), 1);
+        if (titulo.isEmpty()) {
+            QCOMPARE(r.estado(), RevisionPendientes::Estado::Terminada);
+        } else {
+            QCOMPARE(r.estado(), RevisionPendientes::Estado::Avisando);
+            QCOMPARE(r.aviso().titulo, titulo);
+            QVERIFY2(r.aviso().texto.contains(dice), qPrintable(r.aviso().texto));
+            QVERIFY2(r.aviso().texto.contains("Aviso: 1234567890"), qPrintable(r.aviso().texto));
+            QCOMPARE(r.aviso().seQueda, desenlace == "queda");
+            QCOMPARE(r.puedeDarPorRevisada(), desenlace == "queda");
+            if (desenlace == "queda")
+                QVERIFY2(r.aviso().texto.contains("se consultara de nuevo en el proximo inicio"),
+                         qPrintable(r.aviso().texto));
+            r.continuar();
+        }
+        QTRY_COMPARE(terminado.size(), 1);
+
+        const auto auditoria = storage::TypedTable<storage::SanaaAuditoria>().all();
+        const auto quedan = pendientes::todas();
+        QCOMPARE(quedan.size(), desenlace == "queda" ? 1 : 0);
+        if (desenlace == "queda") {
+            QCOMPARE(quedan[0].Id, op.Id); // the same record, untouched
+            QCOMPARE(quedan[0].Aviso, op.Aviso);
+            QCOMPARE(quedan[0].Monto, op.Monto);
+        }
+        const bool registrado = desenlace == "registrado";
+        QCOMPARE(impresos, registrado && pago ? 1 : 0);
+        if (pago) {
+            QCOMPARE(auditoria.size(), registrado ? 1 : 0);
+            if (registrado) {
+                QCOMPARE(auditoria[0].CONFIRMACION.trimmed(), QString("7000000042"));
+                QCOMPARE(auditoria[0].Fecha, dia);
+            }
+        } else {
+            QCOMPARE(auditoria.size(), 1);
+            QCOMPARE(auditoria[0].Reversado, qint64(registrado ? 1 : 0));
+            QCOMPARE(auditoria[0].CODIGOSUPERVISOR, registrado ? QString("cajero1") : QString());
+        }
+    }
+
+    // A reversal left in doubt (the host reversed the payment, the terminal died before its reply), then a
+    // new payment of the notice: the next start marks the payment the reversal reversed, not the new one, and
+    // the day's closing counts one payment, the new one.
+    void aReversalInDoubtThenANewPaymentMarksTheReversedRow() {
+        sanaa_->agregar(factura(false));
+        clerk::RecordingMessages mensajes;
+        clerk::ScriptedQuestion si(true);
+        sanaa::EntornoPagoSanaa e;
+        e.mensajes = &mensajes;
+        e.pregunta = &si;
+        e.loginCajero = [] { return QStringLiteral("cajero1"); };
+        e.nombreCajero = [] { return QStringLiteral("Ana Mora"); };
+        e.reloj = [] { return kAhora; };
+        e.openTimeoutMs = 3000;
+        auto pagar = [&] {
+            sanaa::PagoSanaaController pago(glo_, e);
+            QVERIFY(pago.abrir());
+            pago.setValorConsulta(QString::number(kAviso));
+            pago.BTNCONSULTAR();
+            QTRY_COMPARE(pago.textoBoton(), QString("Pagar"));
+            QSignalSpy cerrar(&pago, &sanaa::PagoSanaaController::cerrar);
+            pago.BTNCONSULTAR();
+            QTRY_COMPARE(cerrar.size(), 1);
+        };
+        pagar();
+        QCOMPARE(storage::TypedTable<storage::SanaaAuditoria>().all().size(), 1);
+        const QString primera = sanaa_->libro[0].confirmacion;
+
+        sanaa::EntornoReversionSanaa er;
+        er.mensajes = &mensajes;
+        er.loginSupervisor = [] { return QStringLiteral("jefe"); };
+        er.reloj = [] { return QDateTime(kAhora.date(), QTime(14, 20)); };
+        er.openTimeoutMs = 3000;
+        auto reversion = std::make_unique<sanaa::ReversionSanaaController>(glo_, er);
+        QVERIFY(reversion->abrir());
+        connect(sanaa_.get(), &SanaaDouble::solicitudRecibida, reversion.get(), [&](const QByteArray& q) {
+            if (q.startsWith("21"))
+                reversion->cerrando(); // the host reverses it; the terminal is gone before its reply
+        });
+        reversion->setNumeroDeAviso(QString::number(kAviso));
+        reversion->reversar();
+        QTRY_VERIFY(!sanaa_->libro[0].pagado);
+        reversion.reset();
+        QCOMPARE(pendientes::todas().size(), 1);
+
+        pagar(); // the clerk collects the bill again
+        const auto antes = storage::TypedTable<storage::SanaaAuditoria>().all();
+        QCOMPARE(antes.size(), 2);
+        QVERIFY(antes[1].CONFIRMACION.trimmed() != primera);
+        QCOMPARE(pendientes::todas().size(), 1); // the reversal's
+        const QDateTime horaReversion = pendientes::todas()[0].Hora;
+        const int consultas = sanaa_->solicitudes.size();
+
+        testing::KolbiRig rig(glo_, deployment_, port_);
+        RevisionPendientes r(glo_, entorno(rig));
+        QSignalSpy terminado(&r, &RevisionPendientes::terminado);
+        r.iniciar();
+        QVERIFY(esperar(r));
+        QCOMPARE(r.estado(), RevisionPendientes::Estado::Terminada);
+        QVERIFY(pendientes::todas().isEmpty());
+        QCOMPARE(sanaa_->solicitudes.size(), consultas); // the audit table told it
+
+        const auto filas = storage::TypedTable<storage::SanaaAuditoria>().all();
+        QCOMPARE(filas.size(), 2);
+        QCOMPARE(filas[0].CONFIRMACION.trimmed(), primera);
+        QCOMPARE(filas[0].Reversado, qint64(1));
+        QCOMPARE(filas[0].CODIGOSUPERVISOR, QString("jefe"));
+        QCOMPARE(filas[0].HORAREVERSION, storage::clock::timeNumber(horaReversion.toLocalTime().time()));
+        QCOMPARE(filas[1].Reversado, qint64(0));
+
+        const qint64 dia = storage::clock::dayNumber(kAhora.date());
+        const sanaa::TotalesCierre totales =
+            sanaa::CalcularTotalesCierre(sanaa::pagosDelDia(dia, sanaa::OrdenCierre::Aviso));
+        QCOMPARE(totales.recuento, 1);
+        QCOMPARE(totales.total, 24115);
+        QString ruta, error;
+        QVERIFY2(sanaa::CrearArchivoReconciliacion(fakes::configRecord1OrEmpty(), kAhora.date(), t_->path(),
+                                                   &ruta, &error),
+                 qPrintable(error));
+        QFile leido(ruta);
+        QVERIFY(leido.open(QIODevice::ReadOnly));
+        QCOMPARE(leido.readAll(), QByteArray("3" "1234567890" "BC000000000000000101") +
+                                      filas[1].CONFIRMACION.toLatin1() + QByteArray("20240305" "0000024115" "\r\n"));
+    }
+
+    // A payment the start records goes under its own day, unless that day's closing was made already (its
+    // file written, maybe sent): then under today's, so the next closing carries it. The clerk reads which.
+    void aPaymentRecordedAtTheStartReachesAClosing_data() {
+        QTest::addColumn<QDate>("suDia");       // the record's day
+        QTest::addColumn<bool>("cerrado");      // that day's closing made before the start
+        QTest::addColumn<QDate>("registrado");  // the day it is recorded under
+        QTest::addColumn<QStringList>("dice");
+
+        const QDate ayer(2024, 3, 4), hoy(2024, 3, 5);
+        QTest::newRow("yesterday, not closed")
+            << ayer << false << ayer << QStringList{"Registrado en el dia: 04/03/2024"};
+        QTest::newRow("yesterday, closed already")
+            << ayer << true << hoy
+            << QStringList{"Registrado en el dia: 05/03/2024",
+                           "El cierre del 04/03/2024 ya se hizo: este pago va en el cierre del 05/03/2024"};
+        QTest::newRow("today, closed already")
+            << hoy << true << hoy
+            << QStringList{"Registrado en el dia: 05/03/2024",
+                           "El cierre del 05/03/2024 ya se hizo: hagalo de nuevo"};
+    }
+
+    void aPaymentRecordedAtTheStartReachesAClosing() {
+        QFETCH(QDate, suDia);
+        QFETCH(bool, cerrado);
+        QFETCH(QDate, registrado);
+        QFETCH(QStringList, dice);
+
+        const storage::Configuracion config = fakes::configRecord1OrEmpty();
+        QString ruta, error;
+        if (cerrado) { // the closing of that day, as the closing window writes it
+            QVERIFY2(sanaa::CrearArchivoReconciliacion(config, suDia, t_->path(), &ruta, &error), qPrintable(error));
+        }
+        OperacionPendiente op = pagoSanaa(pendientes::clase::PagoSanaa);
+        op.Hora = QDateTime(suDia, QTime(18, 30));
+        op.Datos = {{"BCID", "BC000000000000000101"}, {"FilaAuditoria", sanaa::ultimaFilaAuditoria()}};
+        QVERIFY(pendientes::guardar(op));
+        SanaaDouble::Factura f = factura(true);
+        f.confirmacion = "7000000042";
+        sanaa_->agregar(f);
+
+        testing::KolbiRig rig(glo_, deployment_, port_);
+        RevisionPendientes r(glo_, entorno(rig));
+        r.iniciar();
+        QVERIFY(esperar(r));
+        QCOMPARE(r.estado(), RevisionPendientes::Estado::Avisando);
+        QCOMPARE(r.aviso().titulo, QString("Pago SANAA registrado"));
+        for (const QString& parte : dice + QStringList{"Aviso: 1234567890", "Monto: 241.15"})
+            QVERIFY2(r.aviso().texto.contains(parte), qPrintable(r.aviso().texto));
+        r.continuar();
+        QTRY_COMPARE(r.estado(), RevisionPendientes::Estado::Terminada);
+
+        const auto filas = storage::TypedTable<storage::SanaaAuditoria>().all();
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(filas[0].Fecha, storage::clock::dayNumber(registrado));
+        // The closing of the day it went under lists it and files it with that day's date.
+        QVERIFY2(sanaa::CrearArchivoReconciliacion(config, registrado, t_->path(), &ruta, &error), qPrintable(error));
+        QFile leido(ruta);
+        QVERIFY(leido.open(QIODevice::ReadOnly));
+        QCOMPARE(leido.readAll(), QByteArray("3" "1234567890" "BC000000000000000101" "7000000042") +
+                                      registrado.toString("yyyyMMdd").toLatin1() + QByteArray("0000024115" "\r\n"));
     }
 
     void nothingPendingEndsFromTheEventLoop() {
