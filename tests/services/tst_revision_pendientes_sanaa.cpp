@@ -374,6 +374,78 @@ class TestRevisionPendientesSanaa : public testing::RevisionRig {
         }
     }
 
+    // A reversal and a later payment of the same notice, both left in doubt: the host's "paid" fits the
+    // reversal failing (and the payment never made) as well as both made, so it settles neither and both
+    // stay; "not paid" says the reversal went through and the payment did not.
+    void aReversalAndAPaymentOfOneNoticeBothInDoubt_data() {
+        QTest::addColumn<bool>("hostPagado");
+        QTest::newRow("host shows it paid") << true;
+        QTest::newRow("host shows it unpaid") << false;
+    }
+
+    void aReversalAndAPaymentOfOneNoticeBothInDoubt() {
+        QFETCH(bool, hostPagado);
+        const qint64 dia = storage::clock::dayNumber(kAhora.date());
+        GrupoSanaa pagado;
+        pagado.Aviso = kAviso;
+        pagado.BCID = "BC000000000000000101";
+        pagado.Confirmacion = "7000000001";
+        pagado.TotalPagar = 24115;
+        storage::SanaaAuditoria primera = sanaa::filaDePago(pagado, dia, "cajero2", "Eva Rojas");
+        QString error;
+        QVERIFY2(sanaa::agregarAuditoria(primera, &error), qPrintable(error));
+        OperacionPendiente reverso = pagoSanaa(pendientes::clase::ReversoSanaa);
+        reverso.Hora = QDateTime(kAhora.date(), QTime(10, 30));
+        reverso.Vendedor = "jefe";
+        reverso.Datos = {{"Confirmacion", "7000000001"},
+                         {"FilaAuditoria", sanaa::ultimaFilaAuditoria()},
+                         {"FilaReversada", primera.rowId}};
+        QVERIFY(pendientes::guardar(reverso));
+        OperacionPendiente pago = pagoSanaa(pendientes::clase::PagoSanaa);
+        pago.Hora = QDateTime(kAhora.date(), QTime(10, 40));
+        pago.Datos = {{"BCID", "BC000000000000000101"}, {"FilaAuditoria", sanaa::ultimaFilaAuditoria()}};
+        QVERIFY(pendientes::guardar(pago));
+        SanaaDouble::Factura f = factura(hostPagado);
+        f.confirmacion = "7000000042";
+        sanaa_->agregar(f);
+
+        testing::KolbiRig rig(glo_, deployment_, port_);
+        pendientes::EntornoRevision e = entorno(rig);
+        int impresos = 0;
+        e.imprimirReciboSanaa = [&] { ++impresos; };
+        RevisionPendientes r(glo_, e);
+        QSignalSpy terminado(&r, &RevisionPendientes::terminado);
+        r.iniciar();
+        QVERIFY(esperar(r));
+        if (hostPagado) {
+            QCOMPARE(r.actual().Id, reverso.Id);
+            QCOMPARE(r.aviso().titulo, QString("Reversion SANAA sin confirmar"));
+            QVERIFY2(r.aviso().texto.contains("otra operacion pendiente del mismo aviso, un pago del 05/03/2024 10:40"),
+                     qPrintable(r.aviso().texto));
+            QVERIFY(r.aviso().seQueda);
+            r.continuar();
+            QVERIFY(esperar(r));
+            QCOMPARE(r.actual().Id, pago.Id);
+            QCOMPARE(r.aviso().titulo, QString("Pago SANAA sin confirmar"));
+            QVERIFY2(r.aviso().texto.contains("otra operacion pendiente del mismo aviso, una reversion del "
+                                              "05/03/2024 10:30"),
+                     qPrintable(r.aviso().texto));
+            QVERIFY(r.aviso().seQueda);
+        } else {
+            // The reversal is marked without a word; the payment was not made.
+            QCOMPARE(r.actual().Id, pago.Id);
+            QCOMPARE(r.aviso().titulo, QString("Pago SANAA no procesado"));
+        }
+        r.continuar();
+        QTRY_COMPARE(terminado.size(), 1);
+        QCOMPARE(sanaa_->solicitudes.size(), 2);
+        QCOMPARE(pendientes::todas().size(), hostPagado ? 2 : 0);
+        QCOMPARE(impresos, 0);
+        const auto filas = storage::TypedTable<storage::SanaaAuditoria>().all();
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(filas[0].Reversado, qint64(hostPagado ? 0 : 1));
+    }
+
     // A reversal left in doubt (the host reversed the payment, the terminal died before its reply), then a
     // new payment of the notice: the next start marks the payment the reversal reversed, not the new one, and
     // the day's closing counts one payment, the new one.

@@ -287,6 +287,19 @@ void RevisionPendientes::alResponderSanaa(const QByteArray& respuesta) {
         return;
     }
     const bool pagado = estadoAviso == sanaa::EstadoPagado::Pagado;
+    if (pagado) {
+        // With a payment and a reversal of the notice both unsettled, "paid" fits either story (the reversal
+        // failed and the payment was never made, or both were): it settles neither.
+        for (const OperacionPendiente& otra : todas())
+            if (otra.Id != actual_.Id && esSanaa(otra) && avisoDe(otra) == aviso) {
+                noDijo(QStringLiteral("lo muestra PAGADO, pero hay otra operacion pendiente del mismo aviso, %1 "
+                                      "del %2: no se sabe cual de las dos lo dejo asi")
+                           .arg(otra.Clase == clase::PagoSanaa ? QStringLiteral("un pago")
+                                                               : QStringLiteral("una reversion"),
+                                otra.Hora.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
+                return;
+            }
+    }
     if (pago && pagado) {
         registrarPagoSanaa(dta);
         return;
