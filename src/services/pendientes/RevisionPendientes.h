@@ -35,7 +35,8 @@ class QTimer;
 //   went (its own; today's when its own day's closing was made already, so the next closing carries it); a
 //   reversal the host shows made (the notice unpaid again, "0") is marked with the record's supervisor and
 //   time; the opposite flag is told and ends the record; a reply that does not say (another or no notice,
-//   a field out of its layout, a flag neither "0" nor "1") is told and keeps the record, as no answer does;
+//   a field out of its layout, a flag neither "0" nor "1", "1" while another SANAA record of the notice is
+//   unsettled) is told and keeps the record, as no answer does;
 // - any other kind: the clerk is told that it may have been made, with its details and how to check it.
 // Each record gets one round of its re-query with the sale's time-outs. Each notice waits until the clerk has
 // read it (continuar()); only then does a record that was answered or shown go. A record no answer settles
