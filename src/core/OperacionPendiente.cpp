@@ -1,10 +1,14 @@
 #include "core/OperacionPendiente.h"
 
+#include "platform/storage/Clock.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace vexa::pendientes {
 
@@ -210,6 +214,46 @@ QVector<OperacionPendiente> todas(storage::Error* error) {
             },
             error);
     return out;
+}
+
+bool darPorRevisada(const OperacionPendiente& op, const QString& login, const QString& nombre,
+                    const QDateTime& cuando, storage::Error* error) {
+    const QDateTime local = cuando.toLocalTime();
+    storage::Auditoria fila;
+    fila.FECHA = storage::clock::dayNumber(local.date());
+    fila.HORA = storage::clock::timeNumber(local.time());
+    fila.NUMEROVENDEDOR = login.trimmed();
+    fila.CORRELATIVO = op.Correlativo;
+    fila.TIPO = TipoRevisada;
+    QString texto = detalles(op);
+    fila.EVENTO = QStringLiteral("Operacion pendiente %1 dada por revisada por %2 (%3) el %4: %5")
+                      .arg(op.Id)
+                      .arg(login.trimmed(), nombre.trimmed(),
+                           local.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                           texto.replace(QLatin1Char('|'), QStringLiteral("; ")));
+    return storage::Database::inTransaction(
+        [&] {
+            if (!borrar(op.Id, error))
+                return false;
+            storage::TypedTable<storage::Auditoria> t;
+            if (t.open() && t.add(fila))
+                return true;
+            if (error)
+                *error = t.error();
+            return false;
+        },
+        error);
+}
+
+QVector<storage::Auditoria> revisadas(storage::Error* error) {
+    storage::TypedTable<storage::Auditoria> t;
+    QVector<storage::Auditoria> filas;
+    if (t.open())
+        filas = t.list(QStringLiteral("AUD:XAUDTIPO"), {TipoRevisada});
+    if (t.error() && error)
+        *error = t.error();
+    std::sort(filas.begin(), filas.end(), [](const auto& a, const auto& b) { return a.rowId < b.rowId; });
+    return filas;
 }
 
 QString montoTexto(const OperacionPendiente& op) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/storage/Rows.h"
 #include "platform/storage/Storage.h"
 
 #include <QDateTime>
@@ -66,6 +67,16 @@ inline const QString DatoHost = QStringLiteral("Host");
 inline const QString DatoPuerto = QStringLiteral("Puerto");
 // Every record, oldest first.
 QVector<OperacionPendiente> todas(storage::Error* error = nullptr);
+
+// A record no answer settled, ended by a supervisor who has read it: the record goes and a row of the
+// terminal's audit table (Auditoria, TIPO TipoRevisada) keeps who ended it (NUMEROVENDEDOR: the login; the
+// name in EVENTO), when (FECHA, HORA: local), its documento's counter (CORRELATIVO) and the record's text
+// (EVENTO), together in one transaction (the caller's, when there is one).
+inline const QString TipoRevisada = QStringLiteral("PENDIENTE REVISADA");
+bool darPorRevisada(const OperacionPendiente& op, const QString& login, const QString& nombre,
+                    const QDateTime& cuando, storage::Error* error = nullptr);
+// The records ended so, oldest first.
+QVector<storage::Auditoria> revisadas(storage::Error* error = nullptr);
 
 // Amount as the clerk reads it: "1,500.00" colones, "US$ 5.00" dollars.
 QString montoTexto(const OperacionPendiente& op);

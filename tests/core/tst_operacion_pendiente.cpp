@@ -2,6 +2,7 @@
 // that wrote it, and carried over from the top-up's table of older versions.
 #include "core/OperacionPendiente.h"
 #include "fakes/TestTerminal.h"
+#include "platform/storage/Clock.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -57,6 +58,36 @@ class TestOperacionPendiente : public QObject {
         QVERIFY(borrar(1));
         QCOMPARE(todas().size(), 1);
         QCOMPARE(todas().at(0).Id, 2);
+    }
+
+    // A supervisor's ending: the record goes and the audit table keeps who, when, its counter and its text,
+    // read back in the order they were ended.
+    void endedBySupervisorIsKeptInTheAuditTable() {
+        OperacionPendiente a = pago();
+        a.Correlativo = 77;
+        OperacionPendiente b = pago();
+        b.Clase = clase::PinIce;
+        b.Cia = QStringLiteral("MOV");
+        QVERIFY(guardar(a));
+        QVERIFY(guardar(b));
+        const QDateTime cuando(QDate(2026, 3, 5), QTime(8, 9, 10));
+        QVERIFY(darPorRevisada(b, QStringLiteral("jefe "), QStringLiteral("Luis Jefe"), cuando));
+        QVERIFY(darPorRevisada(a, QStringLiteral("otro"), QStringLiteral("Eva Rojas"), cuando.addSecs(60)));
+        QVERIFY(todas().isEmpty());
+        const auto filas = revisadas();
+        QCOMPARE(filas.size(), 2);
+        QCOMPARE(filas[0].TIPO, TipoRevisada);
+        QCOMPARE(filas[0].NUMEROVENDEDOR, QStringLiteral("jefe"));
+        QCOMPARE(filas[0].FECHA, storage::clock::dayNumber(QDate(2026, 3, 5)));
+        QCOMPARE(filas[0].HORA, storage::clock::timeNumber(QTime(8, 9, 10)));
+        QCOMPARE(filas[0].EVENTO, QStringLiteral("Operacion pendiente 2 dada por revisada por jefe (Luis Jefe) el "
+                                                 "05/03/2026 08:09:10: PIN ICE (MOV); Aviso: 0000123456; "
+                                                 "Monto: 12,345.67; Vendedor: cajero1; Hora: ") +
+                                      b.Hora.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        QCOMPARE(filas[1].NUMEROVENDEDOR, QStringLiteral("otro"));
+        QCOMPARE(filas[1].CORRELATIVO, 77);
+        QVERIFY(filas[1].EVENTO.startsWith(QStringLiteral("Operacion pendiente 1 dada por revisada por otro (Eva Rojas) el "
+                                                          "05/03/2026 08:10:10: Pago SANAA; Aviso: 0000123456")));
     }
 
     void rolledBackWithItsTransaction() {

@@ -367,8 +367,15 @@ class TestVentaInterrumpida : public QObject {
         QCOMPARE(otra.exitCode(), 0);
         // The notices the start-up check showed the clerk, and how many named this operation.
         const QString salida = QLatin1Char('\n') + QString::fromUtf8(otra.readAllStandardError()); // line starts
-        const int nombrada = int(salida.count(QStringLiteral("\naviso ") + nombre + QStringLiteral(": ")));
-        QVERIFY2(nombrada == int(salida.count(QStringLiteral("\naviso "))), qPrintable(salida)); // no other kind
+        // A SANAA payment the check records is told as well (its notice, amount and day): that is no notice of
+        // an operation left in doubt, and it comes exactly when the kill left the payment to the check.
+        const int registrada = int(salida.count(
+            QStringLiteral("\naviso pago_sanaa: El SANAA muestra el aviso %1 como PAGADO: el pago quedo registrado")
+                .arg(Aviso)));
+        QCOMPARE(registrada, nombre == "pago_sanaa" && (paso == "enviada" || paso == "respuesta") ? 1 : 0);
+        const int nombrada =
+            int(salida.count(QStringLiteral("\naviso ") + nombre + QStringLiteral(": "))) - registrada;
+        QVERIFY2(nombrada + registrada == int(salida.count(QStringLiteral("\naviso "))), qPrintable(salida)); // no other kind
 
         storage::Error e;
         QVERIFY2(storage::AbrirTablas(dir.path(), &e), qPrintable(e.message));

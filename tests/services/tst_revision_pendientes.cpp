@@ -1,137 +1,27 @@
 // The start-up check of the operations left in flight, without a screen, against the authorisation double and
-// the SANAA double on loopback: what each kind sends, what the clerk is told, and whether its record stays.
-#include "fakes/AuthServerDouble.h"
-#include "fakes/SanaaDouble.h"
-#include "fakes/TestTerminal.h"
-#include "receipts/KolbiRig.h"
+// the SANAA double on loopback: what each kind sends, what the clerk is told, and whether its record stays; a
+// supervisor's ending. The SANAA records' own cases are in tst_revision_pendientes_sanaa.cpp.
 #include "platform/storage/Clock.h"
-#include "services/pendientes/RevisionPendientes.h"
-#include "services/sanaa/ArchivoReconciliacion.h"
-#include "services/sanaa/AuditoriaSanaa.h"
-#include "services/sanaa/PagoSanaa.h"
+#include "services/RevisionRig.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace vexa;
-using vexa::fakes::AuthServerDouble;
-using vexa::fakes::SanaaDouble;
+using namespace vexa::testing::revision;
 using vexa::fakes::ScriptedReply;
-using vexa::pendientes::OperacionPendiente;
-using vexa::pendientes::RevisionPendientes;
+using vexa::testing::AuthServerDouble;
+using vexa::testing::OperacionPendiente;
+using vexa::testing::RevisionPendientes;
+using vexa::testing::SanaaDouble;
 
-namespace {
-
-const QDateTime kAhora(QDate(2024, 3, 5), QTime(14, 5));
-constexpr qint64 kAviso = 1234567890;
-
-OperacionPendiente pagoSanaa(const QString& clase) {
-    OperacionPendiente op;
-    op.Clase = clase;
-    op.Cia = "SANAA";
-    op.Ventana = "wnPagoSANAA";
-    op.Aviso = QString::number(kAviso);
-    op.Monto = 24115;
-    op.Correlativo = 7;
-    op.Vendedor = "cajero1";
-    op.NombreVendedor = "Ana Mora";
-    if (clase == pendientes::clase::ReversoSanaa)
-        op.Datos = {{"Confirmacion", "7000000001"}};
-    return op;
-}
-
-OperacionPendiente pinIce() {
-    OperacionPendiente op;
-    op.Clase = pendientes::clase::PinIce;
-    op.Operacion = "vender";
-    op.Cia = "MOV";
-    op.Ventana = "wnTeleMas";
-    op.Producto = "PREPAGO MOVIL";
-    op.Monto = 250000;
-    op.Vendedor = "cajero1";
-    op.NombreVendedor = "Ana Mora";
-    return op;
-}
-
-SanaaDouble::Factura factura(bool pagado) {
-    SanaaDouble::Factura f;
-    f.aviso = kAviso;
-    f.cuenta = "000100200300";
-    f.nombre = "JOSE PENA SOLANO";
-    f.total = 24115;
-    f.agua = 24115;
-    f.pagado = pagado;
-    f.bcid = "BC000000000000000101";
-    return f;
-}
-
-} // namespace
-
-class TestRevisionPendientes : public QObject {
+class TestRevisionPendientes : public testing::RevisionRig {
     Q_OBJECT
 
-    std::unique_ptr<fakes::TestTerminal> t_;
-    std::unique_ptr<AuthServerDouble> server_;
-    std::unique_ptr<SanaaDouble> sanaa_;
-    quint16 port_ = 0;
-    ProcessState glo_;
-    DeploymentSettings deployment_;
-
-    void config(const QString& sanaaIp) {
-        QString why;
-        QVERIFY2(testing::rigConfiguracion(815, &why), qPrintable(why));
-        storage::Configuracion c = fakes::configRecord1OrEmpty();
-        c.SANAA_IP = sanaaIp;
-        c.SANAA_PUERTO = QString::number(sanaa_->port());
-        c.CODIGOBANCO = "3";
-        c.CODIGOCAJA = "CJ01";
-        c.CORELATIVOSANAA = 7;
-        QVERIFY2(fakes::replaceConfig(c, &why), qPrintable(why));
-    }
-
-    pendientes::EntornoRevision entorno(testing::KolbiRig& rig) {
-        pendientes::EntornoRevision e;
-        e.recibos = &rig.recibos();
-        e.openTimeoutMs = 3000;
-        e.openTimeoutSanaaMs = 3000;
-        e.timeoutTicks = 4;
-        e.tickIntervalMs = 0; // the test ticks
-        e.reloj = [] { return kAhora; };
-        return e;
-    }
-
-    // Waits, ticking, until the check shows a notice or ends.
-    static bool esperar(RevisionPendientes& r) {
-        return QTest::qWaitFor(
-            [&] {
-                r.tick();
-                return r.estado() == RevisionPendientes::Estado::Avisando ||
-                       r.estado() == RevisionPendientes::Estado::Terminada;
-            },
-            20000);
-    }
-
   private slots:
-    void init() {
-        t_ = std::make_unique<fakes::TestTerminal>();
-        QString why;
-        QVERIFY2(t_->openTables(&why), qPrintable(why));
-        server_ = std::make_unique<AuthServerDouble>();
-        port_ = server_->listen();
-        QVERIFY(port_ != 0);
-        sanaa_ = std::make_unique<SanaaDouble>();
-        QVERIFY(sanaa_->listen() != 0);
-        config("127.0.0.1");
-        glo_ = ProcessState();
-        deployment_ = DeploymentSettings(t_->filePath("vexa-deployment.ini"));
-        testing::rigDeployment(deployment_);
-    }
-    void cleanup() {
-        sanaa_.reset();
-        server_.reset();
-        t_.reset();
-    }
+    void init() { preparar(); }
+    void cleanup() { soltar(); }
 
     // One record of each kind and each answer its peer can give: what goes out, what the clerk reads, and
     // whether the record is there for the next start once the clerk has read it.
@@ -190,8 +80,8 @@ class TestRevisionPendientes : public QObject {
         QTest::newRow("SANAA payment of a notice the host does not know")
             << pago << "desconocido" << "Pago SANAA sin confirmar"
             << QStringList{"El SANAA no dio el estado del aviso 1234567890 (AVISO O CUENTA NO EXISTE)",
-                           "No se sabe si el pago se proceso", "Monto: 241.15"}
-            << false << 0;
+                           "No se sabe si el pago se proceso", "Monto: 241.15", "proximo inicio"}
+            << true << 0;
         QTest::newRow("SANAA payment, host not configured")
             << pago << "sin host"
             << "Pago SANAA sin confirmar"
@@ -332,7 +222,12 @@ class TestRevisionPendientes : public QObject {
         QCOMPARE(r.estado(), RevisionPendientes::Estado::Avisando);
         QCOMPARE(sanaa_->conexiones, 0);
         r.continuar();
-        // The payment the host shows paid is recorded without a word; then the top-up.
+        // The payment the host shows paid is recorded and told; then the top-up.
+        QVERIFY(esperar(r));
+        QCOMPARE(r.numero(), 2);
+        QCOMPARE(r.aviso().titulo, QString("Pago SANAA registrado"));
+        QCOMPARE(server_->requests().size(), 0);
+        r.continuar();
         QTRY_COMPARE(terminado.size(), 1);
         QCOMPARE(sanaa_->solicitudes.size(), 1);
         QCOMPARE(storage::TypedTable<storage::SanaaAuditoria>().all().size(), 1);
@@ -340,193 +235,6 @@ class TestRevisionPendientes : public QObject {
         QCOMPARE(r.textoProgreso(), QString("Revisadas 3 operaciones"));
         QVERIFY(pendientes::todas().isEmpty());
         QCOMPARE(storage::TypedTable<storage::Ventas>().all().size(), 1);
-    }
-
-    // A SANAA record is settled from the audit table first, then from the host's consult: a payment the host
-    // shows paid is recorded (the consult's fields, the record's clerk and day) and its receipt printed, and
-    // it is in that day's closing and reconciliation file; a reversal the host made is marked with the
-    // record's supervisor and time; one already in the table ends without a consult. None of them says a
-    // word to the clerk, and every record ends.
-    void sanaaRecordsEndInTheAuditTable_data() {
-        QTest::addColumn<QString>("clase");
-        QTest::addColumn<QString>("previa"); // the notice's audit row: "", "antes", "despues", "antes reversada"
-        QTest::addColumn<bool>("hostPagado");      // the bill as the host shows it
-        QTest::addColumn<QString>("confirmacion"); // the one the consult of the paid bill gives
-        QTest::addColumn<bool>("consulta");        // the host is asked
-        QTest::addColumn<int>("filas");            // audit rows afterwards
-        QTest::addColumn<int>("recibos");
-        QTest::addColumn<QByteArray>("archivo");   // the date's reconciliation file
-
-        const QString pago = pendientes::clase::PagoSanaa;
-        const QString reverso = pendientes::clase::ReversoSanaa;
-        // Bank, notice, BCID, confirmation, date, amount in cents, CR LF.
-        const QByteArray linea = "3" "1234567890" "BC000000000000000101" "7000000042" "20240305" "0000024115" "\r\n";
-        QTest::newRow("payment the host shows paid")
-            << pago << "" << true << "7000000042" << true << 1 << 1 << linea;
-        QTest::newRow("payment the host shows paid, the consult without its confirmation")
-            << pago << "" << true << "" << true << 1 << 1
-            << QByteArray("3" "1234567890" "BC000000000000000101" "          " "20240305" "0000024115" "\r\n");
-        QTest::newRow("payment after an earlier one of the notice, reversed")
-            << pago << "antes reversada" << true << "7000000042" << true << 2 << 1 << linea;
-        QTest::newRow("payment paid again and recorded after the record")
-            << pago << "despues" << true << "7000000042" << false << 1 << 0
-            << QByteArray("3" "1234567890" "BC000000000000000101" "7000000001" "20240305" "0000024115" "\r\n");
-        QTest::newRow("payment of an older record (no last row kept), paid again and recorded that day")
-            << pago << "despues, registro antiguo" << true << "7000000042" << false << 1 << 0
-            << QByteArray("3" "1234567890" "BC000000000000000101" "7000000001" "20240305" "0000024115" "\r\n");
-        QTest::newRow("reversal the host made")
-            << reverso << "antes" << false << "" << true << 1 << 0 << QByteArray();
-        QTest::newRow("reversal already marked")
-            << reverso << "antes reversada" << false << "" << false << 1 << 0 << QByteArray();
-    }
-
-    void sanaaRecordsEndInTheAuditTable() {
-        QFETCH(QString, clase);
-        QFETCH(QString, previa);
-        QFETCH(bool, hostPagado);
-        QFETCH(QString, confirmacion);
-        QFETCH(bool, consulta);
-        QFETCH(int, filas);
-        QFETCH(int, recibos);
-        QFETCH(QByteArray, archivo);
-
-        const qint64 dia = storage::clock::dayNumber(kAhora.date());
-        auto filaPrevia = [&](bool reversada) {
-            GrupoSanaa pagado;
-            pagado.Aviso = kAviso;
-            pagado.BCID = "BC000000000000000101";
-            pagado.Confirmacion = "7000000001";
-            pagado.TotalPagar = 24115;
-            storage::SanaaAuditoria f = sanaa::filaDePago(pagado, dia, "cajero2", "Eva Rojas");
-            if (reversada) {
-                f.Reversado = 1;
-                f.CODIGOSUPERVISOR = "otro";
-                f.HORAREVERSION = 100;
-            }
-            QString error;
-            QVERIFY2(sanaa::agregarAuditoria(f, &error), qPrintable(error));
-        };
-        if (previa.startsWith("antes"))
-            filaPrevia(previa == "antes reversada");
-        OperacionPendiente op = pagoSanaa(clase);
-        op.Hora = QDateTime(kAhora.date(), QTime(10, 30));
-        if (clase == pendientes::clase::ReversoSanaa)
-            op.Vendedor = "jefe";
-        else if (previa.endsWith("registro antiguo"))
-            op.Datos = {{"BCID", "BC000000000000000101"}};
-        else
-            op.Datos = {{"BCID", "BC000000000000000101"}, {"FilaAuditoria", sanaa::ultimaFilaAuditoria()}};
-        QVERIFY(pendientes::guardar(op));
-        if (previa.startsWith("despues"))
-            filaPrevia(false);
-        SanaaDouble::Factura f = factura(hostPagado);
-        f.confirmacion = confirmacion;
-        sanaa_->agregar(f);
-
-        testing::KolbiRig rig(glo_, deployment_, port_);
-        pendientes::EntornoRevision e = entorno(rig);
-        int impresos = 0;
-        e.imprimirReciboSanaa = [&] {
-            ++impresos;
-            QCOMPARE(glo_.MOD.Aviso, kAviso); // printed from the recorded payment
-            QCOMPARE(glo_.MOD.Confirmacion.trimmed(), confirmacion);
-        };
-        RevisionPendientes r(glo_, e);
-        QSignalSpy terminado(&r, &RevisionPendientes::terminado);
-        r.iniciar();
-        QVERIFY(esperar(r));
-        QCOMPARE(r.estado(), RevisionPendientes::Estado::Terminada); // no notice
-        QCOMPARE(terminado.size(), 1);
-        QVERIFY(pendientes::todas().isEmpty());
-        QCOMPARE(sanaa_->solicitudes.size(), consulta ? 1 : 0);
-        QCOMPARE(impresos, recibos);
-
-        const auto auditoria = storage::TypedTable<storage::SanaaAuditoria>().all();
-        QCOMPARE(auditoria.size(), filas);
-        const storage::SanaaAuditoria& ultima = auditoria.last();
-        if (clase == pendientes::clase::PagoSanaa && consulta) {
-            QCOMPARE(ultima.NUMERODEAVISO, kAviso);
-            QCOMPARE(ultima.BCID, QString("BC000000000000000101"));
-            QCOMPARE(ultima.CONFIRMACION.trimmed(), confirmacion);
-            QCOMPARE(ultima.MONTO, qint64(24115));
-            QCOMPARE(ultima.Fecha, dia); // the record's day
-            QCOMPARE(ultima.Reversado, qint64(0));
-            QCOMPARE(ultima.CODIGOCAJERO, QString("cajero1")); // the record's clerk
-            QCOMPARE(ultima.NOMBRECAJERO, QString("Ana Mora"));
-        }
-        if (previa == "antes" && clase == pendientes::clase::ReversoSanaa) {
-            QCOMPARE(ultima.Reversado, qint64(1));
-            QCOMPARE(ultima.CODIGOSUPERVISOR, QString("jefe")); // the record's supervisor and time
-            QCOMPARE(ultima.HORAREVERSION, storage::clock::timeNumber(QTime(10, 30)));
-        }
-        if (previa == "antes reversada" && clase == pendientes::clase::ReversoSanaa) {
-            QCOMPARE(ultima.CODIGOSUPERVISOR, QString("otro")); // untouched
-            QCOMPARE(ultima.HORAREVERSION, qint64(100));
-        }
-
-        // The day's closing: its list, its totals and its reconciliation file.
-        const auto cierre = sanaa::pagosDelDia(dia, sanaa::OrdenCierre::Aviso);
-        QCOMPARE(cierre.size(), filas);
-        const sanaa::TotalesCierre totales = sanaa::CalcularTotalesCierre(cierre);
-        QCOMPARE(totales.recuento, archivo.isEmpty() ? 0 : 1);
-        QCOMPARE(totales.total, archivo.isEmpty() ? 0 : 24115);
-        QString ruta, error;
-        QVERIFY2(sanaa::CrearArchivoReconciliacion(fakes::configRecord1OrEmpty(), kAhora.date(), t_->path(),
-                                                   &ruta, &error),
-                 qPrintable(error));
-        QFile leido(ruta);
-        QVERIFY(leido.open(QIODevice::ReadOnly));
-        QCOMPARE(leido.readAll(), archivo);
-    }
-
-    // The terminal dies between the host's answer to a payment and its audit row: the message counter moved
-    // with the payment's record, so the next start's consult and every request after it carry the sequence
-    // the host expects, and the payment is recorded.
-    void aPaymentTheHostAnsweredKeepsTheHostsSequence() {
-        sanaa_->agregar(factura(false));
-        clerk::RecordingMessages mensajes;
-        clerk::ScriptedQuestion si(true);
-        sanaa::EntornoPagoSanaa e;
-        e.mensajes = &mensajes;
-        e.pregunta = &si;
-        e.loginCajero = [] { return QStringLiteral("cajero1"); };
-        e.nombreCajero = [] { return QStringLiteral("Ana Mora"); };
-        e.reloj = [] { return kAhora; };
-        e.openTimeoutMs = 3000;
-        auto pago = std::make_unique<sanaa::PagoSanaaController>(glo_, e);
-        QVERIFY(pago->abrir());
-        pago->setValorConsulta(QString::number(kAviso));
-        pago->BTNCONSULTAR();
-        QTRY_COMPARE(pago->textoBoton(), QString("Pagar"));
-        // The host reads the payment and answers it; the terminal is gone before it reads the reply.
-        connect(sanaa_.get(), &SanaaDouble::solicitudRecibida, pago.get(), [&](const QByteArray& q) {
-            if (q.startsWith("11"))
-                pago->cerrando();
-        });
-        pago->BTNCONSULTAR();
-        QTRY_COMPARE(sanaa_->solicitudes.size(), 2);
-        pago.reset();
-        QCOMPARE(sanaa_->secuencia, qint64(8)); // one payment answered since the consult's 0007
-        QVERIFY(storage::TypedTable<storage::SanaaAuditoria>().all().isEmpty());
-        QCOMPARE(pendientes::todas().size(), 1);
-
-        testing::KolbiRig rig(glo_, deployment_, port_);
-        RevisionPendientes r(glo_, entorno(rig));
-        r.iniciar();
-        QVERIFY(esperar(r));
-        QCOMPARE(r.estado(), RevisionPendientes::Estado::Terminada);
-        QCOMPARE(sanaa_->solicitudes.size(), 3);
-        QCOMPARE(sanaa_->solicitudes[2], QByteArray("001234567890     CJ01202403051405" "0008" "3"));
-        QCOMPARE(storage::TypedTable<storage::SanaaAuditoria>().all().size(), 1);
-
-        // The next consult of the day.
-        sanaa::PagoSanaaController otro(glo_, e);
-        QVERIFY(otro.abrir());
-        otro.setValorConsulta(QString::number(kAviso));
-        otro.BTNCONSULTAR();
-        QTRY_COMPARE(sanaa_->solicitudes.size(), 4);
-        QCOMPARE(sanaa_->solicitudes[3].mid(33, 4), QByteArray("0008"));
-        QVERIFY(sanaa_->fueraDeSecuencia.isEmpty());
     }
 
     // A top-up nobody answers holds the start for one round of its re-query with the sale's wait: one
@@ -574,6 +282,20 @@ class TestRevisionPendientes : public QObject {
                                                     .arg(recarga.Id)));
         QVERIFY(r.darPorRevisada("jefe", "Luis Jefe"));
         QCOMPARE(pendientes::todas().size(), 1); // the PIN's record is next
+        // Kept in the terminal's audit table: who, when, which record and its text.
+        const auto revisadas = pendientes::revisadas();
+        QCOMPARE(revisadas.size(), 1);
+        QCOMPARE(revisadas[0].TIPO, QString("PENDIENTE REVISADA"));
+        QCOMPARE(revisadas[0].NUMEROVENDEDOR, QString("jefe"));
+        QCOMPARE(revisadas[0].FECHA, storage::clock::dayNumber(QDate(2024, 3, 5)));
+        QCOMPARE(revisadas[0].HORA, storage::clock::timeNumber(QTime(14, 5)));
+        QCOMPARE(revisadas[0].CORRELATIVO, qint64(816));
+        for (const QString& parte : {QString("Operacion pendiente %1 dada por revisada por jefe (Luis Jefe) el "
+                                             "05/03/2024 14:05:00: Recarga Kolbi; ")
+                                         .arg(recarga.Id),
+                                     QString("Telefono: 88887777"), QString("Monto: 1,000.00"),
+                                     QString("Documento: 1234567-816")})
+            QVERIFY2(revisadas[0].EVENTO.contains(parte), qPrintable(revisadas[0].EVENTO));
         QVERIFY(esperar(r));
         QCOMPARE(r.actual().Clase, pendientes::clase::PinIce);
         QVERIFY(!r.aviso().seQueda);

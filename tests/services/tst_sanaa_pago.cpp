@@ -531,6 +531,8 @@ class TestSanaaPago : public QObject {
         QCOMPARE(enVuelo[0].Correlativo, 41);
         QCOMPARE(enVuelo[0].Vendedor, QString("jefe"));
         QCOMPARE(enVuelo[0].Datos.value("Confirmacion").toString(), QString("7000000002")); // the payment reversed
+        QCOMPARE(enVuelo[0].Datos.value("FilaReversada").toLongLong(), segunda.rowId); // its audit row
+        QCOMPARE(enVuelo[0].Datos.value("FilaAuditoria").toLongLong(), tercera.rowId); // the table's last then
         QCOMPARE(enVuelo[0].Monto, 1500);
         QTRY_VERIFY(!r.ocupado());
         QVERIFY(pendientes::todas().isEmpty()); // gone with the mark

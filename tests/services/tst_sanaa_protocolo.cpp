@@ -140,6 +140,24 @@ class TestSanaaProtocolo : public QObject {
         QCOMPARE(d.Confirmacion, QString());
     }
 
+    // The paid flag says "paid" only as "1" and "not paid" only as "0"; anything else says neither.
+    void paidFlagIsReadOnlyAsZeroOrOne_data() {
+        QTest::addColumn<QString>("marca");
+        QTest::addColumn<int>("estado");
+        QTest::newRow("1") << "1" << int(EstadoPagado::Pagado);
+        QTest::newRow("0") << "0" << int(EstadoPagado::NoPagado);
+        QTest::newRow("blank") << " " << int(EstadoPagado::Ilegible);
+        QTest::newRow("missing") << "" << int(EstadoPagado::Ilegible);
+        QTest::newRow("S") << "S" << int(EstadoPagado::Ilegible);
+        QTest::newRow("2") << "2" << int(EstadoPagado::Ilegible);
+        QTest::newRow("O for 0") << "O" << int(EstadoPagado::Ilegible);
+    }
+    void paidFlagIsReadOnlyAsZeroOrOne() {
+        QFETCH(QString, marca);
+        QFETCH(int, estado);
+        QCOMPARE(int(estadoPagado(marca)), estado);
+    }
+
     void numbersThatAreNoNumbersReadAsZero() {
         QByteArray r = respuestaConsulta();
         r.replace(36, 13, "00000000A2550"); // water

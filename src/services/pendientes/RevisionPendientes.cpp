@@ -1,8 +1,10 @@
 #include "services/pendientes/RevisionPendientes.h"
 
+#include "platform/WorkFolder.h"
 #include "platform/net/NetLog.h"
 #include "platform/storage/Clock.h"
 #include "platform/storage/Storage.h"
+#include "services/sanaa/ArchivoReconciliacion.h"
 #include "services/sanaa/AuditoriaSanaa.h"
 #include "services/sanaa/CamposFijos.h"
 #include "services/sanaa/PagoSanaa.h"
@@ -29,6 +31,17 @@ qint64 avisoDe(const OperacionPendiente& op) {
     const qint64 aviso = sanaa::numeroDeTexto(op.Aviso);
     return aviso > 9999999999LL ? 0 : aviso;
 }
+
+// The audit row a record names in its Datos, by its row number: 0 when it names none.
+qint64 filaDe(const OperacionPendiente& op, const QString& dato) {
+    return op.Datos.value(dato).toLongLong();
+}
+const QString FilaAuditoria = QStringLiteral("FilaAuditoria"); // the table's last row when it was written
+const QString FilaReversada = QStringLiteral("FilaReversada"); // a reversal's: the payment it reverses
+
+QString dia(const QDate& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
 } // namespace
 
 QString textoResultadoDesconocido(const OperacionPendiente& op) {
@@ -48,6 +61,8 @@ RevisionPendientes::RevisionPendientes(ProcessState& glo, EntornoRevision entorn
     : QObject(parent), glo_(glo), entorno_(std::move(entorno)) {
     if (!entorno_.reloj)
         entorno_.reloj = [] { return QDateTime::currentDateTime(); };
+    if (entorno_.carpeta.isEmpty())
+        entorno_.carpeta = workfolder::get();
     telemas::EntornoReconsulta e;
     e.recibos = entorno_.recibos;
     e.openTimeoutMs = entorno_.openTimeoutMs;
@@ -127,6 +142,13 @@ void RevisionPendientes::siguiente() {
         }
         estado_ = Estado::Consultando;
         emit cambio();
+        if (actual_.Clase == clase::ReversoSanaa && pagadoDespues(actual_)) {
+            // The notice was paid again and recorded after the reversal's record: the host had reversed it
+            // (it takes no payment of a paid bill). Its consult would show the new payment.
+            net::logTalk(QStringLiteral("operacion pendiente %1: aviso pagado de nuevo").arg(actual_.Id));
+            marcarReversionSanaa();
+            return;
+        }
         consultarSanaa();
     } else {
         avisar({QStringLiteral("Operacion sin confirmar"), textoResultadoDesconocido(actual_),
@@ -165,7 +187,7 @@ bool RevisionPendientes::darPorRevisada(const QString& login, const QString& nom
     if (!puedeDarPorRevisada())
         return false;
     storage::Error fallo;
-    if (!storage::Database::inTransaction([&] { return borrar(actual_.Id, &fallo); }, &fallo)) {
+    if (!pendientes::darPorRevisada(actual_, login, nombre, entorno_.reloj(), &fallo)) {
         if (error)
             *error = fallo.message;
         return false;
@@ -240,27 +262,45 @@ void RevisionPendientes::consultarSanaa() {
 void RevisionPendientes::alResponderSanaa(const QByteArray& respuesta) {
     if (estado_ != Estado::Consultando || !esSanaa(actual_))
         return;
+    // The checks of a broken consult reply are the payment window's: a bill read from one settles nothing.
+    const QString campo = sanaa::campoNumericoInvalido(respuesta);
+    if (!campo.isEmpty()) {
+        noDijo(QStringLiteral("la respuesta no tiene el formato esperado: el campo %1 no trae un numero").arg(campo));
+        return;
+    }
     GrupoSanaa dta;
     sanaa::leerRespuesta(respuesta, dta, sanaa::Lectura::Todo);
     const qint64 aviso = avisoDe(actual_);
     const bool pago = actual_.Clase == clase::PagoSanaa;
-    const QString que = pago ? QStringLiteral("el pago") : QStringLiteral("la reversion");
     if (dta.Aviso != aviso) {
         const QString mensaje = sanaa::recortado(dta.ErrorMessage).trimmed();
-        avisar(
-            {pago ? QStringLiteral("Pago SANAA sin confirmar")
-                  : QStringLiteral("Reversion SANAA sin confirmar"),
-             QStringLiteral("El SANAA no dio el estado del aviso %1%2.|")
-                     .arg(aviso)
-                     .arg(mensaje.isEmpty() ? QString() : QStringLiteral(" (") + mensaje + QLatin1Char(')')) +
-                 detalles(actual_) +
-                 QStringLiteral("||No se sabe si %1 se proceso: consulte el aviso en la ventana de pagos del "
-                                "SANAA o al operador.")
-                     .arg(que),
-             clerk::Icon::Exclamation, false});
+        QString motivo = dta.Aviso != 0 ? QStringLiteral("respondio por el aviso %1").arg(dta.Aviso) : QString();
+        if (!mensaje.isEmpty())
+            motivo += (motivo.isEmpty() ? QString() : QStringLiteral(": ")) + mensaje;
+        noDijo(motivo.isEmpty() ? QStringLiteral("la respuesta no trae el aviso") : motivo);
         return;
     }
-    const bool pagado = dta.Pagado != QLatin1String("0");
+    const sanaa::EstadoPagado estadoAviso = sanaa::estadoPagado(dta.Pagado);
+    if (estadoAviso == sanaa::EstadoPagado::Ilegible) {
+        noDijo(dta.Pagado.trimmed().isEmpty()
+                   ? QStringLiteral("la marca de pagado viene en blanco")
+                   : QStringLiteral("la marca de pagado es \"%1\", no 0 ni 1").arg(dta.Pagado));
+        return;
+    }
+    const bool pagado = estadoAviso == sanaa::EstadoPagado::Pagado;
+    if (pagado) {
+        // With a payment and a reversal of the notice both unsettled, "paid" fits either story (the reversal
+        // failed and the payment was never made, or both were): it settles neither.
+        for (const OperacionPendiente& otra : todas())
+            if (otra.Id != actual_.Id && esSanaa(otra) && avisoDe(otra) == aviso) {
+                noDijo(QStringLiteral("lo muestra PAGADO, pero hay otra operacion pendiente del mismo aviso, %1 "
+                                      "del %2: no se sabe cual de las dos lo dejo asi")
+                           .arg(otra.Clase == clase::PagoSanaa ? QStringLiteral("un pago")
+                                                               : QStringLiteral("una reversion"),
+                                otra.Hora.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
+                return;
+            }
+    }
     if (pago && pagado) {
         registrarPagoSanaa(dta);
         return;
@@ -284,20 +324,40 @@ void RevisionPendientes::alResponderSanaa(const QByteArray& respuesta) {
                 clerk::Icon::Information, false});
 }
 
+void RevisionPendientes::noDijo(const QString& motivo) {
+    const bool pago = actual_.Clase == clase::PagoSanaa;
+    avisar({pago ? QStringLiteral("Pago SANAA sin confirmar") : QStringLiteral("Reversion SANAA sin confirmar"),
+            QStringLiteral("El SANAA no dio el estado del aviso %1 (%2).|").arg(avisoDe(actual_)).arg(motivo) +
+                detalles(actual_) +
+                QStringLiteral("||No se sabe si %1 se proceso: consulte el aviso en la ventana de pagos del "
+                               "SANAA o al operador.")
+                    .arg(pago ? QStringLiteral("el pago") : QStringLiteral("la reversion")) +
+                QuedaPendiente,
+            clerk::Icon::Exclamation, true});
+}
+
 bool RevisionPendientes::yaAsentada(const OperacionPendiente& op) const {
     const QVector<storage::SanaaAuditoria> filas = sanaa::filasDelAviso(avisoDe(op));
     if (op.Clase == clase::PagoSanaa) {
         // A row of the notice written after the record: the clerk paid it again and it was recorded. A
         // record that does not know the table's last row (an older one) goes by a payment of the notice
         // still standing from its day on.
-        const QVariant antes = op.Datos.value(QStringLiteral("FilaAuditoria"));
+        if (op.Datos.contains(FilaAuditoria))
+            return pagadoDespues(op);
         const qint64 dia = storage::clock::dayNumber(op.Hora.toLocalTime().date());
         for (const storage::SanaaAuditoria& f : filas)
-            if (antes.isValid() ? f.rowId > antes.toLongLong() : f.Fecha >= dia && f.Reversado == 0)
+            if (f.Fecha >= dia && f.Reversado == 0)
                 return true;
         return false;
     }
-    // A reversal: the notice's rows are all marked already.
+    // A reversal: the payment it reverses is marked already (an older record, which does not name it: the
+    // notice's rows are all marked).
+    if (const qint64 reversada = filaDe(op, FilaReversada)) {
+        for (const storage::SanaaAuditoria& f : filas)
+            if (f.rowId == reversada)
+                return f.Reversado != 0;
+        return false;
+    }
     if (filas.isEmpty())
         return false;
     for (const storage::SanaaAuditoria& f : filas)
@@ -306,39 +366,78 @@ bool RevisionPendientes::yaAsentada(const OperacionPendiente& op) const {
     return true;
 }
 
+bool RevisionPendientes::pagadoDespues(const OperacionPendiente& op) const {
+    if (!op.Datos.contains(FilaAuditoria))
+        return false;
+    const qint64 antes = filaDe(op, FilaAuditoria);
+    for (const storage::SanaaAuditoria& f : sanaa::filasDelAviso(avisoDe(op)))
+        if (f.rowId > antes)
+            return true;
+    return false;
+}
+
 void RevisionPendientes::registrarPagoSanaa(const GrupoSanaa& consulta) {
-    // The audit row from the consult, with the record's clerk and day; what the consult leaves blank comes
-    // from the record (the BCID and amount of the bill the clerk paid).
+    // The audit row from the consult, with the record's clerk; what the consult leaves blank comes from the
+    // record (the BCID and amount of the bill the clerk paid).
     GrupoSanaa dta = consulta;
     if (sanaa::recortado(dta.BCID).trimmed().isEmpty())
         dta.BCID = actual_.Datos.value(QStringLiteral("BCID")).toString();
     if (dta.TotalPagar == 0)
         dta.TotalPagar = actual_.Monto;
-    storage::SanaaAuditoria fila =
-        sanaa::filaDePago(dta, storage::clock::dayNumber(actual_.Hora.toLocalTime().date()), actual_.Vendedor,
-                          actual_.NombreVendedor);
+    // Its day is the record's, unless that day's closing was made already (its reconciliation file may be
+    // with the bank): then today's, so the next closing carries it.
+    const QDate suDia = actual_.Hora.toLocalTime().date();
+    const QDate hoy = entorno_.reloj().date();
+    const bool movido = suDia < hoy && sanaa::cierreHecho(config_, suDia, entorno_.carpeta);
+    const QDate diaRegistro = movido ? hoy : suDia;
+    storage::SanaaAuditoria fila = sanaa::filaDePago(dta, storage::clock::dayNumber(diaRegistro),
+                                                     actual_.Vendedor, actual_.NombreVendedor);
     QString error;
     if (!asentada(sanaa::registrarPagoSanaa(fila, actual_.Id, &error),
-                  QStringLiteral("como PAGADO, pero el pago no quedo registrado en este terminal:|") + error,
-                  QStringLiteral("pago SANAA registrado")))
+                  QStringLiteral("El SANAA muestra el aviso %1 como PAGADO, pero el pago no quedo registrado en "
+                                 "este terminal:|")
+                          .arg(dta.Aviso) +
+                      error,
+                  QStringLiteral("pago SANAA registrado el dia %1").arg(dia(diaRegistro))))
         return;
+    OperacionPendiente monto;
+    monto.Monto = dta.TotalPagar;
+    QString texto = QStringLiteral("El SANAA muestra el aviso %1 como PAGADO: el pago quedo registrado en este "
+                                   "terminal.|Aviso: %1|Monto: %2|Registrado en el dia: %3")
+                        .arg(dta.Aviso)
+                        .arg(montoTexto(monto), dia(diaRegistro));
+    if (movido)
+        texto += QStringLiteral("||El cierre del %1 ya se hizo: este pago va en el cierre del %2 y en su "
+                                "archivo de reconciliacion.")
+                     .arg(dia(suDia), dia(diaRegistro));
+    if (sanaa::cierreHecho(config_, diaRegistro, entorno_.carpeta))
+        texto += QStringLiteral("||El cierre del %1 ya se hizo: hagalo de nuevo para que su archivo de "
+                                "reconciliacion lleve este pago.")
+                     .arg(dia(diaRegistro));
+    texto += QStringLiteral("||La operacion pendiente era:|") + detalles(actual_);
     // Its receipt, as the payment window prints it.
     glo_.MOD = dta;
     QPointer<RevisionPendientes> vivo(this);
     if (entorno_.imprimirReciboSanaa)
         entorno_.imprimirReciboSanaa();
     if (vivo)
-        terminarSinAviso();
+        avisar({QStringLiteral("Pago SANAA registrado"), texto, clerk::Icon::Information, false});
 }
 
 void RevisionPendientes::marcarReversionSanaa() {
+    // The payment the record names; when it names none but knows the table's last row, no row of the
+    // notice was standing when it was written (a row after it is a new payment, never to be marked).
+    qint64 fila = filaDe(actual_, FilaReversada);
+    if (fila == 0 && actual_.Datos.contains(FilaAuditoria))
+        fila = -1;
     QString error;
     const sanaa::Reversion hecho =
         sanaa::marcarReversion(avisoDe(actual_), storage::clock::timeNumber(actual_.Hora.toLocalTime().time()),
-                               actual_.Vendedor, &error, actual_.Id);
+                               actual_.Vendedor, &error, actual_.Id, fila);
     if (asentada(hecho != sanaa::Reversion::Error,
-                 QStringLiteral("como NO PAGADO (la reversion se hizo), pero no quedo marcada en este "
-                                "terminal:|Error actualizando Auditoria ") +
+                 QStringLiteral("La reversion del aviso %1 se hizo, pero no quedo marcada en este terminal:|"
+                                "Error actualizando Auditoria ")
+                         .arg(avisoDe(actual_)) +
                      error,
                  QStringLiteral("reversion SANAA marcada")))
         terminarSinAviso();
@@ -346,9 +445,7 @@ void RevisionPendientes::marcarReversionSanaa() {
 
 bool RevisionPendientes::asentada(bool hecho, const QString& fallo, const QString& registro) {
     if (!hecho) {
-        avisar({QStringLiteral("Error"),
-                QStringLiteral("El SANAA muestra el aviso %1 ").arg(avisoDe(actual_)) + fallo + QLatin1Char('|') +
-                    detalles(actual_) + QuedaPendiente,
+        avisar({QStringLiteral("Error"), fallo + QLatin1Char('|') + detalles(actual_) + QuedaPendiente,
                 clerk::Icon::Exclamation, true});
         return false;
     }

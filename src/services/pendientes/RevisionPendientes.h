@@ -27,16 +27,21 @@ class QTimer;
 // offers
 //   its receipt, a refusal is told, no answer is told and keeps the record;
 // - a SANAA payment or reversal: already in the audit table (a row of its notice written after the payment's
-//   record, a reversal marked) it ends without a word; else its notice is consulted ("00") at the SANAA host
-//   of the configuration record: a payment the host shows paid is recorded (its audit row from the consult,
-//   with the record's clerk and day, in the transaction that ends the record) and its receipt printed; a
-//   reversal the host shows made (the notice unpaid again) is marked with the record's supervisor and time;
-//   the other answers are told; no answer keeps the record;
+//   record, the reversed payment marked) it ends without a word; a reversal whose notice has a row written
+//   after its record (the notice was paid again, so the reversal went through) marks the payment it
+//   reversed and ends; else its notice is consulted ("00") at the SANAA host of the configuration record: a
+//   payment the host shows paid ("1") is recorded (its audit row from the consult, with the record's clerk,
+//   in the transaction that ends the record), its receipt printed and the clerk told under which day it
+//   went (its own; today's when its own day's closing was made already, so the next closing carries it); a
+//   reversal the host shows made (the notice unpaid again, "0") is marked with the record's supervisor and
+//   time; the opposite flag is told and ends the record; a reply that does not say (another or no notice,
+//   a field out of its layout, a flag neither "0" nor "1", "1" while another SANAA record of the notice is
+//   unsettled) is told and keeps the record, as no answer does;
 // - any other kind: the clerk is told that it may have been made, with its details and how to check it.
 // Each record gets one round of its re-query with the sale's time-outs. Each notice waits until the clerk has
 // read it (continuar()); only then does a record that was answered or shown go. A record no answer settles
-// stays for the next start, unless a supervisor ends it after reading it (darPorRevisada(), logged). The
-// window over it (wnRevisionPendientes) shows the progress.
+// stays for the next start, unless a supervisor ends it after reading it (darPorRevisada(), kept in the
+// terminal's audit table). The window over it (wnRevisionPendientes) shows the progress.
 namespace vexa::pendientes {
 
 // The wait for a top-up's re-query reply, in ticks: what the top-up window gives its own re-queries, from the
@@ -50,7 +55,8 @@ struct EntornoRevision {
     int openTimeoutSanaaMs = 15000;             // the connection to the SANAA host, as the payment's
     int timeoutTicks = TicksReconsultaVenta;    // the wait for a top-up's reply, in ticks
     int tickIntervalMs = 250;                   // the ticks' interval; 0: only tick() counts (tests)
-    std::function<QDateTime()> reloj;           // the SANAA request's date and time (default: the system's)
+    std::function<QDateTime()> reloj;           // the terminal's date and time (default: the system's)
+    QString carpeta; // where the SANAA closing writes its reconciliation files (default: the working folder)
 };
 
 // What the clerk must read before the check goes on. A "|" starts a new line.
@@ -87,8 +93,9 @@ class RevisionPendientes : public QObject {
     // The clerk has read the notice: its record goes unless it stays, and the next one is dealt with.
     void continuar();
     // A notice of a record that stays (no answer settled it) may be ended by a supervisor who has read it:
-    // the program's log names the user and the record's details, the record goes and the next one is dealt
-    // with. False (nothing done) when no such notice is shown or the record cannot be deleted (*error).
+    // the terminal's audit table keeps the user, the time and the record's details (pendientes::revisadas()),
+    // the record goes and the next one is dealt with. False (nothing done) when no such notice is shown or
+    // the record cannot be ended (*error).
     bool puedeDarPorRevisada() const;
     bool darPorRevisada(const QString& login, const QString& nombre, QString* error = nullptr);
     // One tick of the wait for a reply, the server's or the SANAA host's (the own timer calls it unless
@@ -116,8 +123,10 @@ class RevisionPendientes : public QObject {
     void alResponderSanaa(const QByteArray& respuesta);
     void sinRespuestaSanaa(const QString& detalle);
     bool yaAsentada(const OperacionPendiente& op) const;
+    bool pagadoDespues(const OperacionPendiente& op) const;
     void registrarPagoSanaa(const GrupoSanaa& consulta);
     void marcarReversionSanaa();
+    void noDijo(const QString& motivo); // the reply does not say what became of the operation
     void terminarSinAviso(); // the record has ended already: on to the next one
     // The record ended with its audit row (`hecho`), or the clerk is told `fallo` and it stays.
     bool asentada(bool hecho, const QString& fallo, const QString& registro);

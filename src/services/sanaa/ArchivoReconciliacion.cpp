@@ -101,6 +101,11 @@ bool CrearArchivoReconciliacion(const storage::Configuracion& config, const QDat
     return true;
 }
 
+bool cierreHecho(const storage::Configuracion& config, const QDate& fecha, const QString& carpeta) {
+    QString nombre, error;
+    return nombreArchivoReconciliacion(config, fecha, &nombre, &error) && QFileInfo::exists(QDir(carpeta).filePath(nombre));
+}
+
 bool trabajoFtp(const storage::Configuracion& config, const DeploymentSettings& deployment,
                 const QString& rutaArchivo, net::FtpJob* job, QString* error) {
     QString servidor = config.FTPSERVER.trimmed();

@@ -36,6 +36,10 @@ bool contenidoReconciliacion(const QVector<storage::SanaaAuditoria>& filas, cons
 bool CrearArchivoReconciliacion(const storage::Configuracion& config, const QDate& fecha,
                                 const QString& carpeta, QString* ruta, QString* error);
 
+// Whether the date's closing was made: its reconciliation file is in `carpeta` (the closing writes it before
+// it offers the upload, which leaves no trace of its own). False when no name can be made.
+bool cierreHecho(const storage::Configuracion& config, const QDate& fecha, const QString& carpeta);
+
 // The upload of the file: the server (host or host:port, 21 by default), the user (blank: "anonymous" with
 // the deployment's CorreoFTPAnonimo as password), passive or active mode, change to "/", put under its name.
 bool trabajoFtp(const storage::Configuracion& config, const DeploymentSettings& deployment,

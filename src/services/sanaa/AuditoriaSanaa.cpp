@@ -154,7 +154,7 @@ std::optional<storage::SanaaAuditoria> pagoPorReversar(qint64 aviso) {
 }
 
 Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error,
-                          qint64 pendiente) {
+                          qint64 pendiente, qint64 fila) {
     storage::TypedTable<storage::SanaaAuditoria> t;
     if (!t.open()) {
         if (error)
@@ -172,7 +172,7 @@ Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, 
                 return false;
             }
             for (storage::SanaaAuditoria f : filas) {
-                if (f.Reversado != 0)
+                if (f.Reversado != 0 || (fila != 0 && f.rowId != fila))
                     continue;
                 f.Reversado = 1;
                 f.HORAREVERSION = hora;

@@ -47,10 +47,12 @@ std::optional<storage::SanaaAuditoria> pagoPorReversar(qint64 aviso);
 
 // Marks the first row of the notice (in key order) not yet reversed: reversed at `hora` by `supervisor`. The
 // reversal's pending-operation record `pendiente` (0: none) is deleted in the same transaction, also when the
-// notice has no row to mark.
+// notice has no row to mark. With `fila` (a row number; 0: none given) only that row is marked, when it is
+// one of the notice and not reversed yet: the payment the reversal's record says it reverses; a negative
+// one marks no row.
 enum class Reversion { Marcada, SinFila, Error };
 Reversion marcarReversion(qint64 aviso, qint64 hora, const QString& supervisor, QString* error,
-                          qint64 pendiente = 0);
+                          qint64 pendiente = 0, qint64 fila = 0);
 
 // The rows of one date, in notice order or in confirmation order (rows of equal keys in the order added).
 enum class OrdenCierre { Aviso, Confirmacion };

@@ -189,7 +189,8 @@ void PagoSanaaController::ProcesarRespuestaSanaa(const QByteArray& r) {
         }
     }
     leerRespuesta(r, dta_, trama.startsWith('0') ? Lectura::Todo : Lectura::SoloPago);
-    if (dta_.Pagado != QLatin1String("0")) {
+    // Only a bill not paid yet is offered for payment; any other flag shows it as paid.
+    if (estadoPagado(dta_.Pagado) != EstadoPagado::NoPagado) {
         pagado_ = QStringLiteral("SI");
         textoBoton_ = QString::fromLatin1(TextoConsultar);
     } else {

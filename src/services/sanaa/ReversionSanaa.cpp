@@ -59,14 +59,18 @@ void ReversionSanaaController::reversar() {
     }
     if (auto fresca = storage::TypedTable<storage::Configuracion>().get(QStringLiteral("CON:XCONCODIGO"), {1}))
         config_.CORELATIVOSANAA = fresca->CORELATIVOSANAA;
-    // The reversal's pending record goes before the request, with the payment it reverses when it is ours.
+    // The reversal's pending record goes before the request, with the payment it reverses when it is ours
+    // (its audit row) and the table's last row: a row of the notice written after the record shows that the
+    // notice was paid again, so the reversal went through.
     pendientes::OperacionPendiente op = contexto_->nueva(pendientes::clase::ReversoSanaa);
     op.Cia = QStringLiteral("SANAA");
     op.Aviso = QString::number(aviso);
     op.Correlativo = config_.CORELATIVOSANAA;
+    op.Datos = {{QStringLiteral("FilaAuditoria"), ultimaFilaAuditoria()}};
     if (const auto pago = pagoPorReversar(aviso)) {
         op.Monto = pago->MONTO;
-        op.Datos = {{QStringLiteral("Confirmacion"), recortado(pago->CONFIRMACION).trimmed()}};
+        op.Datos.insert(QStringLiteral("Confirmacion"), recortado(pago->CONFIRMACION).trimmed());
+        op.Datos.insert(QStringLiteral("FilaReversada"), pago->rowId);
     }
     if (!contexto_->guardar(op, link::ContextoVenta::Contador::Ninguno))
         return;

@@ -62,6 +62,14 @@ QString campoNumericoInvalido(const QByteArray& r) {
     return {};
 }
 
+EstadoPagado estadoPagado(const QString& pagado) {
+    if (pagado == QLatin1String("1"))
+        return EstadoPagado::Pagado;
+    if (pagado == QLatin1String("0"))
+        return EstadoPagado::NoPagado;
+    return EstadoPagado::Ilegible;
+}
+
 void leerRespuesta(const QByteArray& r, GrupoSanaa& d, Lectura lectura) {
     using namespace respuesta;
     if (lectura == Lectura::Todo) {

@@ -43,6 +43,11 @@ void leerRespuesta(const QByteArray& respuesta, GrupoSanaa& dta, Lectura lectura
 // empty when every one holds digits (or blanks) only.
 QString campoNumericoInvalido(const QByteArray& respuesta);
 
+// What the paid flag of a consult (position 152) says of the bill: "1" paid, "0" not paid yet; any other
+// text (a blank, another character) says neither.
+enum class EstadoPagado { Pagado, NoPagado, Ilegible };
+EstadoPagado estadoPagado(const QString& pagado);
+
 // The positions of the reply's fields.
 namespace respuesta {
 inline constexpr CampoFijo Aviso{1, 10}, LecturaActual{11, 5}, LecturaAnterior{16, 5}, Consumo{21, 5},

@@ -30,12 +30,15 @@ QString lineas(const QString& texto) {
     return t.replace(QLatin1Char('|'), QLatin1Char('\n'));
 }
 
+// The sign-in of "Dar por revisada" says whom it wants.
+const QString TituloFirmaSupervisor = QStringLiteral(" | Main - Firma de un supervisor para dar por revisada");
+
 // The signed-in user when a supervisor; else a sign-in now, for the main window's area, that must be one.
 std::optional<EntornoRevisionVentana::Revisor> supervisorDelKit(ProcessState& glo, clerk::MessageSink& mensajes) {
     login::LoginKit& kit = login::LoginKit::process();
     if (glo.APPNUM != 0 && kit.isSupervisor(glo.APPNUM))
         return EntornoRevisionVentana::Revisor{login::ds_CurrentLogin(glo.APPNUM), login::ds_CurrentName(glo.APPNUM)};
-    const qint64 handle = login::ds_LoginText(glo.NombreAplicacion.trimmed() + QStringLiteral(" | Main"),
+    const qint64 handle = login::ds_LoginText(glo.NombreAplicacion.trimmed() + TituloFirmaSupervisor,
                                               QStringLiteral("Main"));
     if (handle == 0)
         return std::nullopt; // cancelled
@@ -134,7 +137,7 @@ wnRevisionPendientes::wnRevisionPendientes(ProcessState& glo, const DeploymentSe
     revisada_ = new QPushButton(QStringLiteral("Dar por revisada"), this);
     revisada_->setObjectName(QStringLiteral("BTNREVISADA"));
     revisada_->setToolTip(QStringLiteral("Un supervisor da por terminada esta operacion despues de leerla: "
-                                         "no se consultara mas (queda en la bitacora del programa)."));
+                                         "no se consultara mas (queda en la auditoria del terminal)."));
     connect(revisada_, &QPushButton::clicked, this, &wnRevisionPendientes::darPorRevisada);
 
     auto* layout = new QVBoxLayout(this);
@@ -170,6 +173,13 @@ void wnRevisionPendientes::iniciar() {
 std::function<QWidget*(QWidget*, const QString&)>
 wnRevisionPendientes::fabrica(ProcessState& glo, const DeploymentSettings& deployment, EntornoRevisionVentana entorno) {
     return [&glo, deployment, entorno](QWidget* parent, const QString&) -> QWidget* {
+        storage::Error error;
+        if (pendientes::todas(&error).isEmpty() && !error) {
+            (entorno.mensajes ? *entorno.mensajes : clerk::defaultSink())
+                .show(QStringLiteral("No hay operaciones pendientes."), QStringLiteral("Operaciones pendientes"),
+                      clerk::Icon::Information);
+            return nullptr;
+        }
         auto* w = new wnRevisionPendientes(glo, deployment, entorno, parent);
         w->setAttribute(Qt::WA_DeleteOnClose);
         connect(w, &wnRevisionPendientes::terminada, w, &QWidget::close, Qt::QueuedConnection);
@@ -182,14 +192,32 @@ void wnRevisionPendientes::darPorRevisada() {
     if (!controller_->puedeDarPorRevisada())
         return;
     clerk::MessageSink& mensajes = entorno_.mensajes ? *entorno_.mensajes : clerk::defaultSink();
+    const pendientes::OperacionPendiente op = controller_->actual();
     QPointer<wnRevisionPendientes> vivo(this);
+    // Final: the record is not asked about again.
+    if (!pregunta().ask(QStringLiteral("Dar por revisada esta operacion pendiente?|") + pendientes::detalles(op) +
+                            QStringLiteral("||No se consultara mas: si se hizo o no, debe comprobarse aparte."),
+                        QStringLiteral("Dar por revisada"), clerk::Icon::Question) ||
+        !vivo || !controller_->puedeDarPorRevisada())
+        return;
     const std::optional<EntornoRevisionVentana::Revisor> quien =
         entorno_.supervisor ? entorno_.supervisor() : supervisorDelKit(glo_, mensajes);
     if (!vivo || !quien)
         return;
     QString error;
-    if (!controller_->darPorRevisada(quien->login, quien->nombre, &error) && !error.isEmpty())
-        mensajes.show(error, QStringLiteral("Error"), clerk::Icon::Exclamation);
+    if (!controller_->darPorRevisada(quien->login, quien->nombre, &error)) {
+        if (!error.isEmpty())
+            mensajes.show(error, QStringLiteral("Error"), clerk::Icon::Exclamation);
+        return;
+    }
+    mensajes.show(QStringLiteral("La operacion pendiente quedo dada por revisada por %1:|")
+                          .arg(quien->login.trimmed()) +
+                      pendientes::detalles(op) + QStringLiteral("||Queda anotada en la auditoria del terminal."),
+                  QStringLiteral("Operacion dada por revisada"), clerk::Icon::Information);
+}
+
+clerk::YesNoQuestion& wnRevisionPendientes::pregunta() {
+    return entorno_.pregunta ? *entorno_.pregunta : recibos_->pregunta;
 }
 
 void wnRevisionPendientes::imprimirReciboSanaa() {

@@ -28,7 +28,8 @@ namespace vexa::ui {
 // What the window works with besides the terminal's state. Every member has a working default.
 struct EntornoRevisionVentana {
     clerk::MessageSink* mensajes = nullptr;   // the receipt's messages (default: the clerk's default sink)
-    clerk::YesNoQuestion* pregunta = nullptr; // the receipt's print question (default: a message box)
+    clerk::YesNoQuestion* pregunta = nullptr; // the window's questions: a receipt's print, "Dar por revisada"
+                                              // (default: a message box)
     PrinterDriver* impresora = nullptr;       // text receipts through the printer driver (default: CUPS)
     pendientes::EntornoRevision revision;     // time-outs and ticks of the re-queries
     receipts::VoucherOutput* salidaSanaa = nullptr; // a SANAA payment's receipt (default: the printers)
@@ -49,8 +50,9 @@ struct EntornoRevisionVentana {
 // acknowledges. It cannot be closed while the check runs; it hides itself and emits terminada() once done.
 // A confirmed top-up is recorded and its receipt offered as the top-up window does (recorded for the clerk
 // who sold it); a SANAA payment recorded here prints its receipt as the payment window does. A notice of a
-// record that stays may be ended by a supervisor after reading it ("Dar por revisada", BTNREVISADA). The main
-// window opens it again (fabrica()) while records remain: it then closes itself once done.
+// record that stays may be ended by a supervisor after reading it ("Dar por revisada", BTNREVISADA; the
+// terminal's audit table keeps it). The main window opens it again (fabrica()) while records remain: it then
+// closes itself once done; with none it says so instead.
 class wnRevisionPendientes : public QWidget {
     Q_OBJECT
   public:
@@ -74,7 +76,8 @@ class wnRevisionPendientes : public QWidget {
 
   private:
     void mostrarVista();
-    void darPorRevisada(); // BTNREVISADA
+    void darPorRevisada(); // BTNREVISADA: asked first, then a supervisor's sign-in, then said on screen
+    clerk::YesNoQuestion& pregunta();
     void imprimirReciboSanaa();
 
     struct Recibos; // the receipt side of a confirmed top-up

@@ -12,6 +12,7 @@
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/print/PrinterDriver.h"
+#include "platform/storage/Clock.h"
 #include "receipts/KolbiRig.h"
 
 #include <QApplication>
@@ -255,7 +256,9 @@ class TestArranquePendientes : public QObject {
     }
 
     // A top-up the server never answers: at the start a supervisor ends it after reading it ("Dar por
-    // revisada", signing in since nobody is yet), which the program's log names, and the main window opens.
+    // revisada": asked first, then a sign-in that asks for a supervisor since nobody is signed in yet); the
+    // terminal's audit table keeps who ended which record and when, the window says it was ended, and the
+    // main window opens.
     void aSupervisorEndsARecordTheServerNeverAnswers() {
         iniciar();
         OperacionPendiente op = testing::rigRecargaPendiente(816, "88887777");
@@ -275,11 +278,77 @@ class TestArranquePendientes : public QObject {
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
                                             "dada por revisada por ana \\(Ana Mora\\): .*88887777.*1234567-816")));
         revisada->click();
+        QCOMPARE(pregunta_.asked.size(), 1); // asked before anything is done
+        QCOMPARE(pregunta_.asked[0].title, QString("Dar por revisada"));
+        QVERIFY2(pregunta_.asked[0].text.contains("88887777") && pregunta_.asked[0].text.contains("No se consultara mas"),
+                 qPrintable(pregunta_.asked[0].text));
         QCOMPARE(ui_->firstSupervisors.size(), 0); // the sign-in asked for (a supervisor)
+        QCOMPARE(ui_->titles.size(), 1);
+        QVERIFY2(ui_->titles[0].contains("supervisor", Qt::CaseInsensitive), qPrintable(ui_->titles[0]));
         QVERIFY(pendientes::todas().isEmpty());
+        QCOMPARE(mensajes_.shown.size(), 1); // said on screen
+        QCOMPARE(mensajes_.shown[0].title, QString("Operacion dada por revisada"));
+        QVERIFY2(mensajes_.shown[0].text.contains("dada por revisada por ana") &&
+                     mensajes_.shown[0].text.contains("88887777"),
+                 qPrintable(mensajes_.shown[0].text));
+        const auto revisadas = pendientes::revisadas(); // kept where the terminal keeps its records
+        QCOMPARE(revisadas.size(), 1);
+        QCOMPARE(revisadas[0].NUMEROVENDEDOR, QString("ana"));
+        QCOMPARE(revisadas[0].FECHA, storage::clock::dayNumber(QDate::currentDate()));
+        QVERIFY2(revisadas[0].EVENTO.contains(QString("Operacion pendiente %1 dada por revisada por ana (Ana Mora)").arg(op.Id)) &&
+                     revisadas[0].EVENTO.contains("Telefono: 88887777") &&
+                     revisadas[0].EVENTO.contains("Documento: 1234567-816"),
+                 qPrintable(revisadas[0].EVENTO));
         QTRY_COMPARE(abierta.size(), 1);
         QVERIFY(arranque.principal()->isVisible());
         QCOMPARE(server_->requests().size(), 1); // one round
+    }
+
+    // "Dar por revisada" answered No: nothing is ended, nobody is asked to sign in, nothing is kept.
+    void endingARecordIsAskedFirst() {
+        iniciar();
+        OperacionPendiente op = testing::rigRecargaPendiente(816, "88887777");
+        QVERIFY(pendientes::guardar(op));
+        server_->setReply("reconsulta", ScriptedReply::closedEarly());
+        pregunta_.answer = false;
+        app::Arranque arranque(glo_, inicio_->deployment(), entorno());
+        QSignalSpy abierta(&arranque, &app::Arranque::principalAbierta);
+        arranque.iniciar();
+        auto* revisada = arranque.revision()->findChild<QPushButton*>("BTNREVISADA");
+        QTRY_VERIFY_WITH_TIMEOUT(revisada->isVisible(), 10000);
+        revisada->click();
+        QCOMPARE(pregunta_.asked.size(), 1);
+        QVERIFY(ui_->titles.isEmpty());
+        QVERIFY(mensajes_.shown.isEmpty());
+        QCOMPARE(pendientes::todas().size(), 1);
+        QVERIFY(pendientes::revisadas().isEmpty());
+        QVERIFY(revisada->isVisible()); // the notice still waits
+        arranque.revision()->findChild<QPushButton*>("BTNCONTINUAR")->click();
+        QTRY_COMPARE(abierta.size(), 1);
+        QCOMPARE(pendientes::todas().size(), 1);
+        pregunta_.answer = true;
+    }
+
+    // With nothing pending, Supervisor -> "Operaciones pendientes" says so, and opens no window.
+    void theMainWindowSaysWhenNothingIsPending() {
+        iniciar();
+        app::Arranque::Entorno e = entorno();
+        e.registrarVentanas = [&](ui::MainWindow& main) {
+            app::registerWindows(main, glo_, inicio_->deployment());
+            main.setAction("wnRevisionPendientes", ui::wnRevisionPendientes::fabrica(glo_, inicio_->deployment(), e.revision));
+        };
+        app::Arranque arranque(glo_, inicio_->deployment(), e);
+        QSignalSpy abierta(&arranque, &app::Arranque::principalAbierta);
+        arranque.iniciar();
+        QTRY_COMPARE(abierta.size(), 1);
+        QVERIFY(mensajes_.shown.isEmpty());
+        QVERIFY(arranque.principal()->trigger("SUPERVISOROPERACIONESPENDIENTES"));
+        QCOMPARE(mensajes_.shown.size(), 1);
+        QCOMPARE(mensajes_.shown[0].text, QString("No hay operaciones pendientes."));
+        QCOMPARE(mensajes_.shown[0].title, QString("Operaciones pendientes"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != "wnRevisionPendientes");
+        QVERIFY(arranque.principal()->isVisible());
     }
 
     // Someone who signs in for "Dar por revisada" without the supervisor right is told so, and the record
@@ -350,6 +419,8 @@ class TestArranquePendientes : public QObject {
         revisada->click();
         QCOMPARE(ui_->titles.size(), firmas); // the signed-in supervisor: no sign-in asked
         QVERIFY(pendientes::todas().isEmpty());
+        QCOMPARE(pendientes::revisadas().size(), 1);
+        QCOMPARE(pendientes::revisadas()[0].NUMEROVENDEDOR, QString("ana"));
         QTRY_VERIFY(!ventana); // closed once done
     }
 };
