@@ -14,6 +14,12 @@ QString groupedNumber(qint64 value) {
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+qint64 wholeUnits(qint64 hundredths) {
+    const qint64 whole = hundredths / 100; // toward zero
+    const qint64 rest = hundredths % 100;  // the sign of the amount
+    return rest >= 50 ? whole + 1 : rest <= -50 ? whole - 1 : whole;
+}
+
 QString dateDMY(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }

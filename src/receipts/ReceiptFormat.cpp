@@ -52,8 +52,7 @@ QString fixedNumber(qint64 scaled, int places) {
 }
 
 QString groupedWhole(qint64 cents, int width) {
-    const qint64 whole = cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100);
-    return textforms::groupedNumber(whole).rightJustified(width, QLatin1Char(' '));
+    return textforms::groupedNumber(textforms::wholeUnits(cents)).rightJustified(width, QLatin1Char(' '));
 }
 
 QString dateText(qint64 day) {

@@ -137,6 +137,77 @@ class TestRegistroLocal : public QObject {
         QCOMPARE(bitacora::ventasPorTarjeta(hoy), QVector<PuntoGrafico>({{"MOV", 15000000}}));
     }
 
+    // The log of a day with the largest values a row can carry: each amount rounds to whole colones without
+    // overflow, the last day and time show, and a day or time number no date or time has (a row an older
+    // version wrote) shows blank instead of a far-off or wrapped date.
+    void theLargestValuesStillDraw_data() {
+        QTest::addColumn<qint64>("fecha");
+        QTest::addColumn<qint64>("hora");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QStringList>("celdas"); // Fecha, Hora, Valor
+        const qint64 ultimo = day(QDate(9999, 12, 31));
+        const qint64 maximo = std::numeric_limits<qint64>::max(), minimo = std::numeric_limits<qint64>::min();
+        QTest::newRow("largest amount") << ultimo << qint64(8640000) << maximo
+                                        << QStringList{"31/12/9999", "23:59", "92,233,720,368,547,758"};
+        QTest::newRow("lowest amount") << ultimo << qint64(1) << minimo
+                                       << QStringList{"31/12/9999", "00:00", "-92,233,720,368,547,758"};
+        QTest::newRow("largest of the column rounds up") << ultimo << qint64(1) << qint64(9999999)
+                                                         << QStringList{"31/12/9999", "00:00", "100,000"};
+        QTest::newRow("half a colon below zero rounds away") << ultimo << qint64(1) << qint64(-9999950)
+                                                             << QStringList{"31/12/9999", "00:00", "-100,000"};
+        QTest::newRow("just under half stays") << ultimo << qint64(1) << qint64(9999949)
+                                               << QStringList{"31/12/9999", "00:00", "99,999"};
+        QTest::newRow("day near 2^63") << maximo << maximo << qint64(100) << QStringList{"", "", "1"};
+        QTest::newRow("lowest day and time") << minimo << minimo << qint64(100) << QStringList{"", "", "1"};
+        QTest::newRow("day after the last") << ultimo + 1 << qint64(8640001) << qint64(100)
+                                            << QStringList{"", "", "1"};
+    }
+    void theLargestValuesStillDraw() {
+        QFETCH(qint64, fecha);
+        QFETCH(qint64, hora);
+        QFETCH(qint64, cents);
+        QFETCH(QStringList, celdas);
+        storage::Ventas v;
+        v.NumeroTransaccion = 77;
+        v.FechaTransaccion = fecha;
+        v.HoraTransaccion = hora;
+        v.CodigoCompania = QStringLiteral("MOV");
+        v.NumeroSerieTarjeta = QStringLiteral("S77");
+        v.ValorTarjeta = cents;
+        {
+            storage::TypedTable<storage::Ventas> t;
+            QVERIFY(t.open());
+            QVERIFY(t.add(v));
+        }
+        RegistroLocal m;
+        if (fecha == day(QDate(9999, 12, 31)))
+            m.setFechaFiltro(QDate(9999, 12, 31));
+        else
+            m.setOrden(RegistroLocal::Orden::PorSerie); // a day no filter can name: the serial order lists it
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(fila(m, 0), (QStringList{celdas[0], celdas[1], "77", "MOV", "S77", celdas[2]}));
+    }
+
+    // The graph of a day with the largest amounts still draws their exact sums; a sum no 64-bit number holds is
+    // an error in the clerk's words, never an empty day.
+    void graphOfTheLargestAmounts() {
+        const QDate hoy = QDate::currentDate();
+        const qint64 maximo = std::numeric_limits<qint64>::max();
+        venta(1, hoy, hhmm(8, 0), "MOV", "1", maximo - 9999999);
+        venta(2, hoy, hhmm(8, 5), "MOV", "2", 9999999);
+        venta(3, hoy, hhmm(8, 10), "col", "3", std::numeric_limits<qint64>::min());
+        QString error = "antes";
+        QCOMPARE(bitacora::ventasPorTarjeta(hoy, &error),
+                 QVector<PuntoGrafico>({{"MOV", maximo}, {"col", std::numeric_limits<qint64>::min()}}));
+        QCOMPARE(error, QString());
+        venta(4, hoy, hhmm(8, 15), "MOV", "4", 1);
+        QVERIFY(bitacora::ventasPorTarjeta(hoy, &error).isEmpty());
+        QVERIFY2(error.startsWith("No se pudieron sumar las ventas del dia"), qPrintable(error));
+        // The other graph of that day counts its sales as before.
+        QCOMPARE(bitacora::ventasPorVendedor(hoy, &error), QVector<PuntoGrafico>({{"ana", 4}}));
+        QCOMPARE(error, QString());
+    }
+
     void graphPerSellerOneColumnEachInOrderOfFirstSale() {
         const QDate hoy = QDate::currentDate();
         venta(1, hoy, hhmm(8, 0), "MOV", "1", 100, "pedro");

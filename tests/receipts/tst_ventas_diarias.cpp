@@ -264,6 +264,55 @@ class TestVentasDiarias : public QObject {
         QVERIFY(text.endsWith("que NO estan reversadas.\n\x1B\x64\x07"));
     }
 
+    // The total is DECIMAL(11,2): ten thousand sales of 99,999.99 fill it to 999,999,900.00; one colon more is a
+    // total the report cannot hold, never a wrong or empty one. Reversed sales are not summed.
+    void totalAgainstItsField_data() {
+        QTest::addColumn<qint64>("ultima"); // the value of one sale more, in cents
+        QTest::addColumn<QString>("reversada");
+        QTest::addColumn<qint64>("total"); // -1: past the field
+        QTest::newRow("the largest total") << qint64(9999) << "N" << qint64(99999999999);
+        QTest::newRow("one cent past") << qint64(10000) << "N" << qint64(-1);
+        QTest::newRow("one cent below the lowest total") << qint64(-99999999999 - 99999990000 - 1) << "N" << qint64(-1);
+        QTest::newRow("a reversed sale is not summed") << qint64(100000) << "S" << qint64(99999990000);
+        QTest::newRow("past 64 bits") << std::numeric_limits<qint64>::max() << "N" << qint64(-1);
+    }
+    void totalAgainstItsField() {
+        QFETCH(qint64, ultima);
+        QFETCH(QString, reversada);
+        QFETCH(qint64, total);
+        RegistroImp r;
+        r.Reversada = QStringLiteral("N");
+        r.ValorTarjeta = 9999999;
+        QVector<RegistroImp> filas(10000, r);
+        r.ValorTarjeta = ultima;
+        r.Reversada = reversada;
+        filas << r;
+        const Totales t = totalizar(filas);
+        QCOMPARE(t.fueraDeRango, total < 0);
+        QCOMPARE(t.total, qMax<qint64>(total, 0));
+    }
+
+    // A page whose sales sum past the report's total is told to the clerk and reads no sales.
+    void totalPastItsFieldIsTold() {
+        QByteArray lineas;
+        for (int i = 0; i <= 10000; ++i)
+            lineas += "<linea><facevalue>99999.99</facevalue></linea>";
+        http_.clearRecords();
+        http_.route("/detallemd.php", HttpResponse::ok(pagina(lineas)));
+        DescargaVentasDiarias descarga;
+        QList<link::LinkMessage> shown;
+        descarga.setMessageSink([&](const link::LinkMessage& m) { shown << m; });
+        QSignalSpy leido(&descarga, &DescargaVentasDiarias::leido);
+        QSignalSpy fallo(&descarga, &DescargaVentasDiarias::fallo);
+        QVERIFY(descarga.descargar(direccion("127.0.0.1", http_.port(), "1234567", periodo(Dia, 0, Dia, 23)), false,
+                                   {}));
+        QTRY_VERIFY_WITH_TIMEOUT(leido.size() + fallo.size() == 1, 15000);
+        QCOMPARE(fallo.size(), 1);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString("No se pudo sumar las ventas: el total del periodo no cabe en el reporte. "
+                                        "Pida un periodo mas corto."));
+    }
+
     void download_data() {
         QTest::addColumn<HttpResponse>("response");
         QTest::addColumn<int>("rows");     // -1: a failure

@@ -255,6 +255,63 @@ class TestTelePlusController : public QObject {
                      link::TextoResultadoIncierto);
     }
 
+    // A confirmed payment's amount, day and time against the row that keeps them (VENT:ValorTarjeta
+    // DECIMAL(7,2), a DATE through 31 December 9999, a TIME through 23:59:59.99): at the limit it is recorded
+    // exactly; one past it, or a number near or past 64 bits, makes the reply malformed: nothing recorded, the
+    // record kept, the clerk told which element and that the outcome is unknown.
+    void confirmedValuesAgainstTheirRow_data() {
+        QTest::addColumn<QString>("elemento");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("fila"); // what the row takes when recorded
+        QTest::addColumn<QString>("campo"); // empty: recorded
+        QTest::newRow("valor largest") << "valor" << "99999.99" << qint64(9999999) << "";
+        QTest::newRow("valor lowest") << "valor" << "-99999.99" << qint64(-9999999) << "";
+        QTest::newRow("valor one past") << "valor" << "100000.00" << qint64(0) << "valor";
+        QTest::newRow("valor near 64 bits in cents") << "valor" << "92233720368547758.07" << qint64(0) << "valor";
+        QTest::newRow("fecha last day") << "fecha" << "2994626" << qint64(2994626) << "";
+        QTest::newRow("fecha one past") << "fecha" << "2994627" << qint64(0) << "fecha";
+        QTest::newRow("fecha near 2^63") << "fecha" << "9223372036854775807" << qint64(0) << "fecha";
+        QTest::newRow("fecha negative") << "fecha" << "-1" << qint64(0) << "fecha";
+        QTest::newRow("hora last hundredth") << "hora" << "8640000" << qint64(8640000) << "";
+        QTest::newRow("hora one past") << "hora" << "8640001" << qint64(0) << "hora";
+        QTest::newRow("hora near 2^63") << "hora" << "9223372036854775807" << qint64(0) << "hora";
+    }
+    void confirmedValuesAgainstTheirRow() {
+        QFETCH(QString, elemento);
+        QFETCH(QString, texto);
+        QFETCH(qint64, fila);
+        QFETCH(QString, campo);
+        QByteArray respuesta = respuestaVenta("teleplus");
+        const QRegularExpression e(QStringLiteral("<%1>[^<]*</%1>").arg(elemento));
+        QVERIFY(QString::fromLatin1(respuesta).contains(e));
+        respuesta = QString::fromLatin1(respuesta)
+                        .replace(e, QStringLiteral("<%1>%2</%1>").arg(elemento, texto))
+                        .toLatin1();
+        auto c = controlador("0");
+        t_->server.queueReply("teleplus", ScriptedReply::whole(respuesta));
+        c->setNombre("Luis Mora");
+        c->setValor("5000");
+        c->cobrar();
+        t_->mensajes.clear(); // what was said before the reply
+        if (campo.isEmpty()) {
+            QTRY_COMPARE(recibos_.cobros.size(), 1);
+            const receipts::ResultadoVenta& v = recibos_.cobros[0];
+            QCOMPARE(elemento == "valor" ? v.valor : elemento == "fecha" ? v.fecha : v.hora, fila);
+            QVERIFY(v.pendiente != 0); // the record goes with the row
+            QVERIFY(t_->mensajes.isEmpty());
+        } else {
+            QTRY_VERIFY(!t_->mensajes.isEmpty());
+            QVERIFY(recibos_.cobros.isEmpty());
+            QCOMPARE(vexa::pendientes::todas().size(), 1);
+            QVERIFY(!c->vista().cobrarHabilitado);
+            QCOMPARE(t_->textos(), QStringList{QStringLiteral("La respuesta del servidor no es valida: el numero de "
+                                                              "\"%1\" esta fuera de rango.|")
+                                                   .arg(campo) +
+                                               link::TextoResultadoIncierto});
+            QCOMPARE(t_->mensajes[0].title, QString("Aviso"));
+        }
+    }
+
     void silenceTimesOutAfter130Ticks() {
         auto c = controlador("0");
         t_->server.setDefaultReply(ScriptedReply::silent());

@@ -5,19 +5,18 @@ namespace vexa::storage::clock {
 namespace {
 // Day 0 of the count: 28 December 1800 (so 1 January 1801 is day 4).
 const qint64 kEpochJulian = QDate(1800, 12, 28).toJulianDay();
-constexpr qint64 kLastTime = 24LL * 60 * 60 * 100; // 8640000: 23:59:59.99
 } // namespace
 
 qint64 dayNumber(const QDate& date) {
     if (!date.isValid())
         return 0;
     const qint64 n = date.toJulianDay() - kEpochJulian;
-    return n > 0 ? n : 0;
+    return n > 0 && n <= LastDay ? n : 0;
 }
 
 QDate dateOf(qint64 day) {
-    if (day <= 0)
-        return {};
+    if (day <= 0 || day > LastDay)
+        return {}; // and so the epoch is never added to a number it would overflow
     return QDate::fromJulianDay(kEpochJulian + day);
 }
 
@@ -28,7 +27,7 @@ qint64 timeNumber(const QTime& time) {
 }
 
 QTime timeOf(qint64 time) {
-    if (time <= 0 || time > kLastTime)
+    if (time <= 0 || time > LastTime)
         return {};
     return QTime::fromMSecsSinceStartOfDay(int((time - 1) * 10));
 }

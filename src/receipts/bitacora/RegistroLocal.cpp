@@ -13,9 +13,6 @@ constexpr const char* Campos =
     "rowid, NumeroTransaccion, NumeroSerieTarjeta, ValorTarjeta, FechaTransaccion, HoraTransaccion, "
     "CodigoVendedor, CodigoCompania";
 constexpr int MaxVentanas = 8;
-
-// Half a cent or more rounds away from zero to the whole unit.
-qint64 entero(qint64 cents) { return cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100); }
 } // namespace
 
 RegistroLocal::RegistroLocal(QObject* parent) : QAbstractTableModel(parent) {}
@@ -119,7 +116,7 @@ QString RegistroLocal::celda(const storage::Ventas& v, int column) {
     case NumeroSerie:
         return v.NumeroSerieTarjeta.left(20);
     case Valor:
-        return textforms::groupedNumber(entero(v.ValorTarjeta));
+        return textforms::groupedNumber(textforms::wholeUnits(v.ValorTarjeta));
     default:
         return {};
     }

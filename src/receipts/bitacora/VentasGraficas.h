@@ -15,8 +15,11 @@ struct PuntoGrafico {
 
 // The day's value sold per company code (VENT:ValorTarjeta summed, in cents), in the order of the codes
 // (letter case counts: "MOV" and "mov" are two columns).
-QVector<PuntoGrafico> ventasPorTarjeta(const QDate& day);
+// When the table cannot be read or a sum cannot be made (one past 64 bits), no column is given and *error
+// says so in the clerk's words (empty when the graph was read), so a failed sum never reads as a day
+// without sales.
+QVector<PuntoGrafico> ventasPorTarjeta(const QDate& day, QString* error = nullptr);
 // The day's number of sales per seller, one column per seller in the order of each seller's first sale.
-QVector<PuntoGrafico> ventasPorVendedor(const QDate& day);
+QVector<PuntoGrafico> ventasPorVendedor(const QDate& day, QString* error = nullptr);
 
 } // namespace vexa::bitacora

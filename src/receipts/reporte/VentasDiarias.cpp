@@ -93,7 +93,12 @@ Totales totalizar(const QVector<RegistroImp>& filas) {
         if (r.Reversada != QLatin1String("N"))
             continue;
         ++t.cantidad;
-        t.total += r.ValorTarjeta;
+        if (__builtin_add_overflow(t.total, r.ValorTarjeta, &t.total) || t.total > LimiteTotalVentas ||
+            t.total < -LimiteTotalVentas) {
+            t.total = 0;
+            t.fueraDeRango = true;
+            return t;
+        }
     }
     return t;
 }
@@ -168,11 +173,14 @@ DescargaVentasDiarias::DescargaVentasDiarias(QObject* parent) : QObject(parent) 
         [this](const xml::ReplyDocument& reply) {
             QString fuera;
             const QVector<RegistroImp> filas = leer(reply, soloUsuario_, login_, &fuera);
-            if (fuera.isEmpty()) {
+            const bool sumadas = fuera.isEmpty() && !totalizar(filas).fueraDeRango;
+            if (sumadas) {
                 emit leido(filas);
                 return;
             }
-            const QString texto = xml::outOfRangeText(fuera);
+            // A value or a total its field cannot hold: no report with a wrong or empty total.
+            const QString texto =
+                fuera.isEmpty() ? QString::fromLatin1(TextoTotalFueraDeRango) : xml::outOfRangeText(fuera);
             link::showMessage(sink_, {QStringLiteral("Reporte de ventas"), texto, link::LinkMessage::Icon::Exclamation});
             emit fallo(texto);
         },

@@ -57,8 +57,14 @@ QVector<RegistroImp> leer(const xml::ReplyDocument& reply, bool soloUsuario, con
 struct Totales {
     qint64 cantidad = 0; // sales not reversed
     qint64 total = 0;    // their value, in cents
+    // The sum is past what LOC:TOTALVENTAS (DECIMAL(11,2)) keeps: total is then no sum (0), and the report
+    // is not made (the download tells the clerk, TextoTotalFueraDeRango).
+    bool fueraDeRango = false;
 };
 Totales totalizar(const QVector<RegistroImp>& filas);
+inline constexpr qint64 LimiteTotalVentas = xml::decimalLimit(11);
+inline constexpr const char* TextoTotalFueraDeRango =
+    "No se pudo sumar las ventas: el total del periodo no cabe en el reporte. Pida un periodo mas corto.";
 
 // Everything a printed report shows.
 struct DatosReporte {

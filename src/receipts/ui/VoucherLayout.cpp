@@ -32,11 +32,6 @@ qint64 wholeNumber(const QVariant& v) {
     return v.toLongLong();
 }
 
-// Cents rounded half away from zero to a whole amount.
-qint64 roundedWhole(qint64 cents) {
-    return cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100);
-}
-
 QString amountWithDecimals(qint64 cents) {
     const bool negative = cents < 0;
     const qint64 a = negative ? -cents : cents;
@@ -68,9 +63,9 @@ QString formatVoucherValue(const QVariant& value, VoucherFormat format) {
     case VoucherFormat::Digits3:
         return rightIn(QString::number(wholeNumber(value)), 3);
     case VoucherFormat::Amount10:
-        return rightIn(textforms::groupedNumber(roundedWhole(wholeNumber(value))), 10);
+        return rightIn(textforms::groupedNumber(textforms::wholeUnits(wholeNumber(value))), 10);
     case VoucherFormat::Amount12:
-        return rightIn(textforms::groupedNumber(roundedWhole(wholeNumber(value))), 12);
+        return rightIn(textforms::groupedNumber(textforms::wholeUnits(wholeNumber(value))), 12);
     case VoucherFormat::Amount10Dec2:
         return rightIn(amountWithDecimals(wholeNumber(value)), 10);
     case VoucherFormat::Right14:

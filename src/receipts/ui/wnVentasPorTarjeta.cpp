@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
 #include <QTabWidget>
@@ -130,6 +131,12 @@ void llenar(QChartView* view, const QVector<bitacora::PuntoGrafico>& puntos, qin
     ejeEntero(static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0)), maximo);
     etiquetasEnteras(view);
 }
+
+// Shows above a graph why it has no columns, or nothing when it was read.
+void avisar(QLabel* aviso, const QString& error) {
+    aviso->setText(error);
+    aviso->setVisible(!error.isEmpty());
+}
 } // namespace
 
 wnVentasPorTarjeta::wnVentasPorTarjeta(QWidget* parent, std::function<QDate()> hoy)
@@ -142,17 +149,25 @@ wnVentasPorTarjeta::wnVentasPorTarjeta(QWidget* parent, std::function<QDate()> h
     struct Pagina {
         const char* graph;
         const char* refresh;
+        const char* aviso;
         QString tab, titulo, nombre;
     };
     const Pagina paginas[] = {
-        {"GRAPH", "REFRESHGRAPH", QStringLiteral("Por Tarjeta"), QStringLiteral("Ventas por Tarjeta"),
+        {"GRAPH", "REFRESHGRAPH", "AVISOGRAPH", QStringLiteral("Por Tarjeta"), QStringLiteral("Ventas por Tarjeta"),
          QStringLiteral("Tarjeta")},
-        {"GRAPH:2", "REFRESHGRAPH:2", QStringLiteral("Por vendedor"), QStringLiteral("Ventas por Vendedor"),
-         QStringLiteral("Vendedor")},
+        {"GRAPH:2", "REFRESHGRAPH:2", "AVISOGRAPH:2", QStringLiteral("Por vendedor"),
+         QStringLiteral("Ventas por Vendedor"), QStringLiteral("Vendedor")},
     };
     for (const Pagina& p : paginas) {
         auto* tab = new QWidget(sheet);
         auto* layout = new QVBoxLayout(tab);
+        // Why the graph shows no columns when its sales could not be summed (hidden otherwise).
+        auto* aviso = new QLabel(tab);
+        aviso->setObjectName(QString::fromLatin1(p.aviso));
+        aviso->setWordWrap(true);
+        aviso->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+        aviso->hide();
+        layout->addWidget(aviso);
         layout->addWidget(grafico(tab, p.graph, p.titulo, p.nombre), 1);
         auto* refresh = new QPushButton(QStringLiteral("Refrescar"), tab);
         refresh->setObjectName(QString::fromLatin1(p.refresh));
@@ -173,13 +188,17 @@ wnVentasPorTarjeta::wnVentasPorTarjeta(QWidget* parent, std::function<QDate()> h
 }
 
 void wnVentasPorTarjeta::refrescarTarjeta() {
-    porTarjeta_ = bitacora::ventasPorTarjeta(hoy());
+    QString error;
+    porTarjeta_ = bitacora::ventasPorTarjeta(hoy(), &error);
     llenar(findChild<QChartView*>(QStringLiteral("GRAPH")), porTarjeta_, 100);
+    avisar(findChild<QLabel*>(QStringLiteral("AVISOGRAPH")), error);
 }
 
 void wnVentasPorTarjeta::refrescarVendedor() {
-    porVendedor_ = bitacora::ventasPorVendedor(hoy());
+    QString error;
+    porVendedor_ = bitacora::ventasPorVendedor(hoy(), &error);
     llenar(findChild<QChartView*>(QStringLiteral("GRAPH:2")), porVendedor_, 1);
+    avisar(findChild<QLabel*>(QStringLiteral("AVISOGRAPH:2")), error);
 }
 
 std::function<QWidget*(QWidget*, const QString&)> wnVentasPorTarjeta::fabrica() {

@@ -11,7 +11,8 @@ namespace vexa {
 
 // "Ventas de tarjetas": two column graphs of today's sales in the local table, the value sold per company
 // (tab "Por Tarjeta", GRAPH, REFRESHGRAPH) and the number of sales per seller (tab "Por vendedor", GRAPH:2,
-// REFRESHGRAPH:2). Both fill at opening; each "Refrescar" reads its own graph again. Modeless.
+// REFRESHGRAPH:2). Both fill at opening; each "Refrescar" reads its own graph again. Modeless. When a graph's
+// sales cannot be summed, the label above it (AVISOGRAPH, AVISOGRAPH:2) says so instead of an empty day.
 class wnVentasPorTarjeta : public QWidget {
     Q_OBJECT
   public:

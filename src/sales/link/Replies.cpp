@@ -4,12 +4,34 @@
 
 namespace vexa::link {
 
+namespace {
+std::optional<qint64> noNegativo(std::optional<qint64> n) {
+    return n && *n >= 0 ? n : std::nullopt;
+}
+} // namespace
+
+std::optional<qint64> checkedReplyDay(const xml::ReplyDocument& reply, const QString& name) {
+    return noNegativo(reply.checkedInteger(name, storage::clock::LastDay));
+}
+
+std::optional<qint64> checkedReplyTime(const xml::ReplyDocument& reply, const QString& name) {
+    return noNegativo(reply.checkedInteger(name, storage::clock::LastTime));
+}
+
 qint64 replyDay(const xml::ReplyDocument& reply, const QString& name) {
-    return reply.integer(name);
+    return checkedReplyDay(reply, name).value_or(0);
 }
 
 qint64 replyTime(const xml::ReplyDocument& reply, const QString& name) {
-    return reply.integer(name);
+    return checkedReplyTime(reply, name).value_or(0);
+}
+
+QString fechaHoraFueraDeRango(const xml::ReplyDocument& reply) {
+    if (!checkedReplyDay(reply))
+        return QStringLiteral("fecha");
+    if (!checkedReplyTime(reply))
+        return QStringLiteral("hora");
+    return {};
 }
 
 QDate replyDate(const xml::ReplyDocument& reply, const QString& name) {

@@ -7,14 +7,23 @@
 #include <QTime>
 
 #include <array>
+#include <optional>
 
 // Reading the values of a server reply that every dispatcher shares.
 namespace vexa::link {
 
 // Dates in replies are day numbers (days counted so that 1 January 1801 is day 4, the numbers the tables
 // keep); times are time numbers (hundredths of a second since midnight, plus one). A missing element reads 0.
+// The checked forms give std::nullopt for a number a row's DATE (0 to storage::clock::LastDay) or TIME (0 to
+// storage::clock::LastTime) cannot hold, negative ones and ones past 64 bits included: a confirming reply
+// that carries one is malformed (fechaHoraFueraDeRango). replyDay and replyTime read such a number as 0, so
+// what they give always fits a row and a QDate.
+std::optional<qint64> checkedReplyDay(const xml::ReplyDocument& reply, const QString& name = QStringLiteral("fecha"));
+std::optional<qint64> checkedReplyTime(const xml::ReplyDocument& reply, const QString& name = QStringLiteral("hora"));
 qint64 replyDay(const xml::ReplyDocument& reply, const QString& name = QStringLiteral("fecha"));
 qint64 replyTime(const xml::ReplyDocument& reply, const QString& name = QStringLiteral("hora"));
+// The first of a sale reply's "fecha" and "hora" whose number its row cannot hold, "" when both fit.
+QString fechaHoraFueraDeRango(const xml::ReplyDocument& reply);
 QDate replyDate(const xml::ReplyDocument& reply,
                 const QString& name = QStringLiteral("fecha")); // null when 0
 QTime replyClock(const xml::ReplyDocument& reply,

@@ -196,13 +196,15 @@ void FamiliaPines::respuesta(const xml::ReplyDocument& r) {
     for (const PalabraClave& p : a_.palabras)
         if (pin == p.palabra)
             palabra = &p;
-    const QString fueraDeRango = pin.isEmpty() || !palabra
-                                     ? (a_.fueraDeRango ? a_.fueraDeRango(r)
-                                                        : campoFueraDeRango(r, LecturaValor::Entero))
-                                     : QString();
+    QString fueraDeRango;
+    if (pin.isEmpty() || !palabra) {
+        fueraDeRango = a_.fueraDeRango ? a_.fueraDeRango(r) : campoFueraDeRango(r, LecturaValor::Entero);
+        if (fueraDeRango.isEmpty())
+            fueraDeRango = link::fechaHoraFueraDeRango(r);
+    }
     if (!fueraDeRango.isEmpty()) {
-        // A sale whose numbers its row cannot hold: the reply is malformed, nothing is recorded or shown, and
-        // whether the PIN was sold is unknown, so its record stays for the next start.
+        // A sale whose numbers (amount, rate, day or time) its row cannot hold: the reply is malformed, nothing
+        // is recorded or shown, and whether the PIN was sold is unknown, so its record stays for the next start.
         contexto_->respuestaFueraDeRango(fueraDeRango);
     } else if (pin.isEmpty()) {
         // The server confirmed the sale without its PIN (a missing PIN reads empty): the sale is recorded as

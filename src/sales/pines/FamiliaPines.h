@@ -71,7 +71,7 @@ struct AjustesFamilia {
     std::function<void(const xml::ReplyDocument&, const QString& pinClaro, qint64 pendiente)> recibo;
     // The element of a sale reply whose number the sale's row cannot hold ("" when every one fits): such a
     // reply is malformed, the sale's outcome unknown and its record kept (default: `valor` in whole units,
-    // campoFueraDeRango).
+    // campoFueraDeRango). The day and time are checked after it for every family (link::fechaHoraFueraDeRango).
     std::function<QString(const xml::ReplyDocument&)> fueraDeRango;
     // Messages to the clerk when the family has a context of its own (default: the clerk's default sink).
     link::MessageSink mostrar;

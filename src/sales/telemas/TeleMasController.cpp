@@ -455,14 +455,16 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     terminarEspera();
     web_->abort();
     emit cambio();
-    // No code, or a confirmation without an amount its row can hold (a malformed reply): whether the top-up was
-    // made is unknown, nothing is recorded, its record stays for the next start and the window ends as after a
-    // time-out. The re-query at the next start reads the amount the same way.
-    const bool fueraDeRango = resultado == link::Resultado::Confirmada && !pines::valorRecarga(r);
-    if (resultado == link::Resultado::Desconocida || fueraDeRango) {
+    // No code, or a confirmed amount, day or time its row cannot hold (a malformed reply): whether the top-up
+    // was made is unknown, nothing is recorded, its record stays for the next start and the window ends as
+    // after a time-out. The re-query at the next start reads the amount the same way.
+    QString fueraDeRango;
+    if (resultado == link::Resultado::Confirmada)
+        fueraDeRango = !pines::valorRecarga(r) ? QStringLiteral("valor") : link::fechaHoraFueraDeRango(r);
+    if (resultado == link::Resultado::Desconocida || !fueraDeRango.isEmpty()) {
         QPointer<TeleMasController> alive(this);
-        if (fueraDeRango)
-            contexto_->respuestaFueraDeRango(QStringLiteral("valor"));
+        if (!fueraDeRango.isEmpty())
+            contexto_->respuestaFueraDeRango(fueraDeRango);
         else
             contexto_->respuestaSinCodigo();
         if (alive)

@@ -5,6 +5,7 @@
 #include "sales/link/Replies.h"
 #include "sales/link/Requests.h"
 #include "sales/link/WebLink.h"
+#include "sales/pines/MontosVenta.h"
 #include "services/jps/JpsController.h"
 
 namespace vexa::jps {
@@ -261,16 +262,27 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
         contexto_->respuestaSinCodigo();
         return;
     }
+    // The amount goes to VENT:ValorTarjeta (DECIMAL(7,2)) and RUV:MONTO (DECIMAL(9,2)): the narrower holds it.
+    const std::optional<qint64> valor = pines::valorConDecimales(doc);
+    if (resultado == link::Resultado::Confirmada) {
+        const QString fueraDeRango = !valor ? QStringLiteral("valor") : link::fechaHoraFueraDeRango(doc);
+        if (!fueraDeRango.isEmpty()) {
+            // A confirmed payment whose amount, day or time its rows cannot hold: the reply is malformed,
+            // nothing is recorded or printed, and the payment's record stays for the next start.
+            contexto_->respuestaFueraDeRango(fueraDeRango);
+            return;
+        }
+    }
     PagoRU pago;
     receipts::ResultadoVenta& v = pago.venta;
     v.CiaPedida = QStringLiteral("RU");
     v.cia = QStringLiteral("RU");
     v.correlativo = receipts::clip(texto(doc, "correlativo", 20));
-    v.fecha = receipts::numberFromText(texto(doc, "fecha", 20));
-    v.hora = receipts::numberFromText(texto(doc, "hora", 20));
+    v.fecha = link::replyDay(doc);
+    v.hora = link::replyTime(doc);
     v.ice_transid = receipts::clip(texto(doc, "ice_transid", 20));
     v.telefono = receipts::clip(texto(doc, "telefono", 20));
-    v.valor = receipts::decimalFromText(texto(doc, "valor", 20), 2);
+    v.valor = valor.value_or(0);
     const QString codigo = texto(doc, "errorcode", 20);
     // The refusal box and the print question show the code and its text without the blanks around them
     // (neither is stored nor printed).

@@ -3,6 +3,7 @@
 #include "platform/Text1252.h"
 #include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
+#include "sales/pines/MontosVenta.h"
 #include "services/teleplus/TelePlusRequests.h"
 
 #include <QPointer>
@@ -338,7 +339,7 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
         s.num_serie = texto(r, "num_serie", 20);
     else
         s.identity = texto(r, "identity", 20);
-    const std::optional<qint64> valor = r.checkedScaled(QStringLiteral("valor"), 2);
+    const std::optional<qint64> valor = pines::valorConDecimales(r); // VENT:ValorTarjeta
     s.valor = valor.value_or(0);
     // The code whole, so that "001" never shows as "00"; the decision is the shared reading of it.
     s.errorcode = link::codigo(r, QStringLiteral("errorcode"));
@@ -362,11 +363,14 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
         contexto_->respuestaSinCodigo();
         return;
     }
-    if (resultado == link::Resultado::Confirmada && !valor) {
-        // A confirmed amount no number can hold: the reply is malformed, nothing is recorded, and the
-        // payment's record stays for the next start, as when no code came.
+    const QString fueraDeRango = resultado != link::Resultado::Confirmada ? QString()
+                                 : !valor ? QStringLiteral("valor")
+                                          : link::fechaHoraFueraDeRango(r);
+    if (!fueraDeRango.isEmpty()) {
+        // A confirmed amount, day or time its row cannot hold: the reply is malformed, nothing is recorded,
+        // and the payment's record stays for the next start, as when no code came.
         emit cambio();
-        contexto_->respuestaFueraDeRango(QStringLiteral("valor"));
+        contexto_->respuestaFueraDeRango(fueraDeRango);
         return;
     }
     // Refused: its record goes, and the window stays open for another try, its button enabled again.

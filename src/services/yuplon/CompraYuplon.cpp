@@ -1,5 +1,6 @@
 #include "services/yuplon/CompraYuplon.h"
 
+#include "platform/TextForms.h"
 #include "platform/storage/Clock.h"
 #include "platform/xml/ReplyDocument.h"
 #include "receipts/ReceiptFormat.h"
@@ -22,9 +23,7 @@ qint64 precioCentimos(const QString& precio) {
 }
 
 QString precioNueve(const QString& precio) {
-    const qint64 c = precioCentimos(precio);
-    const qint64 entero = c >= 0 ? (c + 50) / 100 : -((-c + 50) / 100);
-    return QString::number(entero).rightJustified(9, QLatin1Char(' '));
+    return QString::number(textforms::wholeUnits(precioCentimos(precio))).rightJustified(9, QLatin1Char(' '));
 }
 
 QString preguntaCompra(const OfertaYuplon& oferta) {

@@ -12,6 +12,7 @@
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -228,6 +229,42 @@ class TestVentasPorTarjeta : public QObject {
         venta(3, Hoy, 300, "TVPLUS", 70000, "luis");
         w.findChild<QPushButton*>("REFRESHGRAPH")->click();
         QTRY_VERIFY(drawn(&w, "GRAPH").contains("TVPLUS"));
+    }
+
+    // A day with the largest amounts a row can carry still draws; when a company's sum no number holds,
+    // the graph says so above it, in the clerk's words, instead of an empty day, and says nothing again once
+    // the sums can be made.
+    void largestAmountsDrawAndAFailedSumIsTold() {
+        const qint64 maximo = std::numeric_limits<qint64>::max();
+        venta(1, Hoy, 100, "MOV", maximo, "pedro");
+        venta(2, Hoy, 200, "col", std::numeric_limits<qint64>::min(), "ana");
+        wnVentasPorTarjeta w(nullptr, [] { return Hoy; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* aviso = w.findChild<QLabel*>("AVISOGRAPH");
+        QVERIFY(aviso);
+        QVERIFY(!aviso->isVisible());
+        QCOMPARE(shown(&w, "GRAPH").columns.size(), 2);
+        QCOMPARE(w.porTarjeta().at(0).valor, maximo);
+        QTRY_VERIFY(drawn(&w, "GRAPH").contains("MOV") && drawn(&w, "GRAPH").contains("col"));
+
+        venta(3, Hoy, 300, "MOV", 1, "pedro");
+        w.findChild<QPushButton*>("REFRESHGRAPH")->click();
+        QVERIFY(aviso->isVisible());
+        QVERIFY2(aviso->text().startsWith("No se pudieron sumar las ventas del dia"), qPrintable(aviso->text()));
+        QVERIFY(shown(&w, "GRAPH").columns.isEmpty());
+        // The count of sales per seller is no sum of amounts: it still draws.
+        w.findChild<QPushButton*>("REFRESHGRAPH:2")->click();
+        QVERIFY(!w.findChild<QLabel*>("AVISOGRAPH:2")->isVisible());
+        QCOMPARE(shown(&w, "GRAPH:2").columns, QStringList({"pedro=2.00", "ana=1.00"}));
+
+        {
+            QSqlQuery q(storage::Database::connection());
+            QVERIFY(q.exec("DELETE FROM Ventas WHERE NumeroTransaccion = 3"));
+        }
+        w.findChild<QPushButton*>("REFRESHGRAPH")->click();
+        QVERIFY(!aviso->isVisible());
+        QCOMPARE(shown(&w, "GRAPH").columns.size(), 2);
     }
 
     void refreshReadsItsOwnGraphAgain() {

@@ -562,6 +562,71 @@ class TestWnJpsRU : public QObject, public ServiceWindowFixture {
         QVERIFY(mensajes_.isEmpty());
     }
 
+    // A confirmed payment's amount, day and time against the rows that keep them: VENT:ValorTarjeta is
+    // DECIMAL(7,2) (RUV:MONTO, DECIMAL(9,2), holds whatever it does), a DATE runs through 31 December 9999, a
+    // TIME through 23:59:59.99. At the limit the payment is recorded exactly; one past it, or a number near or
+    // past 64 bits, makes the reply malformed: no row, nothing printed, the record kept, the clerk told.
+    void confirmedValuesAgainstTheirRows_data() {
+        QTest::addColumn<QString>("elemento");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("fila"); // what the Ventas row takes when recorded
+        QTest::addColumn<QString>("campo"); // empty: recorded
+        QTest::newRow("valor largest") << "valor" << "99999.99" << qint64(9999999) << "";
+        QTest::newRow("valor one past") << "valor" << "100000.00" << qint64(0) << "valor";
+        QTest::newRow("valor a million") << "valor" << "1000000.00" << qint64(0) << "valor";
+        QTest::newRow("valor past 64 bits") << "valor" << "99999999999999999999" << qint64(0) << "valor";
+        QTest::newRow("fecha last day") << "fecha" << "2994626" << qint64(2994626) << "";
+        QTest::newRow("fecha one past") << "fecha" << "2994627" << qint64(0) << "fecha";
+        QTest::newRow("fecha near 2^63") << "fecha" << "9223372036854775807" << qint64(0) << "fecha";
+        QTest::newRow("hora last hundredth") << "hora" << "8640000" << qint64(8640000) << "";
+        QTest::newRow("hora one past") << "hora" << "8640001" << qint64(0) << "hora";
+        QTest::newRow("hora negative") << "hora" << "-1" << qint64(0) << "hora";
+    }
+    void confirmedValuesAgainstTheirRows() {
+        QFETCH(QString, elemento);
+        QFETCH(QString, texto);
+        QFETCH(qint64, fila);
+        QFETCH(QString, campo);
+        QString respuesta = QString::fromLatin1(respuestaPago());
+        const QRegularExpression e(QStringLiteral("<%1>[^<]*</%1>").arg(elemento));
+        QVERIFY(respuesta.contains(e));
+        respuesta.replace(e, QStringLiteral("<%1>%2</%1>").arg(elemento, texto));
+        server_->setReply("ru_pago", ScriptedReply::whole(respuesta.toLatin1()));
+        wnJPS* w = abrir();
+        QVERIFY(w);
+        QVERIFY(buscarYElegir(w));
+        respuestas_.answers = {true, true};
+        click(w, "BUTTON_PAGAREVENTO");
+        if (campo.isEmpty()) {
+            QVERIFY(QTest::qWaitFor([w] { return !w->isVisible(); }, 10000));
+            QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.value(0).text));
+            const QVector<storage::Ventas> v = ventas();
+            QCOMPARE(v.size(), 1);
+            QCOMPARE(elemento == "valor"   ? v[0].ValorTarjeta
+                     : elemento == "fecha" ? v[0].FechaTransaccion
+                                           : v[0].HoraTransaccion,
+                     fila);
+            QCOMPARE(ruVentas().size(), 1);
+            if (elemento == "valor")
+                QCOMPARE(ruVentas()[0].MONTO, fila);
+            QCOMPARE(driver_.jobs.size(), 1);
+            QVERIFY(pendientes::todas().isEmpty());
+        } else {
+            QVERIFY(QTest::qWaitFor([this] { return !mensajes_.isEmpty(); }, 10000));
+            QCOMPARE(mensajes_.size(), 1);
+            QCOMPARE(mensajes_[0].text, QStringLiteral("La respuesta del servidor no es valida: el numero de "
+                                                       "\"%1\" esta fuera de rango.|")
+                                                .arg(campo) +
+                                            QString::fromLatin1(link::TextoResultadoIncierto));
+            QCOMPARE(mensajes_[0].title, QString("Aviso"));
+            QVERIFY(ventas().isEmpty());
+            QVERIFY(ruVentas().isEmpty());
+            QVERIFY(driver_.jobs.isEmpty());
+            QCOMPARE(respuestas_.asked.size(), 1); // no print question
+            QCOMPARE(pendientes::todas().size(), 1); // its outcome is unknown: the next start asks about it
+        }
+    }
+
     void failingPayments_data() {
         QTest::addColumn<int>("caso");
         QTest::addColumn<QString>("mensaje");
