@@ -539,19 +539,21 @@ class TestUpdate : public QObject {
     void aVersionWithoutTheInstalledModuleIsRefused_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("module");
-        QTest::newRow("beside the program") << "vexa" << ModuleName;
-        QTest::newRow("installed layout") << "bin/vexa" << QString("lib/vexa/") + ModuleName;
+        QTest::addColumn<bool>("byPath"); // the environment names the module by its path, not its name
+        QTest::newRow("beside the program") << "vexa" << ModuleName << false;
+        QTest::newRow("installed layout") << "bin/vexa" << QString("lib/vexa/") + ModuleName << true;
     }
     void aVersionWithoutTheInstalledModuleIsRefused() {
         QFETCH(QString, program);
         QFETCH(QString, module);
+        QFETCH(bool, byPath);
         QVERIFY(QDir(dir_->path()).mkpath("bin") && QDir(dir_->path()).mkpath("lib/vexa"));
         writeTo(dir_->filePath(program), "vexa 1.28.8\n");
         writeTo(dir_->filePath(module), "modulo 1.28.8\n");
         serve(signedFeed(key_));
         KitEnvironment e = environment();
         e.program = dir_->filePath(program);
-        e.companions = {dir_->filePath(module)};
+        e.companions = {byPath ? dir_->filePath(module) : module};
         auto download = this->download("", "1", e);
         SafeDownloadController& c = *download;
         c.iniciar();
