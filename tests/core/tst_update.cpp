@@ -432,6 +432,8 @@ class TestUpdate : public QObject {
         QTest::newRow("signed, blank") << "name" << "libvexa webengine.so" << true;
         QTest::newRow("signed, backup") << "name" << "vexa.bak" << true;
         QTest::newRow("signed, download") << "name" << "vexa.descarga" << true;
+        QTest::newRow("signed, journal") << "name" << "vexa.cambios" << true;
+        QTest::newRow("signed, journal being written") << "name" << "vexa.cambios.nuevo" << true;
         QTest::newRow("signed, twice") << "twice" << "" << true;
     }
     void fileChangesBreakTheSignature() {
@@ -532,12 +534,26 @@ class TestUpdate : public QObject {
     }
 
     // A newer version that leaves the installation's module behind is refused: the new program would refuse
-    // the old module.
+    // the old module. The module is where the installation has it: beside the program, or in the installed
+    // layout (cmake --install) in lib/vexa/ with the program in bin/.
+    void aVersionWithoutTheInstalledModuleIsRefused_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<bool>("byPath"); // the environment names the module by its path, not its name
+        QTest::newRow("beside the program") << "vexa" << ModuleName << false;
+        QTest::newRow("installed layout") << "bin/vexa" << QString("lib/vexa/") + ModuleName << true;
+    }
     void aVersionWithoutTheInstalledModuleIsRefused() {
-        writeTo(dir_->filePath(ModuleName), "modulo 1.28.8\n");
+        QFETCH(QString, program);
+        QFETCH(QString, module);
+        QFETCH(bool, byPath);
+        QVERIFY(QDir(dir_->path()).mkpath("bin") && QDir(dir_->path()).mkpath("lib/vexa"));
+        writeTo(dir_->filePath(program), "vexa 1.28.8\n");
+        writeTo(dir_->filePath(module), "modulo 1.28.8\n");
         serve(signedFeed(key_));
         KitEnvironment e = environment();
-        e.companions = {ModuleName};
+        e.program = dir_->filePath(program);
+        e.companions = {byPath ? dir_->filePath(module) : module};
         auto download = this->download("", "1", e);
         SafeDownloadController& c = *download;
         c.iniciar();
@@ -545,6 +561,34 @@ class TestUpdate : public QObject {
         QVERIFY2(c.vista().status.contains("no trae libvexa-webengine.so"), qPrintable(c.vista().status));
         QVERIFY(posted_.isEmpty());
         QVERIFY(!QFile::exists(c.kit().stagingPath()));
+    }
+
+    // In the installed layout the module of the next version is downloaded next to the module the program
+    // takes (lib/vexa/), and the installer replaces it there: nothing of it goes beside the program in bin/.
+    void theModuleGoesWhereTheInstallationHasIt() {
+        QVERIFY(QDir(dir_->path()).mkpath("bin") && QDir(dir_->path()).mkpath("lib/vexa"));
+        const QString module = dir_->filePath(QString("lib/vexa/") + ModuleName);
+        writeTo(dir_->filePath("bin/vexa"), "vexa 1.28.8\n");
+        writeTo(module, "modulo 1.28.8\n");
+        serve(signedKit(key_));
+        web_.route("/libvexa-webengine.so", HttpResponse::ok(ModuleBytes, "application/octet-stream"));
+        KitEnvironment e = environment();
+        e.program = dir_->filePath("bin/vexa");
+        e.companions = {module};
+        auto download = this->download("", "0", e);
+        SafeDownloadController& c = *download;
+        c.iniciar();
+        waitFor(c, SafeDownloadController::Estado::Oferta);
+        c.si();
+        waitFor(c, SafeDownloadController::Estado::Instalar);
+        QCOMPARE(contents(module + ".descarga"), ModuleBytes);
+        QCOMPARE(QDir(dir_->filePath("bin")).entryList(QDir::Files), QStringList({"vexa", "vexa.descarga"}));
+        c.instalar();
+        QCOMPARE(launcher_.starts.size(), 1);
+        const auto h = Handoff::read(launcher_.starts[0].arguments[0]);
+        QVERIFY(h);
+        QCOMPARE(h->program, dir_->filePath("bin/vexa"));
+        QCOMPARE(h->files, QVector<HandoffFile>({{module + ".descarga", ModuleSha, module}}));
     }
 
     // An update that carries the installer runs that installer, from its verified download, and has it swap

@@ -82,6 +82,11 @@ class TestUpdateInstaller : public QObject {
 
     void stageThreeFiles(bool moduleIsNew);
     Handoff threeFileHandoff();
+    void copyTo(const QString& from, const QString& name, QFileDevice::Permissions perms) {
+        QFile::remove(path(name));
+        QVERIFY2(QFile::copy(from, path(name)), qPrintable(name));
+        QVERIFY(QFile::setPermissions(path(name), perms));
+    }
 
   private slots:
     void init() {
@@ -264,6 +269,170 @@ class TestUpdateInstaller : public QObject {
         QCOMPARE(readAll(path("libvexa-webengine.so")), newModule);
         QCOMPARE(readAll(path("vexa.bak")), dummyProgram("vieja"));
         QCOMPARE(readAll(path("libvexa-webengine.so.bak")), oldModule);
+    }
+
+    // An install that dies between its steps (a crash, a power cut: the installer kills itself at the step),
+    // then the next run of the installer or the program's start: the program, its module and the installer
+    // all of the old version or all of the new, the new program loading its module, and nothing of the install
+    // left but the backups of a finished one. The steps: 1 the journal written, 2 the backups, 3 4 5 the swaps
+    // of the program, the module and the installer, 6 before the journal goes. A download that no longer
+    // matches its hash after the crash has the install undone.
+    void aKilledInstallEndsInOneVersionWhole_data() {
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<QString>("next"); // who runs next: "installer" (--reparar) or "program"
+        QTest::addColumn<bool>("damaged"); // the module's download damaged after the kill
+        QTest::addColumn<QString>("version");
+        const char* const steps[] = {"", "journal", "backups", "program swapped", "module swapped",
+                                     "installer swapped", "before clean-up"};
+        for (const QString next : {"installer", "program"}) {
+            for (int k = 1; k <= 6; ++k)
+                QTest::addRow("%s, then the %s", steps[k], qPrintable(next))
+                    << k << next << false << (k == 1 ? "vieja" : "nueva");
+            for (int k : {2, 3})
+                QTest::addRow("%s, module download damaged, then the %s", steps[k], qPrintable(next))
+                    << k << next << true << "vieja";
+        }
+    }
+    void aKilledInstallEndsInOneVersionWhole() {
+        QFETCH(int, stopAt);
+        QFETCH(QString, next);
+        QFETCH(bool, damaged);
+        QFETCH(QString, version);
+        const auto exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const auto plain = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        copyTo(OLD_PROGRAM, "vexa", exec);
+        copyTo(OLD_MODULE, "libvexa-webengine.so", plain);
+        writeFile("safeupdateinstaller", "instalador viejo\n", exec);
+        copyTo(NEW_PROGRAM, "vexa.descarga", plain);
+        copyTo(NEW_MODULE, "libvexa-webengine.so.descarga", plain);
+        writeFile("safeupdateinstaller.descarga", "instalador nuevo\n", plain);
+        const QByteArray oldProgram = readAll(OLD_PROGRAM), newProgram = readAll(NEW_PROGRAM);
+        const QByteArray oldModule = readAll(OLD_MODULE), newModule = readAll(NEW_MODULE);
+        Handoff h = handoff(newProgram);
+        h.files = {{path("libvexa-webengine.so.descarga"), sha256Hex(newModule), path("libvexa-webengine.so")},
+                   {path("safeupdateinstaller.descarga"), sha256Hex("instalador nuevo\n"), path("safeupdateinstaller")}};
+        QString error;
+        QVERIFY2(h.write(path("entrega"), &error), qPrintable(error));
+
+        QProcess installer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VEXA_INSTALLER_STOP_AT", QString::number(stopAt));
+        installer.setProcessEnvironment(env);
+        installer.start(STOPPING_INSTALLER, {path("entrega")});
+        QVERIFY(installer.waitForFinished(30000));
+        QCOMPARE(installer.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFile::exists(path("vexa.cambios")));
+        QVERIFY(!QFile::exists(path("ran.txt"))); // no program was started
+        if (stopAt == 3) { // the new program beside the old module: the state nothing must be left in
+            QCOMPARE(readAll(path("vexa")), newProgram);
+            QCOMPARE(readAll(path("libvexa-webengine.so")), oldModule);
+        }
+        if (damaged)
+            writeFile("libvexa-webengine.so.descarga", "modulo cambiado\n", plain);
+
+        if (next == "installer") {
+            QProcess again;
+            // The program it starts outlives it: not on a pipe of this test.
+            again.setStandardOutputFile(QProcess::nullDevice());
+            again.setStandardErrorFile(QProcess::nullDevice());
+            again.start(INSTALLER, {"--reparar", path("vexa")});
+            QVERIFY(again.waitForFinished(30000));
+            QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(again.exitCode(), 0);
+        } else {
+            QProcess program;
+            program.setWorkingDirectory(dir_->path());
+            program.start(path("vexa"));
+            QVERIFY(program.waitForFinished(30000));
+            QCOMPARE(program.exitCode(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(path("ran.txt")).endsWith('\n'), 30000);
+        const QByteArray ran = readAll(path("ran.txt"));
+        const QByteArray log = readAll(path("safeupdateinstaller.log"));
+        QStringList left = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        if (version == "nueva") {
+            QCOMPARE(ran, QByteArray("nueva: modulo cargado\n"));
+            QCOMPARE(readAll(path("vexa")), newProgram);
+            QCOMPARE(readAll(path("libvexa-webengine.so")), newModule);
+            QCOMPARE(readAll(path("safeupdateinstaller")), QByteArray("instalador nuevo\n"));
+            QCOMPARE(readAll(path("vexa.bak")), oldProgram);
+            QCOMPARE(readAll(path("libvexa-webengine.so.bak")), oldModule);
+            QCOMPARE(readAll(path("safeupdateinstaller.bak")), QByteArray("instalador viejo\n"));
+            QCOMPARE(left, QStringList({"libvexa-webengine.so", "libvexa-webengine.so.bak", "ran.txt",
+                                        "safeupdateinstaller", "safeupdateinstaller.bak", "safeupdateinstaller.log",
+                                        "vexa", "vexa.bak"}));
+        } else {
+            QVERIFY2(ran.startsWith("vieja: "), ran.constData());
+            QCOMPARE(readAll(path("vexa")), oldProgram);
+            QCOMPARE(readAll(path("libvexa-webengine.so")), oldModule);
+            QCOMPARE(readAll(path("safeupdateinstaller")), QByteArray("instalador viejo\n"));
+            QCOMPARE(left, QStringList({"libvexa-webengine.so", "ran.txt", "safeupdateinstaller",
+                                        "safeupdateinstaller.log", "vexa"}));
+        }
+        QVERIFY(QFileInfo(path("vexa")).isExecutable());
+        QVERIFY(QFileInfo(path("safeupdateinstaller")).isExecutable());
+        QVERIFY2(log.contains("instalacion interrumpida"), log.constData());
+    }
+
+    // The installed layout (cmake --install): the program and the installer in bin/, the module in lib/vexa/.
+    // An update of the program and its module replaces the module there, where the program takes it from,
+    // and puts no second copy beside the program; the new program loads the new module.
+    void theInstalledLayoutHasItsModuleReplacedInPlace() {
+        QVERIFY(QDir(dir_->path()).mkpath("bin"));
+        QVERIFY(QDir(dir_->path()).mkpath("lib/vexa"));
+        QVERIFY(QFile::rename(path("vexa"), path("bin/vexa")));
+        QVERIFY(QFile::copy(OLD_MODULE, path("lib/vexa/libvexa-webengine.so")));
+        const QByteArray oldModule = readAll(OLD_MODULE);
+        const QByteArray newProgram = readAll(NEW_PROGRAM);
+        const QByteArray newModule = readAll(NEW_MODULE);
+
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        UpdateFeed feed;
+        feed.programa = "VEXA";
+        feed.version = VEXA_VERSION;
+        feed.tamano = QString::number(newProgram.size());
+        feed.sha256 = sha256Hex(newProgram);
+        feed.archivos = {FeedFile{"libvexa-webengine.so", QString::number(newModule.size()), sha256Hex(newModule)}};
+        feed.firma = signFeed(feed, QByteArray(reinterpret_cast<char*>(sk), sizeof sk));
+        HttpDouble web;
+        QVERIFY(web.listen() != 0);
+        web.route("/vexa.xml", HttpResponse::ok(feed.toXml()));
+        web.route("/vexa", HttpResponse::ok(newProgram, "application/octet-stream"));
+        web.route("/libvexa-webengine.so", HttpResponse::ok(newModule, "application/octet-stream"));
+
+        UpdateObject object;
+        object.setStartupOptions("0.0.0");
+        vexa::DetachedProcessLauncher launcher;
+        KitEnvironment e;
+        e.quorest = path("quorest.ini");
+        e.program = path("bin/vexa");
+        e.installer = INSTALLER;
+        e.workdir = dir_->path();
+        e.publicKey = QByteArray(reinterpret_cast<char*>(pk), sizeof pk);
+        e.companions = {path("lib/vexa/libvexa-webengine.so")};
+        e.launcher = &launcher;
+        e.today = [] { return qint64(80000); };
+        UpdateKit kit(object, e);
+        QSignalSpy looked(&kit, &UpdateKit::lookDone);
+        kit.look(web.url("/vexa.xml"));
+        QVERIFY(looked.wait(10000));
+        QCOMPARE(looked.first().first().value<UpdateKit::Look>(), UpdateKit::Look::NewVersion);
+        QSignalSpy downloaded(&kit, &UpdateKit::downloaded);
+        kit.download(web.url("/vexa"), kit.feed());
+        QVERIFY(downloaded.wait(30000));
+        QString error;
+        QVERIFY2(kit.install(&error), qPrintable(error));
+
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(path("ran.txt")), QByteArray("nueva: modulo cargado\n"), 60000);
+        QCOMPARE(readAll(path("bin/vexa")), newProgram);
+        QCOMPARE(readAll(path("lib/vexa/libvexa-webengine.so")), newModule);
+        QCOMPARE(readAll(path("lib/vexa/libvexa-webengine.so.bak")), oldModule);
+        QCOMPARE(QDir(path("bin")).entryList(QDir::Files | QDir::Hidden), QStringList({"vexa", "vexa.bak"}));
+        QCOMPARE(QDir(path("lib/vexa")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"libvexa-webengine.so", "libvexa-webengine.so.bak"}));
     }
 };
 

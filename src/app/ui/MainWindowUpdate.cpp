@@ -24,7 +24,10 @@ update::KitEnvironment MainWindow::entornoActualizacion() {
     e.arguments = QCoreApplication::arguments().mid(1);
     e.pid = QCoreApplication::applicationPid();
     e.publicKey = update::builtInPublicKey();
-    e.companions = {browsermodule::fileName()}; // the program refuses a module of another version
+    // The program refuses a module of another version: the update replaces the module where the program
+    // takes it from (in the installed layout, lib/vexa/).
+    const QString module = browsermodule::installedPath();
+    e.companions = {module.isEmpty() ? browsermodule::fileName() : module};
     e.launcher = &lanzador_;
     e.today = &storage::clock::today;
     e.proxy = proxy();

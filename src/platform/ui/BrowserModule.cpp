@@ -13,6 +13,8 @@
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // Qt's own registration of the context every OpenGL context shares (exported by Qt GUI, in no public header).
 void qt_gl_set_global_share_context(QOpenGLContext* context);
 
@@ -43,13 +45,32 @@ State& state() {
     return s;
 }
 
-QString findModule() {
-    for (const QString& folder : searchFolders()) {
+// The version a module file says it is of (its description, read without loading it); empty when the file
+// is no module or says none.
+QString versionOf(const QString& path) {
+    QPluginLoader loader(path);
+    return loader.metaData().value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("version")).toString();
+}
+
+// Every module file in the folders, in the order they are looked in.
+QVector<FoundModule> modulesIn(const QStringList& folders) {
+    QVector<FoundModule> found;
+    for (const QString& folder : folders) {
         const QString candidate = QDir(folder).filePath(fileName());
         if (QFileInfo::exists(candidate))
-            return candidate;
+            found.append(FoundModule{candidate, versionOf(candidate)});
     }
-    return {};
+    return found;
+}
+
+// The module of the program's version, the first one found; else the first file found (of another version,
+// or no module), so the reason it cannot be used is told; else none.
+QString findModule() {
+    const QVector<FoundModule> found = modulesIn(searchFolders());
+    for (const FoundModule& m : found)
+        if (m.version == QStringLiteral(VEXA_VERSION))
+            return m.path;
+    return found.isEmpty() ? QString() : found.first().path;
 }
 
 // The engine draws its pages in drawing (OpenGL) contexts shared with the windows'. Qt makes the context they
@@ -131,6 +152,19 @@ QStringList searchFolders() {
 #endif
     folders.removeDuplicates();
     return folders;
+}
+
+QString installedPath() {
+    return findModule();
+}
+
+std::optional<FoundModule> moduleOfAnotherVersion() {
+    const QVector<FoundModule> found = modulesIn(searchFolders());
+    if (found.isEmpty() || std::any_of(found.cbegin(), found.cend(), [](const FoundModule& m) {
+            return m.version == QStringLiteral(VEXA_VERSION);
+        }))
+        return std::nullopt;
+    return found.first();
 }
 
 void install(const QString& path) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtPlugin>
 
+#include <optional>
+
 namespace vexa::ui {
 
 // What the web-engine module gives the program: its browser panes. The module is a Qt plugin beside the
@@ -23,6 +25,22 @@ namespace browsermodule {
 // the installed layout's module folder (relative to the program, then absolute).
 QString fileName();
 QStringList searchFolders();
+
+// A module file found in those folders and the program's version it says it belongs to (empty: it says none,
+// or it is no module).
+struct FoundModule {
+    QString path;
+    QString version;
+    bool operator==(const FoundModule&) const = default;
+};
+// The module the program uses: the first of its own version in the folders' order (a module of another
+// version is passed over); when there is none, the first file found, which the program refuses with its
+// reason; empty when there is none at all. It is where an update puts the module of the next version.
+QString installedPath();
+// The module found when none is of the program's version (which version, where): the first in the folders'
+// order. Nothing when a module of the program's version is there, or no module at all. Reads the files'
+// descriptions only: nothing is loaded.
+std::optional<FoundModule> moduleOfAnotherVersion();
 
 // From now on the panes the windows get (makeBrowserPane) load the module with their first page; nothing of
 // the engine is loaded or prepared before (see shareDrawingContexts in the .cpp). `path` names the module's

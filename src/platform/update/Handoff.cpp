@@ -1,5 +1,6 @@
 #include "platform/update/Handoff.h"
 
+#include "platform/update/InstallJournal.h"
 #include "platform/update/UpdateFeed.h"
 
 #include <QDir>
@@ -122,15 +123,6 @@ bool processAlive(qint64 pid) {
     return true;
 }
 
-bool syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool copyFile(const QString& from, const QString& to, QString* error) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -151,6 +143,10 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
         if (options.log)
             options.log(line);
     };
+    auto stepDone = [&options] {
+        if (options.step)
+            options.step();
+    };
     // Every file of the update, the program first and the installer's own file last.
     QVector<HandoffFile> files{HandoffFile{h.staged, h.sha256, h.program}};
     files += h.files;
@@ -159,8 +155,6 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
         std::stable_partition(files.begin(), files.end(),
                               [&self](const HandoffFile& f) { return QFileInfo(f.target).absoluteFilePath() != self; });
     }
-    const QString folder = QFileInfo(h.program).absolutePath();
-    auto backupOf = [](const HandoffFile& f) { return f.target + QStringLiteral(".bak"); };
     auto startProgram = [&](const QString& why) {
         log(why);
         qint64 pid = 0;
@@ -188,6 +182,15 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
     }
     log(QStringLiteral("el programa termino"));
 
+    // From here on no other install and no start of the program runs beside this one; an install a crash left
+    // half done is ended first.
+    const InstallLock lock(h.program);
+    if (recoverInstall(h.program, log) == Recovery::Failed) {
+        dropStaged();
+        startProgram(QStringLiteral("una instalacion anterior quedo a medias: no se cambia ningun archivo"));
+        return 6;
+    }
+
     for (const HandoffFile& f : files) {
         if (sha256OfFile(f.staged) != f.sha256) {
             dropStaged();
@@ -199,59 +202,64 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
     }
     log(QStringLiteral("suma de verificacion correcta"));
 
-    // A backup of every file there is; a file the update adds has none (existed false).
-    QVector<bool> existed;
-    for (const HandoffFile& f : files) {
-        existed << QFileInfo::exists(f.target);
-        QFile::remove(backupOf(f));
-        QString error;
-        if (existed.last() && !copyFile(f.target, backupOf(f), &error)) {
-            dropStaged();
-            startProgram(QStringLiteral("no se pudo guardar la copia de respaldo de %1 (%2): no se cambia ningun "
-                                        "archivo")
-                             .arg(f.target, error));
-            return 4;
-        }
-        if (existed.last())
-            log(QStringLiteral("copia de respaldo guardada en %1").arg(backupOf(f)));
-    }
-
-    auto swap = [&options](const HandoffFile& f) {
-        const QByteArray stagedName = QFile::encodeName(f.staged);
-        struct stat st {};
-        const mode_t mode =
-            ::stat(QFile::encodeName(f.target).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0700);
-        if (::chmod(stagedName.constData(), mode) != 0)
-            return false;
-        if (options.swap)
-            return options.swap(f.staged, f.target);
-        return ::rename(stagedName.constData(), QFile::encodeName(f.target).constData()) == 0;
+    // The journal first, then a backup of every file there is (a file the update adds has none), each synced.
+    InstallJournal journal;
+    journal.program = h.program;
+    journal.workdir = h.workdir;
+    journal.arguments = h.arguments;
+    for (const HandoffFile& f : files)
+        journal.files.append(JournalFile{f.staged, f.sha256, f.target, QFileInfo::exists(f.target)});
+    const QString journalFile = journalPath(h.program);
+    auto undo = [&](const QString& why, int rc) {
+        recoverInstall(h.program, log);
+        dropStaged();
+        startProgram(why);
+        return rc;
     };
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (swap(files[i])) {
-            log(QStringLiteral("archivo reemplazado: %1").arg(files[i].target));
+    QString error;
+    if (!journal.write(journalFile, &error)) {
+        QFile::remove(journalFile);
+        dropStaged();
+        startProgram(QStringLiteral("%1: no se cambia ningun archivo").arg(error));
+        return 4;
+    }
+    stepDone();
+    for (const JournalFile& f : journal.files) {
+        QFile::remove(backupPath(f.target));
+        if (f.existed && !copyFile(f.target, backupPath(f.target), &error))
+            return undo(QStringLiteral("no se pudo guardar la copia de respaldo de %1 (%2): no se cambia ningun "
+                                       "archivo")
+                            .arg(f.target, error),
+                        4);
+        if (f.existed)
+            log(QStringLiteral("copia de respaldo guardada en %1").arg(backupPath(f.target)));
+    }
+    for (const JournalFile& f : journal.files)
+        syncFolder(QFileInfo(f.target).absolutePath());
+    journal.step = InstallJournal::Step::Swaps;
+    if (!journal.write(journalFile, &error))
+        return undo(QStringLiteral("%1: no se cambia ningun archivo").arg(error), 4);
+    stepDone();
+
+    for (const JournalFile& f : journal.files) {
+        if (swapFile(f.staged, f.target, options.swap)) {
+            syncFolder(QFileInfo(f.target).absolutePath());
+            log(QStringLiteral("archivo reemplazado: %1").arg(f.target));
+            stepDone();
             continue;
         }
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        log(QStringLiteral("no se pudo reemplazar %1 (%2): se vuelve a la version anterior").arg(files[i].target, why));
-        // Every file swapped so far goes back to its backup; one the update added goes away.
-        for (qsizetype j = i; j >= 0; --j) {
-            const QByteArray target = QFile::encodeName(files[j].target);
-            if (existed[j]) {
-                const bool swapped = j < i || !QFileInfo::exists(files[j].target);
-                if (swapped && ::rename(QFile::encodeName(backupOf(files[j])).constData(), target.constData()) != 0)
-                    log(QStringLiteral("no se pudo devolver %1 desde su copia de respaldo").arg(files[j].target));
-            } else if (j < i) {
-                ::unlink(target.constData());
-            }
-        }
-        dropStaged();
-        syncFolder(folder);
-        startProgram(QStringLiteral("no se pudo reemplazar %1 (%2): se conserva la version anterior")
-                         .arg(files[i].target, why));
-        return 5;
+        log(QStringLiteral("no se pudo reemplazar %1 (%2): se vuelve a la version anterior").arg(f.target, why));
+        // Every file goes back to its backup; one the update added goes away.
+        journal.step = InstallJournal::Step::Back;
+        if (!journal.write(journalFile, &error))
+            log(error);
+        return undo(QStringLiteral("no se pudo reemplazar %1 (%2): se conserva la version anterior").arg(f.target, why),
+                    5);
     }
-    syncFolder(folder);
+    stepDone();
+    QFile::remove(journalFile);
+    syncFolder(QFileInfo(journalFile).absolutePath());
     log(QStringLiteral("programa reemplazado"));
     startProgram(QStringLiteral("se inicia la version nueva"));
     return 0;

@@ -38,17 +38,22 @@ struct Handoff {
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // The installer's work, step by step, each step logged to `log`: waits up to waitMs for the terminal's
-// process to end, checks the hash of every download again, keeps a backup of every file it replaces (the
+// process to end, takes the install's lock and ends an install a crash left half done (InstallJournal.h),
+// checks the hash of every download again, writes its journal, keeps a backup of every file it replaces (the
 // file's name + ".bak"), renames each download over its file (the program first, the installer's own file
 // last), and starts the program again. The files change together: on any failure every file is left (or put
-// back) as it was, a file the update added is taken away, and the old program is started. Returns 0 when the
-// whole new version was installed.
+// back) as it was, a file the update added is taken away, and the old program is started; after a crash at any
+// step the journal lets the next run of the installer or of the program do the same. Returns 0 when the whole
+// new version was installed.
 struct InstallerOptions {
     int waitMs = 60000;
     std::function<void(const QString&)> log;
     QString self; // the installer's own file: swapped after every other
     // The swap of one file (rename(2) when empty); tests give one that fails.
     std::function<bool(const QString& staged, const QString& target)> swap;
+    // Called after each step made durable: the journal written, the backups, each swap, and before the
+    // journal goes. The tests' build of the installer stops dead at one of them.
+    std::function<void()> step;
 };
 int runInstaller(const Handoff& handoff, const InstallerOptions& options);
 

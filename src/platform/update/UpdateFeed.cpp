@@ -62,8 +62,8 @@ bool hasControlCharacter(const QString& text) {
 
 bool isPlainFileName(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+-][A-Za-z0-9._+-]{0,200}$"));
-    // Nor one of the update's own working files (downloads, backups, the hand-off).
-    static const QRegularExpression working(QStringLiteral("\\.(descarga|bak|instalar)$"));
+    // Nor one of the update's own working files (downloads, backups, the hand-off, the installer's journal).
+    static const QRegularExpression working(QStringLiteral("\\.(descarga|bak|instalar|cambios|nuevo)$"));
     return plain.match(name).hasMatch() && !working.match(name).hasMatch();
 }
 

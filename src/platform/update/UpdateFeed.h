@@ -16,7 +16,7 @@ int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b);
 
 // A name the feed may give a file of the installation: a plain file name of the program's folder (letters,
 // digits, ".", "_", "+", "-"; not starting with "."), so no folder, no "..", nothing a path could hide in; and
-// none of the update's own working files (ending in ".descarga", ".bak", ".instalar").
+// none of the update's own working files (ending in ".descarga", ".bak", ".instalar", ".cambios", ".nuevo").
 bool isPlainFileName(const QString& name);
 
 // A file of the installation that changes with the version besides the program (the web-engine module, the

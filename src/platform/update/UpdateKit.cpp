@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/update/Handoff.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -32,6 +33,17 @@ bool samePath(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 } // namespace
+
+QString UpdateKit::companionPath(const QString& companion) const {
+    return QDir(QFileInfo(env_.program).absolutePath()).absoluteFilePath(companion);
+}
+
+QString UpdateKit::targetOf(const QString& name) const {
+    for (const QString& companion : env_.companions)
+        if (QFileInfo(companion).fileName() == name)
+            return companionPath(companion);
+    return QFileInfo(env_.program).absolutePath() + QLatin1Char('/') + name;
+}
 
 UpdateKit::UpdateKit(UpdateObject& object, KitEnvironment environment, QObject* parent)
     : QObject(parent), object_(object), env_(std::move(environment)), client_(new net::HttpClient(this)) {
@@ -84,10 +96,9 @@ void UpdateKit::download(const QString& address, const UpdateFeed& feed) {
         return;
     }
     files_.append(KitFile{url, env_.program, stagingPath(), feed.size(), feed.sha256});
-    const QString folder = QFileInfo(env_.program).absolutePath();
     QVector<KitFile> installer;
     for (const FeedFile& f : feed.archivos) {
-        const QString target = folder + QLatin1Char('/') + f.nombre;
+        const QString target = targetOf(f.nombre);
         const bool repeated = std::any_of(files_.cbegin(), files_.cend(),
                                           [&target](const KitFile& k) { return samePath(k.target, target); });
         if (!isPlainFileName(f.nombre) || repeated || f.size() <= 0) {
@@ -188,14 +199,14 @@ void UpdateKit::finishLook(const QByteArray& page) {
                                          .arg(feed->version));
         return;
     }
-    const QString folder = QFileInfo(env_.program).absolutePath();
     for (const QString& companion : env_.companions) {
+        const QString name = QFileInfo(companion).fileName();
         const bool carried = std::any_of(feed->archivos.cbegin(), feed->archivos.cend(),
-                                         [&companion](const FeedFile& f) { return f.nombre == companion; });
-        if (!carried && QFileInfo::exists(folder + QLatin1Char('/') + companion)) {
+                                         [&name](const FeedFile& f) { return f.nombre == name; });
+        if (!carried && QFileInfo::exists(companionPath(companion))) {
             emit lookDone(Look::Refused, QStringLiteral("La version %1 no trae %2, que el programa necesita de su "
                                                         "misma version: no se instalara.")
-                                             .arg(feed->version, companion));
+                                             .arg(feed->version, name));
             return;
         }
     }

@@ -31,9 +31,11 @@ struct KitEnvironment {
     QStringList arguments; // the terminal's arguments
     qint64 pid = 0;        // the terminal's process
     QByteArray publicKey;  // the key update feeds are signed with (32 bytes); empty: no update is accepted
-    // Files beside the program that belong to its version (the web-engine module): a newer version whose feed
-    // does not carry one of them that the installation has is refused, so the program never runs beside one
-    // of another version.
+    // Files of the installation that belong to the program's version (the web-engine module), each where the
+    // installation has it (a plain name: beside the program): a newer version whose feed does not carry one
+    // of them that the installation has is refused, so the program never runs beside one of another version,
+    // and the feed's file of that name replaces it where it is (in the installed layout the module lies in
+    // lib/vexa/, not beside the program). Any other file of a feed goes beside the program.
     QStringList companions;
     ProgramLauncher* launcher = nullptr;
     std::function<qint64()> today; // day number of today
@@ -60,7 +62,7 @@ class UpdateKit : public QObject {
     // Fetches the version file. lookDone() follows once.
     void look(const QString& feedUrl);
     // Downloads the program file of a verified feed, then each other file it carries from beside the program
-    // file's address (same folder, the file's name), each into its staging file in the program's folder,
+    // file's address (same folder, the file's name), each into its staging file beside the file it replaces,
     // checking each one's size and hash as it comes. downloaded() (every file there and sound) or
     // downloadFailed() (no staging file left) follows once; progress() over all the files before.
     void download(const QString& url, const UpdateFeed& feed);
@@ -105,6 +107,8 @@ class UpdateKit : public QObject {
     void finishLook(const QByteArray& page);
     void finishDownload(const QByteArray& page);
     bool writeKey(const QString& key, const QString& value);
+    QString companionPath(const QString& companion) const;
+    QString targetOf(const QString& name) const; // where the feed's file of that name goes
     void fetch();
 
     // The files of the download under way and how far it is.

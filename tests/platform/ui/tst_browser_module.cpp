@@ -6,6 +6,7 @@
 #include "platform/ui/BrowserModule.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QOpenGLContext>
 #include <QProcess>
 #include <QSignalSpy>
@@ -193,6 +194,78 @@ class TestBrowserModule : public QObject {
         QVERIFY(pane->navigate(QUrl(web_.url("/pagina"))));
         QVERIFY(finished.wait(10000));
         QVERIFY(pane->pageText().contains("Pagina de informacion"));
+    // The installed layout (cmake --install): the program in bin/, the module in lib/vexa/. A file of another
+    // version (or no module at all) beside the program is passed over for the module of the program's version
+    // in the next folder; only when none is of the program's version is the first one refused, with its reason.
+    // A program of this version is set in such a layout and run; it notes where the search took the module
+    // from, the module found of another version, and whether the module loaded.
+    void aModuleOfAnotherVersionIsPassedOverForTheNextFolder_data() {
+        QTest::addColumn<QString>("inBin");    // "right", "other", "junk" or "" (none)
+        QTest::addColumn<QString>("inLib");
+        QTest::addColumn<QString>("installed"); // "bin", "lib" or ""
+        QTest::addColumn<QString>("other");     // where a module of another version was found: "bin", "lib", ""
+        QTest::addColumn<QString>("result");    // how the module loaded (a pattern)
+        const QString loaded = "^modulo cargado$";
+        const QString refusedBin = "bin/libvexa-webengine\\.so es de la version 0\\.0\\.0 y el programa de la";
+        QTest::newRow("another version beside, this one in lib/vexa") << "other" << "right" << "lib" << "" << loaded;
+        QTest::newRow("no module beside, this one in lib/vexa") << "junk" << "right" << "lib" << "" << loaded;
+        QTest::newRow("this one beside, another in lib/vexa") << "right" << "other" << "bin" << "" << loaded;
+        QTest::newRow("only lib/vexa") << "" << "right" << "lib" << "" << loaded;
+        QTest::newRow("another version in both") << "other" << "other" << "bin" << "bin" << refusedBin;
+        QTest::newRow("another version in lib/vexa only")
+            << "" << "other" << "lib" << "lib"
+            << "lib/vexa/libvexa-webengine\\.so es de la version 0\\.0\\.0 y el programa de la";
+        QTest::newRow("none") << "" << "" << "" << "" << "^no se encontro libvexa-webengine\\.so en ";
+    }
+    void aModuleOfAnotherVersionIsPassedOverForTheNextFolder() {
+        QFETCH(QString, inBin);
+        QFETCH(QString, inLib);
+        QFETCH(QString, installed);
+        QFETCH(QString, other);
+        QFETCH(QString, result);
+        QTemporaryDir layout;
+        QVERIFY(QDir(layout.path()).mkpath("bin"));
+        QVERIFY(QDir(layout.path()).mkpath("lib/vexa"));
+        const QString program = layout.filePath("bin/vexa");
+        QVERIFY(QFile::copy(LAYOUT_PROGRAM, program));
+        const QMap<QString, QString> folders{{"bin", layout.filePath("bin")}, {"lib", layout.filePath("lib/vexa")}};
+        auto place = [&](const QString& what, const QString& folder) {
+            const QString file = QDir(folders[folder]).filePath(ui::browsermodule::fileName());
+            if (what == "right")
+                QVERIFY(QFile::copy(TEST_MODULE, file));
+            else if (what == "other")
+                QVERIFY(QFile::copy(TEST_MODULE_OLD, file));
+            else if (what == "junk") {
+                QFile junk(file);
+                QVERIFY(junk.open(QIODevice::WriteOnly));
+                junk.write("esto no es un modulo");
+            }
+        };
+        place(inBin, "bin");
+        place(inLib, "lib");
+
+        QProcess run;
+        run.setWorkingDirectory(layout.path());
+        run.start(program, {"--buscar"});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitCode(), 0);
+        QFile ran(layout.filePath("ran.txt"));
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(ran.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        const auto moduleIn = [&](const QString& folder) {
+            return folder.isEmpty() ? QString() : QDir(folders[folder]).filePath(ui::browsermodule::fileName());
+        };
+        QCOMPARE(lines[0], "instalado: " + moduleIn(installed));
+        QCOMPARE(lines[1], "otra version: " + (other.isEmpty() ? QString("ninguna") : "0.0.0 " + moduleIn(other)));
+        QVERIFY2(lines[2].startsWith("nueva: "), qPrintable(lines[2]));
+        QVERIFY2(lines[2].mid(7).contains(QRegularExpression(result)), qPrintable(lines[2]));
+    }
+
+    // In this test's own folder there is no module at all: no module of another version either.
+    void noModuleIsNoModuleOfAnotherVersion() {
+        QVERIFY(!ui::browsermodule::moduleOfAnotherVersion());
+        QVERIFY(ui::browsermodule::installedPath().isEmpty());
     }
 
     void theProgramLinksNoWebEngineLibrary() {
