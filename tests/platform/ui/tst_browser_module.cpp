@@ -194,6 +194,8 @@ class TestBrowserModule : public QObject {
         QVERIFY(pane->navigate(QUrl(web_.url("/pagina"))));
         QVERIFY(finished.wait(10000));
         QVERIFY(pane->pageText().contains("Pagina de informacion"));
+    }
+
     // The installed layout (cmake --install): the program in bin/, the module in lib/vexa/. A file of another
     // version (or no module at all) beside the program is passed over for the module of the program's version
     // in the next folder; only when none is of the program's version is the first one refused, with its reason.
