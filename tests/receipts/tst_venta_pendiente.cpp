@@ -341,6 +341,14 @@ class TestVentaPendiente : public QObject {
         const auto valor = [](QByteArray r, const QByteArray& v) {
             return r.replace("<valor>1000</valor>", v.isNull() ? QByteArray() : "<valor>" + v + "</valor>");
         };
+        const QByteArray fecha = QByteArray::number(vexa::storage::clock::dayNumber(QDate(2024, 3, 5)));
+        const QByteArray horaVenta = QByteArray::number(vexa::storage::clock::timeNumber(QTime(14, 5)));
+        const auto dia = [fecha](QByteArray r, const QByteArray& d) {
+            return r.replace("<fecha>" + fecha + "</fecha>", "<fecha>" + d + "</fecha>");
+        };
+        const auto hora = [horaVenta](QByteArray r, const QByteArray& h) {
+            return r.replace("<hora>" + horaVenta + "</hora>", "<hora>" + h + "</hora>");
+        };
         const auto documento = [](QByteArray r, const char* d) {
             return r.replace("<errorcode>", QByteArray("<documento>") + d + "</documento><errorcode>");
         };
@@ -361,6 +369,8 @@ class TestVentaPendiente : public QObject {
             fila("00 with an amount of 0") << valor(r, "0") << int(R::SinRespuesta) << "";
             fila("00 with a negative amount") << valor(r, "-1000") << int(R::SinRespuesta) << "";
             fila("00 with an amount past its row") << valor(r, "100000") << int(R::SinRespuesta) << "";
+            fila("00 with a day past its row") << dia(r, "9223372036854775800") << int(R::SinRespuesta) << "";
+            fila("00 with a time past the day") << hora(r, "8640001") << int(R::SinRespuesta) << "";
             fila("00 about another sale") << documento(r, "1234567-817") << int(R::SinRespuesta) << "";
             fila("refusal naming its documento")
                 << documento(codigo(r, "05", "Monto invalido"), "1234567-816") << int(R::Rechazada)

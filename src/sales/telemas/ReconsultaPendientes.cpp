@@ -142,9 +142,9 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
         sinRespuesta(); // no code: the reply does not say whether the top-up was made
         return;
     }
-    // A confirmation without an amount its row can hold is malformed: it settles nothing.
+    // A confirmation without an amount, day or time its row can hold is malformed: it settles nothing.
     const std::optional<qint64> valor = pines::valorRecarga(r);
-    if (!valor) {
+    if (!valor || !link::fechaHoraFueraDeRango(r).isEmpty()) {
         sinRespuesta();
         return;
     }
