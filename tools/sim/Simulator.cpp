@@ -17,7 +17,6 @@
 #include "platform/xml/ReplyDocument.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -101,15 +100,9 @@ QList<quint16> Simulator::listenPool(const QStringList& wanted, int count, QStri
 }
 
 QByteArray Simulator::keepingState(const QString& operation, const std::function<QByteArray()>& responder) {
-    const EstadoSim before = estado_;
-    const QByteArray reply = responder();
-    if (!file_ || estado_ == before)
+    QByteArray reply;
+    if (conservado_.conservar([&] { reply = responder(); }))
         return reply;
-    QString problem;
-    if (file_->guardar(estado_, &problem))
-        return reply;
-    estado_ = before;
-    qWarning().noquote() << "vexa-sim:" << problem;
     return fakes::AuthServerDouble::replyXml({{"operacion", operation},
                                               {"errorcode", "99"},
                                               {"errordes", "El simulador no pudo guardar su estado"}});
@@ -117,11 +110,8 @@ QByteArray Simulator::keepingState(const QString& operation, const std::function
 
 bool Simulator::start(const Options& options, QString* error) {
     options_ = options;
-    if (!options.stateFolder.isEmpty()) {
-        file_.emplace(options.stateFolder);
-        if (!file_->cargar(estado_, error))
-            return false;
-    }
+    if (!conservado_.abrir(options.stateFolder, error))
+        return false;
     settings_ = options.ports;
     settings_.ServidorPredeterminado = settings_.ServidorSistema = settings_.ServidorWeb =
         QStringLiteral("127.0.0.1");
@@ -167,7 +157,7 @@ bool Simulator::start(const Options& options, QString* error) {
         *error = QStringLiteral("El puerto %1 de 127.0.0.1 esta ocupado").arg(PuertoServicios);
         return false;
     }
-    new ActivacionSim(servicios_, this);
+    new ActivacionSim(servicios_, conservado_, this);
     serveUpdateFeed();
     serveYuplonOffers(web_); // after listening: the offers name the port of their pictures
     return true;
