@@ -38,6 +38,17 @@ QString digits(int count) {
     return out;
 }
 
+// Whether the simulator can hold a request's `valor` (its text; a request without one reads 0): its cents fit
+// 64 bits, so every amount made of it (a balance, a top-up's cents, a dollar price) is computed exactly.
+bool valorManejable(const QString& valor) {
+    return xml::checkedScaled(valor, 2).has_value();
+}
+
+QByteArray montoInvalido(const QString& operation) {
+    return fakes::AuthServerDouble::replyXml(
+        {{"operacion", operation}, {"errorcode", "05"}, {"errordes", "Monto invalido"}});
+}
+
 QStringList toText(const QList<quint16>& ports) {
     QStringList out;
     for (quint16 p : ports)
@@ -304,6 +315,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
 
     using fakes::AuthServerDouble;
     const QString op = doc.text(QStringLiteral("operacion"));
+    if (!valorManejable(doc.text(QStringLiteral("valor"))))
+        return montoInvalido(op);
     // The internet PIN window's stock and sales (RAC, GAM).
     if (op == QLatin1String("existencia"))
         if (const QByteArray r = internet::existencia(doc); !r.isEmpty())
@@ -397,6 +410,8 @@ QByteArray Simulator::answerWeb(const QUrlQuery& query) {
         op != QLatin1String("ta_tuyo_rec"))
         return fakes::AuthServerDouble::replyXml(
             {{"operacion", op}, {"errorcode", "99"}, {"errordes", "Operacion desconocida"}});
+    if (!valorManejable(value("valor")))
+        return montoInvalido(op);
     return topUpReply(op, value("cia"), value("telefono"), value("valor").toLongLong(), value("documento"));
 }
 
