@@ -88,7 +88,7 @@ struct PinProduct {
     TextReceipt text;
     std::function<QString(qint64 printerKind, const ResultadoVenta&)> voucher;
     // The product's own row (null: pinSaleRow).
-    std::function<storage::Ventas(const ResultadoVenta&, const SaleContext&)> row;
+    std::function<storage::Ventas(const ResultadoVenta&, const SaleContext&)> row = nullptr;
 };
 
 // What a top-up operator prints and asks.

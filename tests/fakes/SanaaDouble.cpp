@@ -67,7 +67,7 @@ void SanaaDouble::atender(QTcpSocket* s) {
     const QByteArray solicitud = buffer.left(38);
     solicitudes << solicitud;
     emit solicitudRecibida(solicitud);
-    const QByteArray r = responder(solicitud);
+    const QByteArray r = responderCon ? responderCon(solicitud) : responder(solicitud);
     switch (modo) {
     case Modo::Entera:
         s->write(r);
@@ -127,6 +127,16 @@ QByteArray SanaaDouble::respuestaDe(const Factura* f, const QString& mensaje, co
     }
     r += texto(mensaje, 40) + texto(confirmacion, 10);
     return r;
+}
+
+QByteArray SanaaDouble::rechazo(const QByteArray& q, const QString& mensaje) const {
+    const QByteArray tipo = q.left(2);
+    const qint64 n = tipo == "00" ? numero(q.mid(2, 10)) : numero(q.mid(2, 15));
+    const Factura* f = nullptr;
+    for (const Factura& x : libro)
+        if (tipo == "01" ? x.cuenta.toLongLong() == n : x.aviso == n)
+            f = &x;
+    return respuestaDe(f, mensaje, {}, QString::fromLatin1(q.mid(37, 1)));
 }
 
 QByteArray SanaaDouble::responder(const QByteArray& q) {

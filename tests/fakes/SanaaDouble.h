@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -76,6 +78,11 @@ class SanaaDouble : public QObject {
 
     // The reply the double gives to a request (public for the simulator and its tests).
     QByteArray responder(const QByteArray& solicitud);
+    // When set, makes each reply in place of responder() (the simulator keeps its state around that call).
+    std::function<QByteArray(const QByteArray& solicitud)> responderCon;
+    // A refusal of the request: its bill (when there is one) with `mensaje` and a blank confirmation;
+    // the book is left as it is.
+    QByteArray rechazo(const QByteArray& solicitud, const QString& mensaje) const;
 
   signals:
     void solicitudRecibida(const QByteArray& solicitud);

@@ -31,8 +31,8 @@ bool openNow(TcpClient& client, const QString& host, quint16 port, int timeoutMs
     QSignalSpy opened(&client, &TcpClient::opened);
     QSignalSpy failed(&client, &TcpClient::openFailed);
     client.open(host, port, timeoutMs);
-    QTest::qWaitFor([&] { return !opened.isEmpty() || !failed.isEmpty(); }, timeoutMs + 3000);
-    return !opened.isEmpty() && client.isOpen();
+    return QTest::qWaitFor([&] { return !opened.isEmpty() || !failed.isEmpty(); }, timeoutMs + 3000) &&
+           !opened.isEmpty() && client.isOpen();
 }
 
 } // namespace

@@ -53,6 +53,9 @@ class TestStorage : public StorageFixture {
     void validationOnlyWhenAsked();
     void putFieldsWritesOnlyThoseFields();
     void putFieldsKeepsTheRowChecks();
+    void getFieldsReadsOnlyThoseFields();
+    void getFieldsRefusesWhatGetRefuses_data();
+    void getFieldsRefusesWhatGetRefuses();
 };
 
 void TestStorage::rowRoundTrip() {
@@ -486,6 +489,62 @@ void TestStorage::putFieldsKeepsTheRowChecks() {
     QVERIFY(!t.putFields(b, {"CodigoSector2"}));
     QCOMPARE(t.error().code, code::DuplicateKey);
     QCOMPARE(t.get("SEC2:XSEC2CODIGO", {"1", "02"})->rowId, b.rowId);
+}
+
+void TestStorage::getFieldsReadsOnlyThoseFields() {
+    // The row get() finds (the first in the key's order), with only the fields asked for, each as get() reads
+    // it: a secret opened, a text without its trailing blanks.
+    TypedTable<Ventas> ventas;
+    Ventas first = sale(1001);
+    Ventas second = sale(1002, "ICETA"); // the same day and time
+    second.PinSecreto = "otro";
+    QVERIFY2(ventas.add(first) && ventas.add(second), qPrintable(ventas.error().message));
+    const auto whole = ventas.get("VENT:XVENTFECHATRANSACCION", {81512, 5250726});
+    QVERIFY(whole);
+    QCOMPARE(whole->NumeroTransaccion, 1001);
+    const auto some = ventas.raw().getFields("VENT:XVENTFECHATRANSACCION", {81512, 5250726},
+                                             {"pinsecreto", "CodigoCompania", "ValorTarjeta"});
+    QVERIFY2(some, qPrintable(ventas.raw().error().message));
+    QCOMPARE(some->rowId, whole->rowId);
+    QCOMPARE(some->values.keys(), QStringList({"CodigoCompania", "PinSecreto", "ValorTarjeta"}));
+    QCOMPARE(some->text("PinSecreto"), whole->PinSecreto);
+    QCOMPARE(some->text("CodigoCompania"), whole->CodigoCompania);
+    QCOMPARE(some->number("ValorTarjeta"), whole->ValorTarjeta);
+}
+
+void TestStorage::getFieldsRefusesWhatGetRefuses_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("code");
+    QTest::newRow("no row") << "CON:XCONCODIGO" << QVariantList{2} << QStringList{"CORRELATIVOACTUAL"}
+                            << code::RecordNotFound;
+    QTest::newRow("unknown key") << "CON:NOSUCHKEY" << QVariantList{1} << QStringList{"CORRELATIVOACTUAL"}
+                                 << code::InvalidKey;
+    QTest::newRow("too few values") << "CON:XCONCODIGO" << QVariantList{} << QStringList{"CORRELATIVOACTUAL"}
+                                    << code::InvalidKey;
+    QTest::newRow("unknown field") << "CON:XCONCODIGO" << QVariantList{1} << QStringList{"NoSuchField"}
+                                   << code::InvalidKey;
+}
+
+void TestStorage::getFieldsRefusesWhatGetRefuses() {
+    QFETCH(QString, key);
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, fields);
+    QFETCH(int, code);
+    TypedTable<Configuracion> t;
+    Configuracion c;
+    c.CODIGO = 1;
+    QVERIFY(t.add(c));
+    QVERIFY(!t.raw().getFields(key, values, fields));
+    QCOMPARE(t.raw().error().code, code);
+    const QString said = t.raw().error().message;
+    if (!fields.contains("NoSuchField")) { // get() reads every field: the same refusal, in the same words
+        QVERIFY(!t.get(key, values));
+        QCOMPARE(t.error().message, said);
+    }
+    QVERIFY(t.raw().getFields("CON:XCONCODIGO", {1}, {"CORRELATIVOACTUAL"})); // and errors clear
+    QCOMPARE(t.raw().error().code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

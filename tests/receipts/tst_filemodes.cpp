@@ -76,7 +76,7 @@ class TestFileModes : public QObject {
         QVERIFY(QFile::exists(dir.filePath(testing::RigRecibo)));
         QVERIFY(QFile::exists(dir.filePath("vexa.db-wal")));
         const QStringList listed = modes(dir.path());
-        for (const QString& name : {"vexa.db", "vexa.db-wal", "vexa.db-shm", "vexa-usuarios.db", "quorest.ini",
+        for (const QString name : {"vexa.db", "vexa.db-wal", "vexa.db-shm", "vexa-usuarios.db", "quorest.ini",
                                     "vexa-deployment.ini", "vexa.key", "recibo.txt"})
             QVERIFY2(listed.contains(name + " 600"), qPrintable(listed.join(", ")));
         for (const QString& entry : listed)

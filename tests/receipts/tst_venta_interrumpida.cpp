@@ -300,7 +300,7 @@ class TestVentaInterrumpida : public QObject {
                 const bool recarga = QLatin1String(nombre) == QLatin1String("recarga");
                 if (recarga && QLatin1String(respuesta) == QLatin1String("otra operacion"))
                     continue; // the top-up window waits on for its own reply until its time-out
-                QTest::addRow("%s mensaje %s", nombre, respuesta)
+                QTest::newRow((QByteArray(nombre) + " mensaje " + respuesta).constData())
                     << QString::fromLatin1(nombre) << QString("mensaje") << QString::fromLatin1(respuesta)
                     << int(desenlace(QString::fromLatin1(respuesta), recarga));
             }

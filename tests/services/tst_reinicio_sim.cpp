@@ -1,18 +1,16 @@
 // vexa-sim restarted on the same working folder, as `./run` restarts the demo: the transaction numbers go on
 // after the last one it gave (a terminal already holds rows under those), a top-up made before the restart is
-// still found by its re-query, the balance stays where it was, and the web log still lists the sales of the
-// day. One simulator per folder: a second one, or one started where a terminal is open, leaves the folder,
+// still found by its re-query, the balance stays where it was, the web log still lists the sales of the day,
+// the SANAA bills paid stay paid under their confirmation numbers and the SIMs activated stay activated. One simulator per folder: a second one, or one started where a terminal is open, leaves the folder,
 // the deployment and the ports as they are; a damaged state is never taken for a fresh one.
+#include "SimDemo.h"
+
 #include "fakes/SimulatorProcess.h"
 #include "fakes/TestTerminal.h"
-#include "platform/DeploymentSettings.h"
-#include "platform/SecretBox.h"
 #include "platform/WorkFolderLock.h"
-#include "receipts/bitacora/BitacoraWeb.h"
-#include "sales/link/Hosts.h"
 #include "sales/link/Replies.h"
-#include "sales/link/Requests.h"
-#include "sales/link/ServerLink.h"
+#include "services/activacion/ActivacionController.h"
+#include "services/sanaa/TramaSanaa.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +22,7 @@
 
 using namespace vexa;
 using namespace vexa::link;
+using vexa::testing::Demo;
 
 namespace {
 
@@ -32,77 +31,53 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A terminal of the demo talking to the simulator of its folder, as the deployment there points it.
-class Demo {
-  public:
-    explicit Demo(const QString& folder) : folder_(folder) {}
+// A SANAA bill as a consult or a payment of it reads it.
+GrupoSanaa sanaaReply(Demo& demo, const QByteArray& request, sanaa::Lectura lectura) {
+    GrupoSanaa bill;
+    sanaa::leerRespuesta(demo.sanaa(request), bill, lectura);
+    return bill;
+}
 
-    // Loads the deployment the simulator wrote; false when it cannot.
-    bool load() {
-        if (!SecretBox::setUpInstallation(QDir(folder_).filePath("vexa.key")))
-            return false;
-        DeploymentSettings d(QDir(folder_).filePath("vexa-deployment.ini"));
-        if (!d.load())
-            return false;
-        state_ = ProcessState{};
-        CargarServidoresPorDefecto(state_, LinkSettings::fromDeployment(d));
-        id_ = Identity{};
-        id_.detallista = d.sectionValue("Configuracion", "NUMERODETALLISTA");
-        id_.vendedor = "maria";
-        id_.nombre = "Maria Rojas";
-        id_.chksm = terminalChecksum(folder_, d);
-        link_ = std::make_unique<ServerLink>(state_, LinkOptions{},
-                                             [this](const xml::ReplyDocument&) { ++replies_; });
-        return true;
-    }
+GrupoSanaa consult(Demo& demo, const QString& aviso) {
+    sanaa::DatosTrama datos{"CAJA000017", "3", 1, QDateTime::currentDateTime()};
+    return sanaaReply(demo, sanaa::tramaConsulta(aviso, datos), sanaa::Lectura::Todo);
+}
 
-    // Sends `request` and waits for its reply; false when none came.
-    bool exchange(const Route& route, const QByteArray& request) {
-        const int before = replies_;
-        return link_->send(route, request) && QTest::qWaitFor([&] { return replies_ > before; }, 5000);
-    }
-    const xml::ReplyDocument& reply() const { return link_->document(); }
+// Consults the bill, then pays it with the BCID the consult gave.
+GrupoSanaa pay(Demo& demo, const QString& aviso) {
+    const GrupoSanaa bill = consult(demo, aviso);
+    return sanaaReply(demo, sanaa::tramaPago(aviso.toLongLong(), bill.BCID, "3"), sanaa::Lectura::SoloPago);
+}
 
-    bool topUp(qint64 correlativo) {
-        TopUp t;
-        t.kind = TopUpKind::Kolbi;
-        t.monto = 1000;
-        t.telefono = "88881234";
-        t.fecha = QDate::currentDate();
-        t.correlativo = correlativo;
-        return exchange(Route::ConectarServidorOperador(TopUpKind::Kolbi), recarga(id_, t));
-    }
-    bool requery(qint64 correlativo) {
-        return exchange(Route::ConectarServidorOperador(TopUpKind::Kolbi), reconsulta(id_, correlativo));
-    }
-    bool balance() { return exchange(Route::ConectarPinesMain(), saldo(id_)); }
-    bool pin() { return exchange(Route::ConectarServidorPinesRecarga(), vender(id_, 250000, "MOV")); }
+activacion::Solicitante activationClient(const Demo& demo) {
+    activacion::Solicitante s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = demo.activacionPort();
+    s.detallista = demo.identity().detallista;
+    s.usuario = demo.identity().nombre;
+    return s;
+}
 
-    // Today's web log as the main window downloads it: transaction number -> "company serial value seller".
-    QMap<qint64, QString> webLog() {
-        bitacora::BitacoraWeb web(state_);
-        web.setDetallista([this] { return id_.detallista; });
-        web.setLogin([] { return QStringLiteral("maria"); });
-        QSignalSpy filas(&web, &bitacora::BitacoraWeb::filasCambiadas);
-        web.Actualizar(false);
-        QMap<qint64, QString> out;
-        if (!filas.wait(5000))
-            return out;
-        for (const auto& r : web.filas())
-            out.insert(r.pinvouchernumber, QStringLiteral("%1 %2 %3 %4")
-                                               .arg(r.typepin, r.serialnumber)
-                                               .arg(r.facevalue)
-                                               .arg(r.salesperson));
-        return out;
-    }
+QStringList simIds(Demo& demo) {
+    xml::ReplyDocument doc;
+    QStringList out;
+    if (doc.load(demo.get(activacion::urlSimsAsignados(activationClient(demo)))))
+        for (const activacion::SimAsignado& sim : activacion::leerSims(doc))
+            out << sim.id;
+    return out;
+}
 
-  private:
-    QString folder_;
-    ProcessState state_;
-    Identity id_;
-    std::unique_ptr<ServerLink> link_;
-    int replies_ = 0;
-};
+// Today's activations: "serie identificacion".
+QStringList activations(Demo& demo) {
+    xml::ReplyDocument doc;
+    QStringList out;
+    if (doc.load(demo.get(
+            activacion::urlListadoActivacion(activationClient(demo), "Activados", QDate::currentDate()))))
+        for (const activacion::Activacion& a : activacion::leerActivaciones(doc))
+            out << a.serie + ' ' + a.identificacion;
+    out.sort();
+    return out;
+}
 
 // The simulator's exit code after a start that did not get to "listo".
 int exitCodeOf(fakes::SimulatorProcess& sim) {
@@ -170,6 +145,66 @@ class TestReinicioSim : public QObject {
         QCOMPARE(QFile::permissions(kept) & others, QFile::Permissions());
         QCOMPARE(QFile::permissions(QDir(terminal.path()).filePath("simulador")) & others,
                  QFile::Permissions());
+    }
+
+    // The SANAA bills paid before a restart stay paid under their confirmation numbers, and the numbers go on
+    // after them (a closing lists each payment by its number); the SIMs activated stay activated.
+    void sanaaPaymentsAndActivationsGoOnAfterARestart() {
+        QTemporaryDir dir;
+        fakes::SimulatorProcess sim;
+        QString why;
+        QVERIFY2(sim.start(dir.path(), &why), qPrintable(why));
+        Demo demo(dir.path());
+        QVERIFY(demo.load());
+
+        const GrupoSanaa paid = pay(demo, "1234567890");
+        QCOMPARE(paid.ErrorMessage.trimmed(), QString("PAGO EXITOSO"));
+        QCOMPARE(paid.Confirmacion, QString("7000000001"));
+        QCOMPARE(simIds(demo), QStringList({"11", "12", "13"}));
+        activacion::Formulario form;
+        form.IDENTIFICACION = "304440555";
+        form.NOMBRE = "Ana Solis";
+        const activacion::SimAsignado chosen{"8950601000000000011", "11", "", "Prepago Kolbi"};
+        QVERIFY(demo.get(activacion::urlRegistrarSim(activationClient(demo), form, chosen))
+                    .contains("RegistrarSIMVexaOutput"));
+        const QStringList activated = activations(demo);
+        QVERIFY(activated.contains("8950601000000000011 304440555"));
+        QVERIFY(sim.stop());
+
+        QVERIFY2(sim.start(dir.path(), &why), qPrintable(why));
+        QVERIFY(demo.load());
+        const GrupoSanaa before = consult(demo, "1234567890");
+        QCOMPARE(before.Pagado, QString("1"));
+        QCOMPARE(before.Confirmacion, QString("7000000001"));
+        QCOMPARE(pay(demo, "1234567890").Confirmacion.trimmed(), QString()); // paid already
+        const GrupoSanaa next = pay(demo, "2000000001");
+        QCOMPARE(next.ErrorMessage.trimmed(), QString("PAGO EXITOSO"));
+        QCOMPARE(next.Confirmacion, QString("7000000002"));
+        QCOMPARE(simIds(demo), QStringList({"12", "13"}));
+        QCOMPARE(activations(demo), activated);
+        QVERIFY(sim.stop());
+    }
+
+    // A SANAA payment whose confirmation cannot be kept is refused, its bill left unpaid and its number not
+    // used up.
+    void aSanaaPaymentThatCannotBeKeptIsRefused() {
+        QTemporaryDir dir;
+        fakes::SimulatorProcess sim;
+        QString why;
+        QVERIFY2(sim.start(dir.path(), &why), qPrintable(why));
+        Demo demo(dir.path());
+        QVERIFY(demo.load());
+        const QString kept = dir.filePath("simulador/estado.json");
+        QVERIFY(QDir().mkpath(kept));
+
+        const GrupoSanaa refused = pay(demo, "1234567890");
+        QCOMPARE(refused.ErrorMessage.trimmed(), QString("EL SIMULADOR NO PUDO GUARDAR SU ESTADO"));
+        QCOMPARE(refused.Confirmacion.trimmed(), QString());
+        QCOMPARE(consult(demo, "1234567890").Pagado, QString("0"));
+
+        QVERIFY(QDir(kept).removeRecursively());
+        QCOMPARE(pay(demo, "1234567890").Confirmacion, QString("7000000001"));
+        QVERIFY(sim.stop());
     }
 
     // A sale whose number cannot be kept is refused and its number not used up: given and then forgotten, it

@@ -1,6 +1,7 @@
 #include "DetalleSim.h"
 
 #include "platform/xml/ReplyDocument.h"
+#include "sales/pines/MontosVenta.h"
 
 #include <QDateTime>
 
@@ -48,6 +49,12 @@ void DetalleVentas::anotarAprobada(const QString& op, const QString& cia, const 
     // The serial as the terminal records the sale.
     if (op == QLatin1String("vender") || op == QLatin1String("tvp_activacion")) {
         v.serie = texto("num_serie");
+        // A Viajera card counts at its colones (a dollar card at the reply's rate), as the terminal records it.
+        const std::optional<qint64> dolares = pines::valorEntero(rep);
+        const std::optional<qint64> tasa = pines::tasaVenta(rep);
+        if (cia.compare(QLatin1String("VIA"), Qt::CaseInsensitive) == 0 && dolares && tasa)
+            if (const std::optional<qint64> colones = pines::colonesAlCambio(*dolares, *tasa))
+                v.valor = *colones / 100;
     } else if (op == QLatin1String("ta_ice_rec") || op == QLatin1String("ta_fmovil_rec") ||
                op == QLatin1String("ta_tuyo_rec")) {
         v.tipo = op == QLatin1String("ta_ice_rec")      ? QStringLiteral("ICETA")

@@ -36,14 +36,17 @@ QByteArray venta(const xml::ReplyDocument& request, const fakes::AuthServerDoubl
     if (compania != QLatin1String("RAC") && compania != QLatin1String("GAM"))
         return {};
     const qint64 valor = request.scaled(QStringLiteral("valor"), 2);
-    const qint64 colones = compania == QLatin1String("GAM") ? (valor * TasaCentesimas + 50) / 100 : valor;
+    // A price past 64 bits is more than any balance.
+    const std::optional<qint64> colones = compania == QLatin1String("GAM")
+                                              ? xml::checkedRoundedProduct(valor, TasaCentesimas, 100)
+                                              : std::optional<qint64>(valor);
+    // The refusal carries no transaction number: nothing was sold.
+    if (!colones || saldoCentimos < *colones)
+        return fakes::AuthServerDouble::replyXml(
+            {{"operacion", "respuesta"}, {"cia", compania}, {"racLogin", server.scramble(QStringLiteral("NO SALDO"))}});
     fakes::VentaInternet v;
     v.cia = compania;
-    if (saldoCentimos < colones) {
-        v.racLogin = QStringLiteral("NO SALDO");
-        return fakes::respuestaInternet(server, v);
-    }
-    saldoCentimos -= colones;
+    saldoCentimos -= *colones;
     v.racLogin = compania.toLower() + alfanumerico(8);
     v.racZip = alfanumerico(4) + QLatin1Char('-') + alfanumerico(4);
     // RACSA: 5, 10 or 15 hours by the value; Gamex: the size of the catalogue.

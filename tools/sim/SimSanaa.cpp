@@ -11,6 +11,29 @@
 
 namespace vexa::sim {
 
+namespace {
+
+EstadoSim::Sanaa pagosDe(const fakes::SanaaDouble& sanaa) {
+    EstadoSim::Sanaa s;
+    s.siguienteConfirmacion = sanaa.siguienteConfirmacion;
+    for (const fakes::SanaaDouble::Factura& f : sanaa.libro)
+        s.facturas.insert(f.aviso, {f.pagado, f.confirmacion});
+    return s;
+}
+
+void aplicar(const EstadoSim::Sanaa& s, fakes::SanaaDouble& sanaa) {
+    sanaa.siguienteConfirmacion = s.siguienteConfirmacion;
+    for (fakes::SanaaDouble::Factura& f : sanaa.libro) {
+        const auto kept = s.facturas.constFind(f.aviso);
+        if (kept != s.facturas.cend()) {
+            f.pagado = kept->pagado;
+            f.confirmacion = kept->confirmacion;
+        }
+    }
+}
+
+} // namespace
+
 SimSanaa::~SimSanaa() {
     if (ftp_.state() == QProcess::NotRunning)
         return;
@@ -20,7 +43,19 @@ SimSanaa::~SimSanaa() {
     ftp_.waitForFinished(2000);
 }
 
-bool SimSanaa::start(const QString& workdir, quint16 port, QString* error) {
+QByteArray SimSanaa::responder(const QByteArray& solicitud) {
+    QByteArray r;
+    if (estado_->conservar([&] {
+            r = sanaa_.responder(solicitud);
+            estado_->datos().sanaa = pagosDe(sanaa_);
+        }))
+        return r;
+    // Not kept: the book goes back to what is kept, and the request is refused.
+    aplicar(*estado_->datos().sanaa, sanaa_);
+    return sanaa_.rechazo(solicitud, QStringLiteral("EL SIMULADOR NO PUDO GUARDAR SU ESTADO"));
+}
+
+bool SimSanaa::start(const QString& workdir, quint16 port, EstadoConservado& estado, QString* error) {
     const QList<fakes::SanaaDouble::Factura> facturas = [] {
         QList<fakes::SanaaDouble::Factura> l;
         fakes::SanaaDouble::Factura a;
@@ -64,6 +99,12 @@ bool SimSanaa::start(const QString& workdir, quint16 port, QString* error) {
     }();
     for (const auto& f : facturas)
         sanaa_.agregar(f);
+    estado_ = &estado;
+    if (estado.datos().sanaa)
+        aplicar(*estado.datos().sanaa, sanaa_);
+    else
+        estado.datos().sanaa = pagosDe(sanaa_); // the demo's book as it starts, kept with the first change
+    sanaa_.responderCon = [this](const QByteArray& solicitud) { return responder(solicitud); };
     if (sanaa_.listen(QHostAddress::LocalHost, port) == 0 && sanaa_.listen(QHostAddress::LocalHost, 0) == 0) {
         *error = QStringLiteral("No se pudo escuchar el servicio del SANAA en 127.0.0.1.");
         return false;

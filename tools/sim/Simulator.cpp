@@ -17,7 +17,6 @@
 #include "platform/xml/ReplyDocument.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -37,6 +36,17 @@ QString digits(int count) {
     for (int i = 0; i < count; ++i)
         out += QChar('0' + QRandomGenerator::global()->bounded(10));
     return out;
+}
+
+// Whether the simulator can hold a request's `valor` (its text; a request without one reads 0): its cents fit
+// 64 bits, so every amount made of it (a balance, a top-up's cents, a dollar price) is computed exactly.
+bool valorManejable(const QString& valor) {
+    return xml::checkedScaled(valor, 2).has_value();
+}
+
+QByteArray montoInvalido(const QString& operation) {
+    return fakes::AuthServerDouble::replyXml(
+        {{"operacion", operation}, {"errorcode", "05"}, {"errordes", "Monto invalido"}});
 }
 
 QStringList toText(const QList<quint16>& ports) {
@@ -101,15 +111,9 @@ QList<quint16> Simulator::listenPool(const QStringList& wanted, int count, QStri
 }
 
 QByteArray Simulator::keepingState(const QString& operation, const std::function<QByteArray()>& responder) {
-    const EstadoSim before = estado_;
-    const QByteArray reply = responder();
-    if (!file_ || estado_ == before)
+    QByteArray reply;
+    if (conservado_.conservar([&] { reply = responder(); }))
         return reply;
-    QString problem;
-    if (file_->guardar(estado_, &problem))
-        return reply;
-    estado_ = before;
-    qWarning().noquote() << "vexa-sim:" << problem;
     return fakes::AuthServerDouble::replyXml({{"operacion", operation},
                                               {"errorcode", "99"},
                                               {"errordes", "El simulador no pudo guardar su estado"}});
@@ -117,11 +121,8 @@ QByteArray Simulator::keepingState(const QString& operation, const std::function
 
 bool Simulator::start(const Options& options, QString* error) {
     options_ = options;
-    if (!options.stateFolder.isEmpty()) {
-        file_.emplace(options.stateFolder);
-        if (!file_->cargar(estado_, error))
-            return false;
-    }
+    if (!conservado_.abrir(options.stateFolder, error))
+        return false;
     settings_ = options.ports;
     settings_.ServidorPredeterminado = settings_.ServidorSistema = settings_.ServidorWeb =
         QStringLiteral("127.0.0.1");
@@ -167,7 +168,7 @@ bool Simulator::start(const Options& options, QString* error) {
         *error = QStringLiteral("El puerto %1 de 127.0.0.1 esta ocupado").arg(PuertoServicios);
         return false;
     }
-    new ActivacionSim(servicios_, this);
+    new ActivacionSim(servicios_, conservado_, this);
     serveUpdateFeed();
     serveYuplonOffers(web_); // after listening: the offers name the port of their pictures
     return true;
@@ -314,6 +315,8 @@ QByteArray Simulator::answer(const QByteArray& request) {
 
     using fakes::AuthServerDouble;
     const QString op = doc.text(QStringLiteral("operacion"));
+    if (!valorManejable(doc.text(QStringLiteral("valor"))))
+        return montoInvalido(op);
     // The internet PIN window's stock and sales (RAC, GAM).
     if (op == QLatin1String("existencia"))
         if (const QByteArray r = internet::existencia(doc); !r.isEmpty())
@@ -407,6 +410,8 @@ QByteArray Simulator::answerWeb(const QUrlQuery& query) {
         op != QLatin1String("ta_tuyo_rec"))
         return fakes::AuthServerDouble::replyXml(
             {{"operacion", op}, {"errorcode", "99"}, {"errordes", "Operacion desconocida"}});
+    if (!valorManejable(value("valor")))
+        return montoInvalido(op);
     return topUpReply(op, value("cia"), value("telefono"), value("valor").toLongLong(), value("documento"));
 }
 

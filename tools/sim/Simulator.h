@@ -52,6 +52,9 @@ public:
 
     static constexpr const char* DemoRetailer = "1234567";
 
+    // The kept state, which the services beside this server (SANAA) keep theirs in as well.
+    EstadoConservado& estado() { return conservado_; }
+
 private:
     QList<quint16> listenPool(const QStringList& wanted, int count, QString* error);
     QByteArray topUpReply(const QString& operation, const QString& cia, const QString& telefono, qint64 monto,
@@ -70,8 +73,8 @@ private:
     quint16 puertoServicios_ = 0;
     Options options_;
     link::LinkSettings settings_;
-    EstadoSim estado_;                      // counter, balance, top-ups by documento, approved sales
-    std::optional<ArchivoEstado> file_;     // where estado_ is kept, when a state folder is given
+    EstadoConservado conservado_;               // the state and its file, when a state folder is given
+    EstadoSim& estado_ = conservado_.datos();   // counter, balance, top-ups by documento, approved sales
     DetalleVentas detalle_{estado_.ventas}; // the day-detail service over the approved sales
     LotterySim lottery_;                // the lottery API, on the same HTTP port
 };

@@ -1,8 +1,8 @@
 // vexa-sim: the terminal's peers on loopback for a demo. Listens until Ctrl+C (SIGINT) or SIGTERM.
 //   vexa-sim [--workdir DIR] [--write-deployment] [--ephemeral] [--kolbi P,P..] [--pines P,P..]
 //            [--fullmovil P] [--tuyo P] [--replyip P] [--web P]
-// Its counter, balance, top-ups and day of sales are kept in DIR/simulador, so a restart goes on where it
-// stopped. One simulator per working folder: a second one ends with code 3 before it listens on a port or
+// Its counter, balance, top-ups, day of sales, SANAA payments and SIM activations are kept in DIR/simulador, so
+// a restart goes on where it stopped. One simulator per working folder: a second one ends with code 3 before it listens on a port or
 // writes a file. With --write-deployment it ends with code 4, writing nothing, when a terminal is open in DIR
 // (it holds DIR/vexa.lock): the running terminal keeps the deployment it started with.
 #include "SimSanaa.h"
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         << "\n";
     // The SANAA service and the bank's FTP server.
     vexa::sim::SimSanaa sanaa;
-    if (!sanaa.start(dir, options.ephemeral ? 0 : 6010, &error)) {
+    if (!sanaa.start(dir, options.ephemeral ? 0 : 6010, simulator.estado(), &error)) {
         err << "vexa-sim: " << error << "\n";
         return Failed;
     }

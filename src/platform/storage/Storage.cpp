@@ -238,6 +238,23 @@ bool Table::putValidated(const Record& r) {
     return validate(r) && put(r);
 }
 
+namespace {
+
+Error keySizeError(const TableDef& def, const KeyDef& k, qsizetype given) {
+    return makeError(code::InvalidKey,
+                     QStringLiteral("La clave %1 de la tabla %2 tiene %3 campos y se dieron %4 valores.")
+                         .arg(k.name, def.label)
+                         .arg(k.fields.size())
+                         .arg(given));
+}
+
+Error noRowError(const TableDef& def, const KeyDef& k) {
+    return makeError(code::RecordNotFound, QStringLiteral("No se encontro el registro en la tabla %1 (clave \"%2\").")
+                                               .arg(def.label, k.description));
+}
+
+} // namespace
+
 std::optional<Record> Table::get(const QString& keyName, const QVariantList& values) {
     QVector<Record> rows = list(keyName, values, Order::Ascending, 1);
     if (error_)
@@ -245,20 +262,81 @@ std::optional<Record> Table::get(const QString& keyName, const QVariantList& val
     const TableDef* def = findTable(label_);
     const KeyDef* k = def->key(keyName);
     if (values.size() != k->fields.size()) {
-        error_ = makeError(code::InvalidKey, QStringLiteral("La clave %1 de la tabla %2 tiene %3 campos y se "
-                                                            "dieron %4 valores.")
-                                                 .arg(k->name, def->label)
-                                                 .arg(k->fields.size())
-                                                 .arg(values.size()));
+        error_ = keySizeError(*def, *k, values.size());
         return std::nullopt;
     }
     if (rows.isEmpty()) {
-        error_ = makeError(code::RecordNotFound,
-                           QStringLiteral("No se encontro el registro en la tabla %1 (clave \"%2\").")
-                               .arg(def->label, k->description));
+        error_ = noRowError(*def, *k);
         return std::nullopt;
     }
     return rows.first();
+}
+
+std::optional<Record> Table::getFields(const QString& keyName, const QVariantList& values,
+                                       const QStringList& fields) {
+    if (!ready())
+        return std::nullopt;
+    const TableDef& def = *findTable(label_);
+    const KeyDef* k = def.key(keyName);
+    if (!k) {
+        error_ = makeError(code::InvalidKey,
+                           QStringLiteral("La clave %1 no existe en la tabla %2.").arg(keyName, def.label));
+        return std::nullopt;
+    }
+    if (values.size() != k->fields.size()) {
+        error_ = keySizeError(def, *k, values.size());
+        return std::nullopt;
+    }
+    QVector<const FieldDef*> wanted;
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString& name : fields) {
+        const FieldDef* f = def.field(name);
+        if (!f) {
+            error_ = makeError(code::InvalidKey,
+                               QStringLiteral("El campo %1 no existe en la tabla %2.").arg(name, def.label));
+            return std::nullopt;
+        }
+        wanted << f;
+        columns << q(f->name);
+    }
+    // The row get() reads: the first in the key's order.
+    QStringList conditions;
+    QStringList orderBy;
+    QVector<QVariant> bound;
+    for (int i = 0; i < k->fields.size(); ++i) {
+        const FieldDef* f = def.field(k->fields.at(i));
+        QVariant v;
+        if (!toStored(*f, values.at(i), &v, def.label, &error_))
+            return std::nullopt;
+        conditions << q(f->name) + QStringLiteral(" = ?");
+        orderBy << q(f->name);
+        bound << v;
+    }
+    orderBy << QStringLiteral("rowid");
+    Statement st(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                     .arg(columns.join(QLatin1String(", ")), q(def.storedIn()),
+                          conditions.join(QLatin1String(" AND ")), orderBy.join(QLatin1String(", "))));
+    QSqlQuery& query = st.query();
+    if (!st.prepared()) {
+        error_ = sqlError(QStringLiteral("leer la tabla %1").arg(def.label), query.lastError());
+        return std::nullopt;
+    }
+    st.bind(bound);
+    if (!exec(query, QStringLiteral("leer la tabla %1").arg(def.label), &error_))
+        return std::nullopt;
+    if (!query.next()) {
+        error_ = noRowError(def, *k);
+        return std::nullopt;
+    }
+    Record r;
+    r.rowId = query.value(0).toLongLong();
+    for (int i = 0; i < wanted.size(); ++i) {
+        QVariant v;
+        if (!fromStored(*wanted.at(i), query.value(i + 1), &v, def.label, &error_))
+            return std::nullopt;
+        r.set(wanted.at(i)->name, v);
+    }
+    return r;
 }
 
 QVector<Record> Table::list(const QString& keyName, const QVariantList& prefix, Order order, int limit) {

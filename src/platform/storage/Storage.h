@@ -158,6 +158,9 @@ public:
 
     // The first row whose key fields equal `values` (all fields of the key, in the key's order).
     std::optional<Record> get(const QString& keyName, const QVariantList& values);
+    // The same row with only `fields` read (and its rowId): for a wide row of which one value is wanted (the
+    // document counter of Configuracion). Its other fields are not in the record.
+    std::optional<Record> getFields(const QString& keyName, const QVariantList& values, const QStringList& fields);
     // Rows in the order of the key; `prefix` restricts the first key fields; limit 0 means all.
     QVector<Record> list(const QString& keyName, const QVariantList& prefix = {},
                          Order order = Order::Ascending, int limit = 0);

@@ -28,9 +28,9 @@ struct ListCell {
         Header,    // `key` of the report's own values (dates, titles)
     };
     Kind kind = Kind::Text;
-    QString text;
-    QString key;
-    QString picture; // receipts/Pictures.h; empty: the value as text
+    QString text = {};
+    QString key = {};
+    QString picture = {}; // receipts/Pictures.h; empty: the value as text
     qreal x = 0;     // left edge, from the left margin
     qreal width = 0; // > 0 and right: the text ends at x + width
     bool right = false;

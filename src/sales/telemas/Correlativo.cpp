@@ -21,8 +21,12 @@ bool LeerConfiguracion(storage::Configuracion* config) {
 
 bool AvanzarCorrelativo(storage::Configuracion* config, QString* error,
                         const std::function<bool(const storage::Configuracion&, storage::Error*)>& tambien) {
-    storage::TypedTable<storage::Configuracion> table;
-    storage::Configuracion row;
+    // Only the counter's own column is written, and read with the retailer code the document number is made
+    // of: the record is wide, and the rest of it is what the caller read already.
+    const QString campo = QStringLiteral("CORRELATIVOACTUAL");
+    const QString detallista = QStringLiteral("NUMERODETALLISTA");
+    storage::Table table(QString::fromLatin1(storage::Configuracion::Label));
+    const storage::Configuracion antes = *config;
     bool missing = false;
     storage::Error failure;
     const bool ok = storage::Database::inTransaction(
@@ -31,25 +35,25 @@ bool AvanzarCorrelativo(storage::Configuracion* config, QString* error,
                 failure = table.error();
                 return false;
             }
-            const auto current = table.get(kLlave, {1});
+            std::optional<storage::Record> current = table.getFields(kLlave, {1}, {campo, detallista});
             if (!current) {
                 missing = !table.error() || table.error().code == storage::code::RecordNotFound;
                 failure = table.error();
                 return false;
             }
-            row = *current;
-            row.CORRELATIVOACTUAL += 1;
-            if (!table.putFields(row, {QStringLiteral("CORRELATIVOACTUAL")})) {
+            config->CORRELATIVOACTUAL = current->number(campo) + 1;
+            config->NUMERODETALLISTA = current->text(detallista);
+            current->set(campo, config->CORRELATIVOACTUAL);
+            if (!table.putFields(*current, {campo})) {
                 failure = table.error();
                 return false;
             }
-            return !tambien || tambien(row, &failure);
+            return !tambien || tambien(*config, &failure);
         },
         &failure);
-    if (ok) {
-        *config = row;
+    if (ok)
         return true;
-    }
+    *config = antes;
     if (error) {
         if (missing)
             *error = QStringLiteral("Archivo de configuracion esta vacio!|No se envio la venta.");
