@@ -3,6 +3,7 @@
 // again. Every step is logged in the terminal's working
 // folder (safeupdateinstaller.log).
 #include "platform/update/Handoff.h"
+#include "platform/update/InstallOutcome.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,6 +43,13 @@ int main(int argc, char** argv) {
     const QByteArray wait = qgetenv("VEXA_INSTALLER_WAIT_MS");
     if (!wait.isEmpty())
         options.waitMs = wait.toInt();
+    // The outcome is left for the terminal's next start before a program starts again (or as none does).
+    const QString workdir = handoff->workdir.isEmpty() ? QStringLiteral(".") : handoff->workdir;
+    options.outcome = [&workdir, log = options.log](bool installed, const QString& why) {
+        QString error;
+        if (!vexa::update::noteInstallerResult(workdir, installed, why, &error))
+            log(error);
+    };
     const int rc = vexa::update::runInstaller(*handoff, options);
     if (fd >= 0)
         ::close(fd);

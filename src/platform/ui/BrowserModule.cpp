@@ -169,6 +169,26 @@ QString lastError() {
     return state().error;
 }
 
+QString otherVersionFound(const QStringList& folders) {
+    QString other;
+    for (const QString& folder : folders) {
+        const QString candidate = QDir(folder).filePath(fileName());
+        if (!QFileInfo::exists(candidate))
+            continue;
+        const QPluginLoader reader(candidate);
+        const QString version = reader.metaData()
+                                    .value(QStringLiteral("MetaData"))
+                                    .toObject()
+                                    .value(QStringLiteral("version"))
+                                    .toString();
+        if (version == QStringLiteral(VEXA_VERSION))
+            return {};
+        if (other.isEmpty())
+            other = version.isEmpty() ? QStringLiteral("(ninguna)") : version;
+    }
+    return other;
+}
+
 } // namespace browsermodule
 
 ModuleBrowserPane::ModuleBrowserPane(QWidget* parent) : BrowserPane(parent) {

@@ -36,6 +36,11 @@ BrowserPaneModule* module();
 bool loaded();        // whether the module has been loaded
 QString lastError();  // why the module could not be used; empty when it could or was not tried yet
 
+// The version a module file found in `folders` gives itself when none found there is of the program's own
+// version ("(ninguna)" for a file that gives none); empty when no module file is there or one is of the
+// program's version. Read from the files' descriptions: nothing is loaded.
+QString otherVersionFound(const QStringList& folders = searchFolders());
+
 } // namespace browsermodule
 
 // The pane the windows get while the module is installed: it stays empty until its first page, then makes

@@ -49,6 +49,9 @@ struct InstallerOptions {
     QString self; // the installer's own file: swapped after every other
     // The swap of one file (rename(2) when empty); tests give one that fails.
     std::function<bool(const QString& staged, const QString& target)> swap;
+    // The outcome, once: whether the new version is in place, and why (the line logged), told just before a
+    // program is started again, or as the installer gives up without starting one.
+    std::function<void(bool installed, const QString& why)> outcome;
 };
 int runInstaller(const Handoff& handoff, const InstallerOptions& options);
 
