@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -137,6 +138,9 @@ void SafeDownload::alFrente() {
     controller_->mostrarTodo();
     setWindowState(windowState() & ~Qt::WindowMinimized); // put away by the clerk: back
     show();
+    // Never over a window that holds the clerk (a sale under way): that one keeps the front and the keyboard.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        return;
     raise();
     activateWindow();
 }

@@ -413,6 +413,40 @@ class TestMainUpdate : public QObject {
         QVERIFY(in<QAbstractButton>(offer, "BUTTONYES")->isVisible());
     }
 
+    // An offer that comes while a sale window holds the clerk (modal) stays behind it: the sale keeps the
+    // front and the keyboard; once it has closed, "Actualizar Programa" brings the offer to the front.
+    void anOfferStaysBehindASaleUnderWay() {
+        glo_.ObjetoActualizacion.set(AUTOUPDATE, qint64(0));
+        serveSignedFeed();
+        ui::MainWindow& w = open();
+        QPointer<QDialog> sale;
+        w.setAction("wnTeleMas", [&sale](QWidget* parent, const QString&) -> QWidget* {
+            sale = new QDialog(parent);
+            sale->setObjectName("venta");
+            return sale;
+        });
+        QVERIFY(w.trigger("BTNVENTATIGO")); // the sale window, modal
+        QVERIFY(sale);
+        sale->activateWindow();
+        inFront(sale);
+        glo_.ObjetoActualizacion.set(NEWVERSIONFOUND, qint64(1));
+        glo_.ObjetoActualizacion.set(NOTIFYVERSION, QString("1.28.9"));
+        QCoreApplication::postEvent(&w, new QEvent(QEvent::Type(NewVersionFound)));
+        QTRY_COMPARE(downloadWindows().size(), 1);
+        QPointer<ui::SafeDownload> offer = downloadWindows()[0];
+        QTRY_VERIFY(in<QAbstractButton>(offer, "BUTTONYES")->isVisible());
+        QVERIFY(offer->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), sale.data());
+        if (underX11()) // (offscreen, a window shown takes the keyboard whatever asks it)
+            inFront(sale);
+
+        sale->close();
+        QTRY_COMPARE(w.ventanasModales(), 0);
+        mainToTheFront(w);
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        inFront(offer);
+    }
+
     // "Actualizar Programa" while an automatic look is still under way (its window hidden): the window shows
     // in front, and shows its outcome instead of closing without a word.
     void theMenuShowsALookUnderWay() {
