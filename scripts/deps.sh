@@ -7,8 +7,9 @@ PKGS=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libqt6sql6-sqlite lib
       qt6-translations-l10n)
 # The web engine of the browser panes, and the X server its own test runs on.
 PKGS+=(qt6-webengine-dev xvfb xauth)
-# The main window's screen test also runs under a window manager, on that X server.
-PKGS+=(openbox)
+# The main window's screen test also runs under a window manager, on that X server; the update window's test
+# reads the windows' stacking from it.
+PKGS+=(openbox libxcb1-dev)
 if [ "${1:-}" = "--with-run" ]; then PKGS+=(xvfb xauth); fi
 # bench/start.sh types at the sign-in window with xdotool.
 if [ "${1:-}" = "--with-bench" ]; then PKGS+=(xdotool); fi

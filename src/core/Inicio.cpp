@@ -130,7 +130,7 @@ bool Inicio::iniciar(const QString& workFolder, const QStringList& arguments, QS
     // The network clients log at the level the switches choose, from here until shut-down.
     net::setLogLevel(net::logLevelFromArguments(arguments));
     if (net::logLevel() != net::LogLevel::None)
-        qCInfo(net::lcNet) << "Registro de red activo, vexa 1.28.8";
+        qCInfo(net::lcNet) << "Registro de red activo, vexa " VEXA_VERSION;
     pasos_ << "red";
 
     // Brand 1.

@@ -117,6 +117,8 @@ private slots:
             QCOMPARE(glo.TextoRecargaPor, QString("Recarga por RED ZUN"));
             QCOMPARE(glo.NombreAplicacion, QString("QRCliente"));
             QCOMPARE(glo.LFTM, 5);
+            // The update kit's installed version is the build's.
+            QCOMPARE(glo.ObjetoActualizacion.text(update::PROGRAMVERSION), QString(VEXA_VERSION));
             inicio.terminar();
             QCOMPARE(inicio.pasos().mid(13), (QStringList{"cerrar red", "cerrar usuarios", "restaurar ventanas",
                                                           "cerrar vexa.INI", "cerrar tablas"}));

@@ -118,6 +118,11 @@ class TestSignUpdate : public QObject {
         const Run hidden = sign({dir_.filePath("clave"), "VEXA", "1.28.9", dir_.filePath("vexa"),
                                  write(".oculto", "x")});
         QVERIFY(hidden.code != 0 && hidden.out.isEmpty());
+        // A name is plain as a whole: a final line feed makes it none.
+        const Run ending = sign({dir_.filePath("clave"), "VEXA", "1.28.9", dir_.filePath("vexa"),
+                                 write("libvexa-webengine.so\n", "x")});
+        QVERIFY(ending.code != 0 && ending.out.isEmpty());
+        QVERIFY2(ending.err.contains("no sirve"), ending.err.constData());
         QVERIFY(QDir(dir_.path()).mkpath("otra"));
         const QString twin = dir_.filePath("otra/libvexa-webengine.so");
         QVERIFY(QFile::copy(dir_.filePath("libvexa-webengine.so"), twin));

@@ -5,11 +5,14 @@
 #include "fakes/HttpDouble.h"
 #include "platform/CashDrawer.h"
 #include "platform/update/Handoff.h"
+#include "platform/update/InstallOutcome.h"
 #include "platform/update/UpdateFeed.h"
 #include "platform/update/UpdateKit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -53,11 +56,11 @@ class TestUpdateInstaller : public QObject {
     }
 
     // Starts the installer for the hand-off.
-    void start(QProcess& installer, const Handoff& h) {
+    void start(QProcess& installer, const Handoff& h, const QString& waitMs = "20000") {
         QString error;
         QVERIFY2(h.write(path("entrega"), &error), qPrintable(error));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VEXA_INSTALLER_WAIT_MS", "20000");
+        env.insert("VEXA_INSTALLER_WAIT_MS", waitMs);
         installer.setProcessEnvironment(env);
         installer.start(QStringLiteral(VEXA_BINARY_DIR "/safeupdateinstaller"), {path("entrega")});
         QVERIFY(installer.waitForStarted(5000));
@@ -433,6 +436,112 @@ class TestUpdateInstaller : public QObject {
         QCOMPARE(QDir(path("bin")).entryList(QDir::Files | QDir::Hidden), QStringList({"vexa", "vexa.bak"}));
         QCOMPARE(QDir(path("lib/vexa")).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"libvexa-webengine.so", "libvexa-webengine.so.bak"}));
+    }
+
+    // What became of the update is left in the working folder before a program starts again (each program
+    // here copies what it finds there as it starts), or as the installer gives up; the next start is told of
+    // one that did not take, and of none that did.
+    void theOutcomeIsLeftForTheNextStart_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("installed") << "installed" << true << "se inicia la version nueva";
+        QTest::newRow("other bytes") << "hash" << false << "no coincide: no se cambia ningun archivo";
+        QTest::newRow("backup fails") << "backup" << false << "no se pudo guardar la copia de respaldo";
+        QTest::newRow("terminal does not end")
+            << "wait" << false << "no termino a tiempo: no se instala nada";
+    }
+    void theOutcomeIsLeftForTheNextStart() {
+        QFETCH(QString, what);
+        QFETCH(bool, installed);
+        QFETCH(QString, why);
+        auto notingProgram = [](const char* version) {
+            return QByteArray("#!/bin/sh\ncat actualizacion.resultado >> ran.txt\necho ") + version +
+                   " >> ran.txt\n";
+        };
+        const auto exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        writeFile("vexa", notingProgram("vieja"), exec);
+        const QByteArray newer = notingProgram("nueva");
+        writeFile("vexa.descarga", what == "hash" ? notingProgram("otra") : newer,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (what == "backup")
+            QVERIFY(QDir(dir_->path()).mkpath("vexa.bak/x"));
+        QString error;
+        QVERIFY2(noteAttempt(dir_->path(), "1.28.9", "1.28.8", &error), qPrintable(error));
+        Handoff h = handoff(newer);
+        QProcess terminal; // for "wait": a terminal that does not end
+        if (what == "wait") {
+            terminal.start("/bin/sleep", {"60"});
+            QVERIFY(terminal.waitForStarted());
+            h.pid = terminal.processId();
+        }
+        QProcess installer;
+        start(installer, h, what == "wait" ? "300" : "20000");
+        QVERIFY(installer.waitForFinished(30000));
+        terminal.kill();
+        terminal.waitForFinished();
+        QCOMPARE(installer.exitCode() == 0, installed);
+
+        const QJsonObject result = QJsonDocument::fromJson(readAll(resultFile(dir_->path()))).object();
+        QCOMPARE(result.value("instalada").toBool(), installed);
+        const QString motivo = result.value("motivo").toString();
+        QVERIFY2(motivo.contains(why), qPrintable(motivo));
+        QCOMPARE(QFile::permissions(resultFile(dir_->path())) & 0x0077, QFileDevice::Permissions());
+        if (what != "wait") // the program that started found it there
+            QTRY_VERIFY(
+                readAll(path("ran.txt")).endsWith((installed ? "nueva" : "vieja") + QByteArray("\n")));
+        else
+            QVERIFY(!QFile::exists(path("ran.txt")));
+        QVERIFY2(what == "wait" || readAll(path("ran.txt")).contains(motivo.toUtf8()),
+                 readAll(path("ran.txt")));
+
+        const auto failed = takeFailedInstall(dir_->path(), installed ? "1.28.9" : "1.28.8");
+        QCOMPARE(bool(failed), !installed);
+        if (failed) {
+            QCOMPARE(failed->version, QString("1.28.9"));
+            QCOMPARE(failed->from, QString("1.28.8"));
+            QVERIFY2(failed->why.contains(why), qPrintable(failed->why));
+        }
+        QVERIFY(!QFile::exists(attemptFile(dir_->path())));
+        QVERIFY(!QFile::exists(resultFile(dir_->path())));
+    }
+
+    // What the next start makes of the two notes: a failure only when the program still runs the version it
+    // was updated from; both notes go in every case.
+    void theNextStartReadsTheNotes_data() {
+        QTest::addColumn<bool>("attempt");
+        QTest::addColumn<int>("result"); // -1 none, 0 not installed, 1 installed
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("told"); // empty: nothing told
+        QTest::newRow("no attempt") << false << 0 << "1.28.8"
+                                    << "";
+        QTest::newRow("failed") << true << 0 << "1.28.8"
+                                << "no se pudo reemplazar vexa (Permission denied)";
+        QTest::newRow("no word from the installer") << true << -1 << "1.28.8"
+                                                    << "el instalador no termino su trabajo";
+        QTest::newRow("installed") << true << 1 << "1.28.9"
+                                   << "";
+        QTest::newRow("installed, the old program") << true << 1 << "1.28.8"
+                                                    << "el programa que trae es de la version 1.28.8";
+        QTest::newRow("another version runs") << true << 0 << "1.30"
+                                              << "";
+    }
+    void theNextStartReadsTheNotes() {
+        QFETCH(bool, attempt);
+        QFETCH(int, result);
+        QFETCH(QString, running);
+        QFETCH(QString, told);
+        QString error;
+        if (attempt)
+            QVERIFY(noteAttempt(dir_->path(), "1.28.9", "1.28.8", &error));
+        if (result >= 0)
+            QVERIFY(noteInstallerResult(dir_->path(), result == 1,
+                                        "no se pudo reemplazar vexa (Permission denied).", &error));
+        const auto failed = takeFailedInstall(dir_->path(), running);
+        QCOMPARE(failed ? failed->why : QString(), told);
+        QVERIFY(!QFile::exists(attemptFile(dir_->path())));
+        QVERIFY(!QFile::exists(resultFile(dir_->path())));
+        QVERIFY(!takeFailedInstall(dir_->path(), running));
     }
 };
 

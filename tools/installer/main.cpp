@@ -5,6 +5,7 @@
 // working folder (safeupdateinstaller.log).
 #include "platform/update/Handoff.h"
 #include "platform/update/InstallJournal.h"
+#include "platform/update/InstallOutcome.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -75,5 +76,12 @@ int main(int argc, char** argv) {
             ::raise(SIGKILL);
     };
 #endif
+    // The outcome is left for the terminal's next start before a program starts again (or as none does).
+    const QString workdir = handoff->workdir.isEmpty() ? QStringLiteral(".") : handoff->workdir;
+    options.outcome = [&workdir, log = options.log](bool installed, const QString& why) {
+        QString error;
+        if (!vexa::update::noteInstallerResult(workdir, installed, why, &error))
+            log(error);
+    };
     return vexa::update::runInstaller(*handoff, options);
 }

@@ -84,11 +84,15 @@ void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSe
     main.setAction("wnRevisionPendientes", ui::wnRevisionPendientes::fabrica(glo, deployment));
 }
 
+void nombrarAplicacion() {
+    QCoreApplication::setApplicationName(QStringLiteral("vexa"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXA_VERSION));
+}
+
 int run(int argc, char** argv) {
     QApplication app(argc, argv);
     initResources();
-    QApplication::setApplicationName("vexa");
-    QApplication::setApplicationVersion("1.28.8");
+    nombrarAplicacion();
     cargarTraduccionesQt(app); // Qt's own dialogs in Spanish
     // The desktop session may end at any moment: the terminal always lets it (nothing is left unsaved).
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});

@@ -13,6 +13,8 @@ class MainWindow;
 namespace vexa::app {
 // Runs the terminal: start-up, the main window, shut-down. Returns the process exit code.
 int run(int argc, char** argv);
+// The application's name and version (the build's) as the running application gives them.
+void nombrarAplicacion();
 // Registers on the main window every window it opens through its table of actions.
 void registerWindows(ui::MainWindow& main, ProcessState& glo, const DeploymentSettings& deployment);
 } // namespace vexa::app

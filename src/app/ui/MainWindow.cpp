@@ -8,6 +8,7 @@
 #include "core/ui/AcercaDe.h"
 #include "core/ui/ImportarUsuarios.h"
 #include "core/ui/SafeAutoUpdate.h"
+#include "core/ui/SafeDownload.h"
 #include "platform/Clerk.h"
 #include "platform/WorkFolder.h"
 #include "platform/login/Login.h"
@@ -50,7 +51,7 @@ namespace accion = principal::accion;
 
 namespace {
 
-constexpr const char* Caption = "Trovenza v1.28.8";
+constexpr const char* Caption = "Trovenza v" VEXA_VERSION; // the build's version
 constexpr const char* Icono = ":/main/zun48.png";
 constexpr int TrayRetryMs = 5000;
 constexpr const char* SeccionVexaIni = "Main"; // the window's place in vexa.INI
@@ -111,10 +112,15 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::registrarPropias() {
-    // "Actualizar Programa": one download window at a time.
+    // "Actualizar Programa": one download window at a time; the one open (an offer it holds, a look under
+    // way) comes to the front.
     setAction(QStringLiteral("SafeDownload"), [this](QWidget*, const QString&) -> QWidget* {
-        if (glo_.ObjetoActualizacion.number(update::DOWNTHREAD) != 0)
+        if (glo_.ObjetoActualizacion.number(update::DOWNTHREAD) != 0) {
+            if (auto* abierta =
+                    qobject_cast<SafeDownload*>(glo_.ObjetoActualizacion.window(update::DOWNTHREAD)))
+                abierta->alFrente();
             return nullptr;
+        }
         glo_.ObjetoActualizacion.setWindow(update::MAINTHREAD, this);
         return abrirDescarga(QStringLiteral("1"), QString(), QStringLiteral("0"));
     });
@@ -251,6 +257,7 @@ bool MainWindow::abrir() {
         requests_->EnviarConsultaSaldo(true);
     });
 
+    avisosAlAbrir(); // before any look for a new version
     // The update kit: the auto-update window looks for new versions when they are due.
     update::UpdateObject& kit = glo_.ObjetoActualizacion;
     if (kit.number(update::AUTOUPDATE) != 0) {

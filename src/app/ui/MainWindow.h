@@ -54,11 +54,15 @@ struct EntornoPrincipal {
     // What the update windows work with (default: this program's file, the installer beside it, the built-in
     // key, a detached start of the installer, today's day number, the proxy of quorest.ini).
     std::function<update::KitEnvironment()> actualizacion;
+    // The version of a web-engine module found where the program looks for it when none there is of the
+    // program's own version; empty when there is none or it fits (default: the module's folders are looked
+    // at).
+    std::function<QString()> moduloDeOtraVersion;
 };
 
-// The terminal's home window "Trovenza v1.28.8": the menus, the product buttons, the information browser, the
-// server's messages, the status bar with the user and the balance. Every control carries its name as
-// objectName.
+// The terminal's home window "Trovenza v<the build's version>": the menus, the product buttons, the
+// information browser, the server's messages, the status bar with the user and the balance. Every control
+// carries its name as objectName.
 //
 // The windows of other parts of the program are opened through one table of actions that the application
 // fills with setAction(): a control whose window is not registered is disabled. The main window registers its
@@ -142,6 +146,7 @@ class MainWindow : public QMainWindow {
     net::ProxySettings proxy() const;
     update::KitEnvironment entornoActualizacion();
     void avisoActualizacion(int aviso);
+    void avisosAlAbrir();
 
     ProcessState& glo_;
     DeploymentSettings deployment_;

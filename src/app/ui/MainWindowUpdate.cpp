@@ -4,12 +4,14 @@
 
 #include "core/ui/SafeDownload.h"
 #include "platform/WorkFolder.h"
-#include "platform/ui/BrowserModule.h"
 #include "platform/storage/Clock.h"
+#include "platform/ui/BrowserModule.h"
+#include "platform/update/InstallOutcome.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace vexa::ui {
 
@@ -47,8 +49,39 @@ QWidget* MainWindow::abrirDescarga(const QString& p1, const QString& p2, const Q
         },
         this);
     if (w && p3.trimmed() != QLatin1String("1"))
-        w->show();
+        w->alFrente();
     return w;
+}
+
+// What this start found of the installation, told once, in the log this window shows: a web-engine module of
+// another version (the update window then offers to install it again), and an update that did not take (told
+// to the clerk as well; that version is not offered again in this run).
+void MainWindow::avisosAlAbrir() {
+    update::UpdateObject& kit = glo_.ObjetoActualizacion;
+    const QString programa = kit.text(update::PROGRAMVERSION);
+    const QString modulo =
+        entorno_.moduloDeOtraVersion ? entorno_.moduloDeOtraVersion() : browsermodule::otherVersionFound();
+    if (!modulo.isEmpty()) {
+        kit.setOtherVersion(browsermodule::fileName(), modulo);
+        glo_.MENSAJESERVIDOR.prepend(
+            QStringLiteral("El modulo del navegador (%1) es de la version %2 y el programa "
+                           "de la %3: las paginas se muestran sin el motor web. Actualizar "
+                           "Programa lo instala de nuevo.\r\n")
+                .arg(browsermodule::fileName(), modulo, programa));
+    }
+    if (const auto fallida = update::takeFailedInstall(workfolder::get(), programa)) {
+        kit.setFailedVersion(fallida->version);
+        const QString texto = QStringLiteral("La version %1 no se pudo instalar: %2. Sigue la version %3.")
+                                  .arg(fallida->version, fallida->why, fallida->from);
+        glo_.MENSAJESERVIDOR.prepend(texto + QStringLiteral("\r\n"));
+        kit.log(texto);
+        // Once the window is up and running, as the clerk's first message.
+        QTimer::singleShot(0, this, [this, texto] {
+            if (!terminada_)
+                mostrar(QStringLiteral("Actualizar Programa"), texto);
+        });
+    }
+    refrescarMensajes();
 }
 
 void MainWindow::customEvent(QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -126,10 +127,22 @@ void SafeDownload::mostrar() {
     progress_->setVisible(v.progress);
     progress_->setRange(0, 1000);
     progress_->setValue(v.total > 0 ? int(std::min<qint64>(1000, v.received * 1000 / v.total)) : 0);
-    // Automatic looks show the window only when there is something to say or to decide.
+    // Automatic looks show the window only when there is something to say or to decide, in front of the main
+    // window (under a window manager a window that only shows may open behind the one the clerk works in).
     if (!controller_->visible() && !isVisible() &&
         controller_->estado() != update::SafeDownloadController::Estado::Buscando)
-        show();
+        alFrente();
+}
+
+void SafeDownload::alFrente() {
+    controller_->mostrarTodo();
+    setWindowState(windowState() & ~Qt::WindowMinimized); // put away by the clerk: back
+    show();
+    // Never over a window that holds the clerk (a sale under way): that one keeps the front and the keyboard.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        return;
+    raise();
+    activateWindow();
 }
 
 void SafeDownload::closeEvent(QCloseEvent* event) {

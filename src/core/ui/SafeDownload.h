@@ -24,6 +24,10 @@ class SafeDownload : public QWidget {
     ~SafeDownload() override;
 
     update::SafeDownloadController& controller() { return *controller_; }
+    // Shows the window in front of the others and gives it the keyboard (unless a modal window, a sale under
+    // way, holds the clerk): the offer it holds (or the look under way, every outcome shown from now on) is
+    // the clerk's to answer.
+    void alFrente();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

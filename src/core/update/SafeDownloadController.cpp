@@ -58,6 +58,19 @@ void SafeDownloadController::onLook(UpdateKit::Look result, const QString& messa
     const QString version = kit_->feed().version;
     switch (result) {
     case UpdateKit::Look::NewVersion:
+    case UpdateKit::Look::Reinstall:
+        reinstalar_ = result == UpdateKit::Look::Reinstall;
+        mensaje_ = message;
+        if (version.trimmed() == object_.failedVersion().trimmed()) {
+            // It failed to install before this start: not again in this run.
+            if (automatico_ && aOfrecer_.isEmpty())
+                terminar();
+            else
+                mostrarResultado(QStringLiteral("La version %1 no se pudo instalar al abrir el programa: se "
+                                                "ofrecera de nuevo en el proximo inicio.")
+                                     .arg(version));
+            return;
+        }
         if (!aOfrecer_.isEmpty() || !automatico_) {
             ofrecer();
             return;
@@ -95,9 +108,11 @@ void SafeDownloadController::mostrarResultado(const QString& text) {
 
 void SafeDownloadController::ofrecer() {
     const QString version = kit_->feed().version;
-    vista_.info2 = QStringLiteral("Hay una version nueva: %1.").arg(version);
+    vista_.info2 = reinstalar_ ? mensaje_ : QStringLiteral("Hay una version nueva: %1.").arg(version);
     if (object_.number(ASKUSER) == 1) {
-        vista_.status = QStringLiteral("Desea descargar e instalar la version %1?").arg(version);
+        vista_.status =
+            reinstalar_ ? QStringLiteral("Desea descargar e instalar de nuevo la version %1?").arg(version)
+                        : QStringLiteral("Desea descargar e instalar la version %1?").arg(version);
         poner(Estado::Oferta);
         return;
     }

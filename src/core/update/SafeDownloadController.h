@@ -57,6 +57,8 @@ class SafeDownloadController : public QObject {
     UpdateKit& kit() { return *kit_; }
     // True when the window must show every outcome (opened from the menu).
     bool visible() const { return !automatico_; }
+    // The clerk asked from the menu while this (automatic) look runs: every outcome is shown from now on.
+    void mostrarTodo() { automatico_ = false; }
 
   signals:
     void cambio();
@@ -75,6 +77,8 @@ class SafeDownloadController : public QObject {
     QString feedUrl_, programUrl_;
     bool automatico_ = false; // p3 = "1": silent unless there is something to say
     QString aOfrecer_;        // the version to offer at once (p2, or option 55 with option 57 = 1)
+    bool reinstalar_ = false; // the offer is the installed version again, for a file found of another version
+    QString mensaje_;         // what the look said of it
     std::function<void(int)> postToMain_;
     Estado estado_ = Estado::Buscando;
     Vista vista_;

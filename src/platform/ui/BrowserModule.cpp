@@ -158,8 +158,8 @@ QString installedPath() {
     return findModule();
 }
 
-std::optional<FoundModule> moduleOfAnotherVersion() {
-    const QVector<FoundModule> found = modulesIn(searchFolders());
+std::optional<FoundModule> moduleOfAnotherVersion(const QStringList& folders) {
+    const QVector<FoundModule> found = modulesIn(folders);
     if (found.isEmpty() || std::any_of(found.cbegin(), found.cend(), [](const FoundModule& m) {
             return m.version == QStringLiteral(VEXA_VERSION);
         }))
@@ -201,6 +201,13 @@ bool loaded() {
 
 QString lastError() {
     return state().error;
+}
+
+QString otherVersionFound(const QStringList& folders) {
+    const std::optional<FoundModule> other = moduleOfAnotherVersion(folders);
+    if (!other)
+        return {};
+    return other->version.isEmpty() ? QStringLiteral("(ninguna)") : other->version;
 }
 
 } // namespace browsermodule

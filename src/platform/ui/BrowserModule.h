@@ -40,7 +40,7 @@ QString installedPath();
 // The module found when none is of the program's version (which version, where): the first in the folders'
 // order. Nothing when a module of the program's version is there, or no module at all. Reads the files'
 // descriptions only: nothing is loaded.
-std::optional<FoundModule> moduleOfAnotherVersion();
+std::optional<FoundModule> moduleOfAnotherVersion(const QStringList& folders = searchFolders());
 
 // From now on the panes the windows get (makeBrowserPane) load the module with their first page; nothing of
 // the engine is loaded or prepared before (see shareDrawingContexts in the .cpp). `path` names the module's
@@ -53,6 +53,10 @@ void uninstall();
 BrowserPaneModule* module();
 bool loaded();        // whether the module has been loaded
 QString lastError();  // why the module could not be used; empty when it could or was not tried yet
+
+// The version of moduleOfAnotherVersion(folders), as the clerk reads it ("(ninguna)" for a file that gives
+// none); empty when it finds none.
+QString otherVersionFound(const QStringList& folders = searchFolders());
 
 } // namespace browsermodule
 

@@ -155,8 +155,10 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
         std::stable_partition(files.begin(), files.end(),
                               [&self](const HandoffFile& f) { return QFileInfo(f.target).absoluteFilePath() != self; });
     }
-    auto startProgram = [&](const QString& why) {
+    auto startProgram = [&](const QString& why, bool installed = false) {
         log(why);
+        if (options.outcome)
+            options.outcome(installed, why);
         qint64 pid = 0;
         if (QProcess::startDetached(h.program, h.arguments, h.workdir, &pid))
             log(QStringLiteral("programa iniciado (pid %1)").arg(pid));
@@ -174,8 +176,12 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
     waited.start();
     while (processAlive(h.pid)) {
         if (waited.elapsed() > options.waitMs) {
-            log(QStringLiteral("el programa (pid %1) no termino a tiempo: no se instala nada").arg(h.pid));
+            const QString why =
+                QStringLiteral("el programa (pid %1) no termino a tiempo: no se instala nada").arg(h.pid);
+            log(why);
             dropStaged();
+            if (options.outcome)
+                options.outcome(false, why);
             return 2;
         }
         QThread::msleep(50);
@@ -261,7 +267,7 @@ int runInstaller(const Handoff& h, const InstallerOptions& options) {
     QFile::remove(journalFile);
     syncFolder(QFileInfo(journalFile).absolutePath());
     log(QStringLiteral("programa reemplazado"));
-    startProgram(QStringLiteral("se inicia la version nueva"));
+    startProgram(QStringLiteral("se inicia la version nueva"), true);
     return 0;
 }
 

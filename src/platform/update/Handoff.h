@@ -54,6 +54,9 @@ struct InstallerOptions {
     // Called after each step made durable: the journal written, the backups, each swap, and before the
     // journal goes. The tests' build of the installer stops dead at one of them.
     std::function<void()> step;
+    // The outcome, once: whether the new version is in place, and why (the line logged), told just before a
+    // program is started again, or as the installer gives up without starting one.
+    std::function<void(bool installed, const QString& why)> outcome;
 };
 int runInstaller(const Handoff& handoff, const InstallerOptions& options);
 

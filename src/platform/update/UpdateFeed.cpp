@@ -39,15 +39,17 @@ int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b) {
 
 namespace {
 
+// Every pattern here matches the whole text: "$" alone would let a final line feed through.
 qint64 sizeOf(const QString& tamano) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    static const QRegularExpression digits(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,15}")));
     if (!digits.match(tamano).hasMatch())
         return 0;
     return tamano.toLongLong();
 }
 
 bool isHash(const QString& text) {
-    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression hash(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     return hash.match(text).hasMatch();
 }
 
@@ -61,9 +63,10 @@ bool hasControlCharacter(const QString& text) {
 } // namespace
 
 bool isPlainFileName(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_+-][A-Za-z0-9._+-]{0,200}$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_+-][A-Za-z0-9._+-]{0,200}")));
     // Nor one of the update's own working files (downloads, backups, the hand-off, the installer's journal).
-    static const QRegularExpression working(QStringLiteral("\\.(descarga|bak|instalar|cambios|nuevo)$"));
+    static const QRegularExpression working(QStringLiteral("\\.(descarga|bak|instalar|cambios|nuevo)\\z"));
     return plain.match(name).hasMatch() && !working.match(name).hasMatch();
 }
 
@@ -103,25 +106,43 @@ QString UpdateFeed::unwritableField() const {
     return {};
 }
 
-bool UpdateFeed::verify(const QByteArray& publicKey) const {
-    static const QRegularExpression signature(QStringLiteral("^[0-9a-fA-F]{128}$"));
-    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || size() <= 0 || !isHash(sha256) ||
-        !signature.match(firma).hasMatch())
-        return false;
-    QStringList names;
-    for (const FeedFile& f : archivos) {
-        if (!isPlainFileName(f.nombre) || names.contains(f.nombre) || f.size() <= 0 || !isHash(f.sha256))
-            return false;
-        names << f.nombre;
-    }
-    if (sodium_init() < 0)
-        return false;
+UpdateFeed::Check UpdateFeed::check(const QByteArray& publicKey, QString* what) const {
+    static const QRegularExpression signature(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{128}")));
+    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || !signature.match(firma).hasMatch() ||
+        sodium_init() < 0)
+        return Check::BadSignature;
     const QByteArray sig = QByteArray::fromHex(firma.toLatin1());
     const QByteArray message = signedBytes();
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
-                                       reinterpret_cast<const unsigned char*>(message.constData()),
-                                       quint64(message.size()),
-                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
+                                    reinterpret_cast<const unsigned char*>(message.constData()),
+                                    quint64(message.size()),
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0)
+        return Check::BadSignature;
+    auto bad = [what](Check c, const QString& text) {
+        if (what)
+            *what = text;
+        return c;
+    };
+    if (size() <= 0)
+        return bad(Check::BadSize, tamano);
+    if (!isHash(sha256))
+        return bad(Check::BadHash, sha256);
+    QStringList names;
+    for (const FeedFile& f : archivos) {
+        if (!isPlainFileName(f.nombre) || names.contains(f.nombre))
+            return bad(Check::BadName, f.nombre);
+        if (f.size() <= 0)
+            return bad(Check::BadSize, f.tamano);
+        if (!isHash(f.sha256))
+            return bad(Check::BadHash, f.sha256);
+        names << f.nombre;
+    }
+    return Check::Sound;
+}
+
+bool UpdateFeed::verify(const QByteArray& publicKey) const {
+    return check(publicKey) == Check::Sound;
 }
 
 QByteArray UpdateFeed::toXml() const {
@@ -140,10 +161,13 @@ QByteArray UpdateFeed::toXml() const {
            "</firma>\n</actualizacion>\n";
 }
 
-std::optional<UpdateFeed> readFeed(const QByteArray& bytes) {
+std::optional<UpdateFeed> readFeed(const QByteArray& bytes, QString* why) {
     xml::ReplyDocument doc;
-    if (!doc.load(bytes))
+    if (!doc.load(bytes)) {
+        if (why)
+            *why = QStringLiteral("no es un documento XML bien formado");
         return std::nullopt;
+    }
     auto field = [&doc](const char* name) {
         const QString n = QString::fromLatin1(name);
         return doc.has(n) ? doc.text(n) : QString();
@@ -161,6 +185,14 @@ std::optional<UpdateFeed> readFeed(const QByteArray& bytes) {
             return r.has(n) ? r.text(n) : QString();
         };
         feed.archivos.append(FeedFile{own("nombre"), own("tamano"), own("sha256")});
+    }
+    // A control character written as a character reference ("&#13;") reads back as itself: the signing tool
+    // never writes one, so a field holding one is refused here, before anything else looks at it.
+    const QString unwritable = feed.unwritableField();
+    if (!unwritable.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("el campo %1 lleva un caracter de control").arg(unwritable);
+        return std::nullopt;
     }
     return feed;
 }

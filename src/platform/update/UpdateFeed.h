@@ -8,7 +8,7 @@
 
 namespace vexa::update {
 
-// A version text: whole numbers separated by "." ("1.28.8", "1.29"). Anything else ("1.28.8a", "1..2", "")
+// A version text: whole numbers separated by "." ("1.2.3", "1.3"). Anything else ("1.2.3a", "1..2", "")
 // is no version.
 std::optional<QVector<qint64>> parseVersion(const QString& text);
 // Compares two versions number by number, a missing number counting as 0: -1, 0 or 1.
@@ -49,8 +49,13 @@ struct UpdateFeed {
     // The bytes the signature covers: programa LF version LF tamano LF sha256 LF, then nombre LF tamano LF
     // sha256 LF of each file of archivos in its order, in UTF-8.
     QByteArray signedBytes() const;
-    // True when every size, hash and name is well formed (names plain and each once) and the signature
-    // verifies with the public key (32 bytes).
+    // What a check of the feed finds, the signature first: a feed the key signed whose name, size or hash is
+    // refused says which.
+    enum class Check { Sound, BadSignature, BadSize, BadHash, BadName };
+    // The signature is checked with the public key (32 bytes), then every size, hash and name (names plain
+    // and each once); *what gets the text refused (the name, size or hash as written).
+    Check check(const QByteArray& publicKey, QString* what = nullptr) const;
+    // check() found it sound.
     bool verify(const QByteArray& publicKey) const;
     // The feed as the server serves it.
     QByteArray toXml() const;
@@ -61,8 +66,9 @@ struct UpdateFeed {
     bool operator==(const UpdateFeed&) const = default;
 };
 
-// Reads a version file; std::nullopt when it is not one well-formed document.
-std::optional<UpdateFeed> readFeed(const QByteArray& bytes);
+// Reads a version file; std::nullopt, with why in Spanish, when it is not one well-formed document or a field
+// holds a control character (as the signing tool never writes one; see unwritableField()).
+std::optional<UpdateFeed> readFeed(const QByteArray& bytes, QString* why = nullptr);
 
 // Ed25519, for the signing tool and the tests: the signature of the feed's signedBytes() with the 64-byte
 // secret key, in lower-case hexadecimal.

@@ -3,6 +3,7 @@
 #include "platform/CashDrawer.h"
 #include "platform/IniFile.h"
 #include "platform/update/Handoff.h"
+#include "platform/update/InstallOutcome.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,9 +173,10 @@ void UpdateKit::onFailed(net::HttpClient::Error error, const QString& text) {
 }
 
 void UpdateKit::finishLook(const QByteArray& page) {
-    const std::optional<UpdateFeed> feed = readFeed(page);
+    QString why;
+    const std::optional<UpdateFeed> feed = readFeed(page, &why);
     if (!feed) {
-        emit lookDone(Look::Failed, QStringLiteral("El archivo de version no es valido."));
+        emit lookDone(Look::Failed, QStringLiteral("El archivo de version no es valido: %1.").arg(why));
         return;
     }
     feed_ = *feed;
@@ -188,15 +190,60 @@ void UpdateKit::finishLook(const QByteArray& page) {
         return;
     }
     const auto installed = parseVersion(object_.text(PROGRAMVERSION)).value_or(QVector<qint64>{});
-    if (compareVersions(*offered, installed) <= 0) {
+    const int order = compareVersions(*offered, installed);
+    const bool reinstall = order == 0 && !object_.otherVersions().isEmpty();
+    if (order < 0 || (order == 0 && !reinstall)) {
         emit lookDone(Look::UpToDate, QStringLiteral("El programa esta al dia (version %1).")
                                           .arg(object_.text(PROGRAMVERSION)));
         return;
     }
-    if (!feed->verify(env_.publicKey)) {
+    QString refused;
+    switch (feed->check(env_.publicKey, &refused)) {
+    case UpdateFeed::Check::Sound:
+        break;
+    case UpdateFeed::Check::BadSignature:
         emit lookDone(Look::Refused, QStringLiteral("La version %1 no pasa la verificacion de su firma: no se "
                                                     "instalara.")
                                          .arg(feed->version));
+        return;
+    case UpdateFeed::Check::BadName:
+        emit lookDone(Look::Refused,
+                      QStringLiteral("La version %1 nombra un archivo con un nombre no permitido "
+                                     "(\"%2\"): no se instalara.")
+                          .arg(feed->version, refused.left(60)));
+        return;
+    case UpdateFeed::Check::BadSize:
+        emit lookDone(Look::Refused,
+                      QStringLiteral("La version %1 anuncia un tamano no valido (\"%2\"): no se "
+                                     "instalara.")
+                          .arg(feed->version, refused.left(60)));
+        return;
+    case UpdateFeed::Check::BadHash:
+        emit lookDone(Look::Refused,
+                      QStringLiteral("La version %1 anuncia una suma de verificacion no valida "
+                                     "(\"%2\"): no se instalara.")
+                          .arg(feed->version, refused.left(60)));
+        return;
+    }
+    if (reinstall) {
+        // The installed version again: worth it only when it carries every file found of another version.
+        const auto& others = object_.otherVersions();
+        for (auto i = others.cbegin(); i != others.cend(); ++i) {
+            const bool carried = std::any_of(feed->archivos.cbegin(), feed->archivos.cend(),
+                                             [&i](const FeedFile& f) { return f.nombre == i.key(); });
+            if (!carried) {
+                emit lookDone(Look::UpToDate,
+                              QStringLiteral("El programa esta al dia (version %1), pero %2 es de la "
+                                             "version %3 y el servidor no lo trae.")
+                                  .arg(object_.text(PROGRAMVERSION), i.key(), i.value()));
+                return;
+            }
+        }
+        const QString first = others.firstKey();
+        emit lookDone(Look::Reinstall,
+                      QStringLiteral("%1 es de la version %2: se puede instalar de nuevo el de la "
+                                     "version %3.")
+                          .arg(first, others.value(first), feed->version));
         return;
     }
     for (const QString& companion : env_.companions) {
@@ -274,11 +321,19 @@ bool UpdateKit::install(QString* error) {
         discardDownload();
         return false;
     }
+    // What the next start is told if this version does not take.
+    const QString noteFolder = env_.workdir.isEmpty() ? QFileInfo(env_.program).absolutePath() : env_.workdir;
+    if (!noteAttempt(noteFolder, feed_.version, object_.text(PROGRAMVERSION), error)) {
+        QFile::remove(handoffPath);
+        discardDownload();
+        return false;
+    }
     if (!env_.launcher || !QFileInfo(installer).isAbsolute() ||
         !env_.launcher->startDetached(installer, {handoffPath}, error)) {
         if (error && error->isEmpty())
             *error = QStringLiteral("No se pudo iniciar el instalador.");
         QFile::remove(handoffPath);
+        QFile::remove(attemptFile(noteFolder));
         discardDownload();
         return false;
     }

@@ -53,6 +53,8 @@ class UpdateKit : public QObject {
         UpToDate,   // the feed's version is not above the installed one
         NewVersion, // newer, of this program, signed
         Refused,    // newer but a check failed: never installed
+        Reinstall,  // the installed version, signed, carrying the files of the installation found of another
+                    // version (UpdateObject::otherVersions()): it can put them back
         Failed,     // no feed (bad address, no answer, not readable, another program, no version)
     };
     Q_ENUM(Look)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,10 +67,23 @@ class UpdateObject {
     // The options the program gives the kit at start-up, in their order.
     void setStartupOptions(const QString& installedVersion);
 
+    // Files of the installation found at this start of another version than the program (the web-engine
+    // module), each with the version it gives itself: a look that finds the installed version offers to
+    // install them again.
+    void setOtherVersion(const QString& file, const QString& version) {
+        otherVersions_.insert(file, version);
+    }
+    const QMap<QString, QString>& otherVersions() const { return otherVersions_; }
+    // The version an update failed to install before this start: not offered again in this run.
+    void setFailedVersion(const QString& version) { failedVersion_ = version; }
+    const QString& failedVersion() const { return failedVersion_; }
+
   private:
     QHash<int, QString> values_;
     QHash<int, QPointer<QObject>> windows_;
     QStringList logLines_;
+    QMap<QString, QString> otherVersions_;
+    QString failedVersion_;
 };
 
 } // namespace vexa::update

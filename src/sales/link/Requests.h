@@ -51,8 +51,9 @@ QByteArray wire(const QString& text);
 // The two XML declarations in use: layout A has a blank before "?>", layout B has none.
 inline constexpr const char* DeclaracionA = "<?xml version=\"1.0\" ?>";
 inline constexpr const char* DeclaracionB = "<?xml version=\"1.0\"?>";
-// The program version the configuration request reports.
-inline constexpr const char* VersionPrograma = "1.28.8";
+// The program version the configuration request reports: the build's version (the project's in
+// CMakeLists.txt).
+inline constexpr const char* VersionPrograma = VEXA_VERSION;
 
 // The three top-up operations.
 enum class TopUpKind {

@@ -1,7 +1,11 @@
 // The main window and the update windows offscreen: the auto-update window at opening, the notifications
-// 3584, 3586 and 3587, "Actualizar Programa", and a whole update from the offer to the installer's start.
+// 3584, 3586 and 3587, "Actualizar Programa", and a whole update from the offer to the installer's start;
+// what the start tells of a module of another version and of an update that did not take; the program's
+// version. Run under a window manager as well (tests/CMakeLists.txt), the offer is checked to come to the
+// front.
+#include "app/ui/App.h"
 #include "app/ui/MainWindow.h"
-#include "sales/link/Hosts.h"
+#include "core/ui/AcercaDe.h"
 #include "core/ui/SafeAutoUpdate.h"
 #include "core/ui/SafeDownload.h"
 #include "fakes/AuthServerDouble.h"
@@ -13,18 +17,26 @@
 #include "platform/login/Login.h"
 #include "platform/login/ScriptedLoginUi.h"
 #include "platform/update/Handoff.h"
+#include "platform/update/InstallOutcome.h"
 #include "platform/update/UpdateFeed.h"
+#include "sales/link/Hosts.h"
+#include "sales/link/Requests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <qguiapplication_platform.h>
 
 #include <sodium.h>
+#include <xcb/xcb.h>
 
 using namespace vexa;
 using namespace vexa::login;
@@ -37,6 +49,36 @@ using fakes::ScriptedReply;
 namespace {
 const char* kPassword = "clave-1234";
 const QByteArray FileBytes = "vexa 1.28.9\n";
+const QByteArray ModuleBytes = "modulo 1.28.8\n";
+
+// Under X11 (a window manager's desktop): the client windows as the manager stacks them, the top one last.
+QList<quint32> stackedWindows() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return {};
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return {};
+    xcb_get_property_reply_t* list = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    free(atom);
+    QList<quint32> windows;
+    if (list) {
+        const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+        for (int i = 0; i < xcb_get_property_value_length(list) / 4; ++i)
+            windows << w[i];
+        free(list);
+    }
+    return windows;
+}
+
+bool underX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 } // namespace
 
 class TestMainUpdate : public QObject {
@@ -52,11 +94,14 @@ class TestMainUpdate : public QObject {
     RecordingLauncher launcher_;
     QByteArray publicKey_, secretKey_;
     std::unique_ptr<ui::MainWindow> window_;
+    QString otherModule_; // the version of the module found beside the program, when it is not the program's
+    QList<link::LinkMessage> messages_;
 
     ui::MainWindow& open() {
         ui_->signInAs("ana", kPassword);
         ui::EntornoPrincipal e;
-        e.mostrar = [](const link::LinkMessage&) {};
+        e.mostrar = [this](const link::LinkMessage& m) { messages_ << m; };
+        e.moduloDeOtraVersion = [this] { return otherModule_; };
         e.alTerminar = [this] { ++ended_; };
         e.quorest = dir_.filePath("quorest.ini");
         e.solicitudes.openTimeoutMs = 3000;
@@ -87,15 +132,44 @@ class TestMainUpdate : public QObject {
         return c;
     }
 
-    void serveSignedFeed() {
+    // Version `version` of the program, with the module of its version when `module`; the version file
+    // answers after `delayMs`.
+    void serveSignedFeed(const QString& version = "1.28.9", bool module = false, int delayMs = 0) {
         UpdateFeed f;
         f.programa = "VEXA";
-        f.version = "1.28.9";
+        f.version = version;
         f.tamano = QString::number(FileBytes.size());
         f.sha256 = sha256Hex(FileBytes);
+        if (module)
+            f.archivos = {FeedFile{"libvexa-webengine.so", QString::number(ModuleBytes.size()),
+                                   sha256Hex(ModuleBytes)}};
         f.firma = signFeed(f, secretKey_);
-        web_.route("/vexa.xml", HttpResponse::ok(f.toXml()));
+        HttpResponse feed = HttpResponse::ok(f.toXml());
+        feed.delayMs = delayMs;
+        web_.route("/vexa.xml", feed);
         web_.route("/vexa", HttpResponse::ok(FileBytes, "application/octet-stream"));
+        web_.route("/libvexa-webengine.so", HttpResponse::ok(ModuleBytes, "application/octet-stream"));
+    }
+
+    // The window is the one the clerk works in: active and, under a window manager, stacked on top.
+    void inFront(QWidget* w) {
+        QVERIFY(w);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            w->isActiveWindow(),
+            qPrintable(QString("activa: %1")
+                           .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                             : QString("ninguna"))),
+            5000);
+        if (underX11())
+            QTRY_COMPARE_WITH_TIMEOUT(stackedWindows().value(stackedWindows().size() - 1),
+                                      quint32(w->winId()), 5000);
+    }
+
+    // The main window takes the front back, as when the clerk clicks it.
+    void mainToTheFront(ui::MainWindow& w) {
+        w.raise();
+        w.activateWindow();
+        inFront(&w);
     }
 
   private slots:
@@ -139,10 +213,14 @@ class TestMainUpdate : public QObject {
         glo_ = ProcessState{};
         glo_.ObjetoActualizacion.setStartupOptions("1.28.8");
         ended_ = 0;
+        otherModule_.clear();
+        messages_.clear();
         launcher_.starts.clear();
         web_.clearRecords();
         web_.route("/vexa.xml", HttpResponse::silent());
         QFile::remove(dir_.filePath("quorest.ini"));
+        QFile::remove(attemptFile(dir_.path())); // an update a test handed to the installer is no failed one
+        QFile::remove(resultFile(dir_.path()));
         ui_ = new ScriptedLoginUi;
         LoginKit::process().setUi(ui_);
     }
@@ -305,6 +383,186 @@ class TestMainUpdate : public QObject {
         QFile staged(h->staged);
         QVERIFY(staged.open(QIODevice::ReadOnly));
         QCOMPARE(staged.readAll(), FileBytes);
+    }
+
+    // ---- the offer in front ----
+
+    // An offer found by an automatic look comes to the front of the main window; "Actualizar Programa" with
+    // that offer still open (the clerk put it away and went back to the main window) brings the same window
+    // to the front again.
+    void anOfferComesToTheFront() {
+        glo_.ObjetoActualizacion.set(AUTOUPDATE, qint64(0));
+        serveSignedFeed();
+        ui::MainWindow& w = open();
+        mainToTheFront(w);
+        glo_.ObjetoActualizacion.set(NEWVERSIONFOUND, qint64(1));
+        glo_.ObjetoActualizacion.set(NOTIFYVERSION, QString("1.28.9"));
+        QCoreApplication::postEvent(&w, new QEvent(QEvent::Type(NewVersionFound)));
+        QTRY_COMPARE(downloadWindows().size(), 1);
+        QPointer<ui::SafeDownload> offer = downloadWindows()[0];
+        QTRY_VERIFY2(in<QAbstractButton>(offer, "BUTTONYES")->isVisible(),
+                     qPrintable(in<QLabel>(offer, "STATUS")->text()));
+        inFront(offer);
+
+        offer->showMinimized();
+        mainToTheFront(w);
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        QCOMPARE(downloadWindows(), QList<ui::SafeDownload*>{offer});
+        inFront(offer);
+        QVERIFY(!offer->isMinimized());
+        QVERIFY(in<QAbstractButton>(offer, "BUTTONYES")->isVisible());
+    }
+
+    // An offer that comes while a sale window holds the clerk (modal) stays behind it: the sale keeps the
+    // front and the keyboard; once it has closed, "Actualizar Programa" brings the offer to the front.
+    void anOfferStaysBehindASaleUnderWay() {
+        glo_.ObjetoActualizacion.set(AUTOUPDATE, qint64(0));
+        serveSignedFeed();
+        ui::MainWindow& w = open();
+        QPointer<QDialog> sale;
+        w.setAction("wnTeleMas", [&sale](QWidget* parent, const QString&) -> QWidget* {
+            sale = new QDialog(parent);
+            sale->setObjectName("venta");
+            return sale;
+        });
+        QVERIFY(w.trigger("BTNVENTATIGO")); // the sale window, modal
+        QVERIFY(sale);
+        sale->activateWindow();
+        inFront(sale);
+        glo_.ObjetoActualizacion.set(NEWVERSIONFOUND, qint64(1));
+        glo_.ObjetoActualizacion.set(NOTIFYVERSION, QString("1.28.9"));
+        QCoreApplication::postEvent(&w, new QEvent(QEvent::Type(NewVersionFound)));
+        QTRY_COMPARE(downloadWindows().size(), 1);
+        QPointer<ui::SafeDownload> offer = downloadWindows()[0];
+        QTRY_VERIFY(in<QAbstractButton>(offer, "BUTTONYES")->isVisible());
+        QVERIFY(offer->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), sale.data());
+        if (underX11()) // (offscreen, a window shown takes the keyboard whatever asks it)
+            inFront(sale);
+
+        sale->close();
+        QTRY_COMPARE(w.ventanasModales(), 0);
+        mainToTheFront(w);
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        inFront(offer);
+    }
+
+    // "Actualizar Programa" while an automatic look is still under way (its window hidden): the window shows
+    // in front, and shows its outcome instead of closing without a word.
+    void theMenuShowsALookUnderWay() {
+        glo_.ObjetoActualizacion.set(AUTOUPDATE, qint64(0));
+        serveSignedFeed("1.28.8", false, 1500);
+        ui::MainWindow& w = open();
+        glo_.ObjetoActualizacion.set(NEWVERSIONFOUND, qint64(1));
+        glo_.ObjetoActualizacion.set(NOTIFYVERSION, QString());
+        QCoreApplication::postEvent(&w, new QEvent(QEvent::Type(NewVersionFound)));
+        QTRY_COMPARE(downloadWindows().size(), 1);
+        QPointer<ui::SafeDownload> look = downloadWindows()[0];
+        QVERIFY(!look->isVisible());
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        QCOMPARE(downloadWindows(), QList<ui::SafeDownload*>{look});
+        QVERIFY(look->isVisible());
+        inFront(look);
+        QTRY_VERIFY_WITH_TIMEOUT(look && in<QAbstractButton>(look, "BUTTONOK")->isVisible(), 5000);
+        QVERIFY(in<QLabel>(look, "STATUS")->text().contains("al dia"));
+    }
+
+    // ---- what the start found ----
+
+    // A web-engine module of another version found at start: told once in the log the window shows; the
+    // update window offers to install the installed version again instead of "al dia".
+    void aModuleOfAnotherVersionIsToldAndOfferedAgain() {
+        glo_.ObjetoActualizacion.set(AUTOUPDATE, qint64(0));
+        otherModule_ = "0.0.0";
+        serveSignedFeed("1.28.8", true);
+        ui::MainWindow& w = open();
+        const QString line =
+            "El modulo del navegador (libvexa-webengine.so) es de la version 0.0.0 y el programa de "
+            "la 1.28.8: las paginas se muestran sin el motor web. Actualizar Programa lo instala de "
+            "nuevo.";
+        QCOMPARE(glo_.MENSAJESERVIDOR.count(line), 1);
+        QVERIFY(in<QPlainTextEdit>(&w, "GLO:MENSAJESERVIDOR")->toPlainText().contains(line));
+        QVERIFY(messages_.isEmpty());
+        for (int look = 0; look < 2; ++look) {
+            QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+            QPointer<ui::SafeDownload> d = downloadWindows().value(0);
+            QVERIFY(d);
+            QTRY_VERIFY(in<QAbstractButton>(d, "BUTTONYES")->isVisible());
+            QVERIFY2(in<QLabel>(d, "INFO2")->text().contains("libvexa-webengine.so es de la version 0.0.0"),
+                     qPrintable(in<QLabel>(d, "INFO2")->text()));
+            QCOMPARE(in<QLabel>(d, "STATUS")->text(),
+                     QString("Desea descargar e instalar de nuevo la version 1.28.8?"));
+            in<QAbstractButton>(d, "BUTTONNO")->click();
+            QTRY_VERIFY(!d);
+        }
+        QCOMPARE(glo_.MENSAJESERVIDOR.count(line), 1); // told once
+    }
+
+    // An update that did not take is told at the next start, once, to the clerk and in the log; that version
+    // is not offered again in this run.
+    void aFailedUpdateIsToldAtTheNextStart() {
+        glo_.ObjetoActualizacion.set(AUTOUPDATE, qint64(0));
+        workfolder::set(dir_.path());
+        QString error;
+        QVERIFY(noteAttempt(dir_.path(), "1.28.9", "1.28.8", &error));
+        QVERIFY(noteInstallerResult(
+            dir_.path(), false,
+            "no se pudo reemplazar /opt/vexa/vexa (Permission denied): se conserva la version "
+            "anterior",
+            &error));
+        serveSignedFeed();
+        ui::MainWindow& w = open();
+        const QString told =
+            "La version 1.28.9 no se pudo instalar: no se pudo reemplazar /opt/vexa/vexa (Permission "
+            "denied): se conserva la version anterior. Sigue la version 1.28.8.";
+        QTRY_COMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, told);
+        QCOMPARE(glo_.MENSAJESERVIDOR.count(told), 1);
+        QVERIFY(in<QPlainTextEdit>(&w, "GLO:MENSAJESERVIDOR")->toPlainText().contains(told));
+        QVERIFY(!QFile::exists(attemptFile(dir_.path())));
+        QVERIFY(!QFile::exists(resultFile(dir_.path())));
+
+        QVERIFY(w.trigger("ACCIONESACTUALIZARPROGRAMA"));
+        ui::SafeDownload* d = downloadWindows().value(0);
+        QVERIFY(d);
+        QTRY_VERIFY(in<QAbstractButton>(d, "BUTTONOK")->isVisible());
+        QVERIFY(!in<QAbstractButton>(d, "BUTTONYES")->isVisible());
+        QVERIFY2(in<QLabel>(d, "STATUS")->text().contains("no se pudo instalar al abrir el programa"),
+                 qPrintable(in<QLabel>(d, "STATUS")->text()));
+        QCOMPARE(messages_.size(), 1);
+    }
+
+    // ---- the program's version ----
+
+    // The build's version everywhere the program gives it: the caption, the application, the version the
+    // server is told; the about window keeps its own text.
+    void everyVersionIsTheBuilds() {
+        ui::MainWindow& w = open();
+        QCOMPARE(w.windowTitle(), QString("Trovenza v" VEXA_VERSION));
+        app::nombrarAplicacion();
+        QCOMPARE(QCoreApplication::applicationVersion(), QString(VEXA_VERSION));
+        QVERIFY(link::actConfig(link::Identity{}).contains("<vexa_version>" VEXA_VERSION "</vexa_version>"));
+        QCOMPARE(QString(ui::AcercaDe::Version), QString("v1.28.6 (07/10/2014)"));
+    }
+
+    // Written once: the project's version in CMakeLists.txt, and in no file of the program, its tools or its
+    // resources.
+    void theVersionIsWrittenOnce() {
+        QFile cmake(VEXA_SOURCE_DIR "/CMakeLists.txt");
+        QVERIFY(cmake.open(QIODevice::ReadOnly));
+        QVERIFY(cmake.readAll().contains("project(vexa VERSION " VEXA_VERSION " "));
+        QStringList holding;
+        for (const char* folder : {"src", "tools", "resources"}) {
+            QDirIterator files(QString(VEXA_SOURCE_DIR "/") + folder, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile f(files.next());
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                if (f.readAll().contains(VEXA_VERSION))
+                    holding << f.fileName();
+            }
+        }
+        QVERIFY2(holding.isEmpty(), qPrintable(holding.join(", ")));
     }
 };
 

@@ -278,6 +278,54 @@ class TestBrowserModule : public QObject {
         QVERIFY2(libraries.contains("libQt6Widgets"), qPrintable(libraries));
         QVERIFY2(!libraries.contains("WebEngine", Qt::CaseInsensitive), qPrintable(libraries));
     }
+
+    // A module of another version found where the program looks, and none of its own: its version is told,
+    // without loading it. One letter a folder: "-" none, "N" this version's module, "O" another version's,
+    // "J" a file that is no module.
+    void otherVersionFoundInTheFolders_data() {
+        QTest::addColumn<QString>("folders");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("none") << "--"
+                              << "";
+        QTest::newRow("this version") << "N-"
+                                      << "";
+        QTest::newRow("another version") << "O-"
+                                         << "0.0.0";
+        QTest::newRow("another version, second folder") << "-O"
+                                                        << "0.0.0";
+        QTest::newRow("another, then this") << "ON"
+                                            << "";
+        QTest::newRow("this, then another") << "NO"
+                                            << "";
+        QTest::newRow("no module") << "J-"
+                                   << "(ninguna)";
+        QTest::newRow("no module, then another") << "JO"
+                                                 << "(ninguna)";
+    }
+    void otherVersionFoundInTheFolders() {
+        QFETCH(QString, folders);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        QStringList paths;
+        for (int i = 0; i < folders.size(); ++i) {
+            const QString folder = root.filePath(QString::number(i));
+            QVERIFY(QDir().mkpath(folder));
+            paths << folder;
+            const QString target = QDir(folder).filePath(ui::browsermodule::fileName());
+            if (folders[i] == QLatin1Char('N'))
+                QVERIFY(QFile::copy(TEST_MODULE, target));
+            else if (folders[i] == QLatin1Char('O'))
+                QVERIFY(QFile::copy(TEST_MODULE_OLD, target));
+            else if (folders[i] == QLatin1Char('J')) {
+                QFile junk(target);
+                QVERIFY(junk.open(QIODevice::WriteOnly));
+                junk.write("esto no es un modulo");
+            }
+        }
+        const bool wasLoaded = ui::browsermodule::loaded();
+        QCOMPARE(ui::browsermodule::otherVersionFound(paths), found);
+        QCOMPARE(ui::browsermodule::loaded(), wasLoaded);
+    }
 };
 
 int main(int argc, char** argv) {
