@@ -76,14 +76,21 @@ bool Handoff::write(const QString& path, QString* error) const {
     return writePrivateFile(path, QJsonDocument(o).toJson(), error);
 }
 
-std::optional<Handoff> Handoff::read(const QString& path) {
+std::optional<QJsonObject> readJsonObject(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
     if (!doc.isObject())
         return std::nullopt;
-    const QJsonObject o = doc.object();
+    return doc.object();
+}
+
+std::optional<Handoff> Handoff::read(const QString& path) {
+    const std::optional<QJsonObject> read = readJsonObject(path);
+    if (!read)
+        return std::nullopt;
+    const QJsonObject& o = *read;
     Handoff h;
     h.staged = o.value(QStringLiteral("staged")).toString();
     h.sha256 = o.value(QStringLiteral("sha256")).toString();

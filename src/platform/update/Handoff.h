@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QJsonObject>
 #include <QVector>
 
 #include <functional>
@@ -36,6 +37,8 @@ struct Handoff {
 
 // Writes bytes to a new file created for the owner alone (mode 0600 from the start), flushed to the disk.
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error);
+// The JSON object a file of the update holds; nothing when it cannot be read or holds no object.
+std::optional<QJsonObject> readJsonObject(const QString& path);
 
 // The installer's work, step by step, each step logged to `log`: waits up to waitMs for the terminal's
 // process to end, takes the install's lock and ends an install a crash left half done (InstallJournal.h),

@@ -178,13 +178,10 @@ bool InstallJournal::write(const QString& path, QString* error) const {
 }
 
 std::optional<InstallJournal> InstallJournal::read(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QJsonObject> read = readJsonObject(path);
+    if (!read)
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    if (!doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
+    const QJsonObject& o = *read;
     InstallJournal j;
     const auto step = stepNamed(o.value(QStringLiteral("paso")).toString());
     j.program = o.value(QStringLiteral("program")).toString();

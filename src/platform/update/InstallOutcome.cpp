@@ -11,10 +11,7 @@ namespace vexa::update {
 
 namespace {
 QJsonObject readObject(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.read(64 * 1024)).object();
+    return readJsonObject(path).value_or(QJsonObject());
 }
 
 // Written beside the file and renamed over it: a reader sees the whole note or the one before.
