@@ -21,6 +21,18 @@ using vexa::testing::SanaaDouble;
 class TestRevisionPendientesSanaa : public testing::RevisionRig {
     Q_OBJECT
 
+    // The payment window's surroundings: the clerk cajero1 at kAhora, messages and answers recorded.
+    static sanaa::EntornoPagoSanaa entornoPago(clerk::RecordingMessages& mensajes, clerk::ScriptedQuestion& si) {
+        sanaa::EntornoPagoSanaa e;
+        e.mensajes = &mensajes;
+        e.pregunta = &si;
+        e.loginCajero = [] { return QStringLiteral("cajero1"); };
+        e.nombreCajero = [] { return QStringLiteral("Ana Mora"); };
+        e.reloj = [] { return kAhora; };
+        e.openTimeoutMs = 3000;
+        return e;
+    }
+
   private slots:
     void init() { preparar(); }
     void cleanup() { soltar(); }
@@ -181,13 +193,7 @@ class TestRevisionPendientesSanaa : public testing::RevisionRig {
         sanaa_->agregar(factura(false));
         clerk::RecordingMessages mensajes;
         clerk::ScriptedQuestion si(true);
-        sanaa::EntornoPagoSanaa e;
-        e.mensajes = &mensajes;
-        e.pregunta = &si;
-        e.loginCajero = [] { return QStringLiteral("cajero1"); };
-        e.nombreCajero = [] { return QStringLiteral("Ana Mora"); };
-        e.reloj = [] { return kAhora; };
-        e.openTimeoutMs = 3000;
+        const sanaa::EntornoPagoSanaa e = entornoPago(mensajes, si);
         auto pago = std::make_unique<sanaa::PagoSanaaController>(glo_, e);
         QVERIFY(pago->abrir());
         pago->setValorConsulta(QString::number(kAviso));
@@ -453,13 +459,7 @@ class TestRevisionPendientesSanaa : public testing::RevisionRig {
         sanaa_->agregar(factura(false));
         clerk::RecordingMessages mensajes;
         clerk::ScriptedQuestion si(true);
-        sanaa::EntornoPagoSanaa e;
-        e.mensajes = &mensajes;
-        e.pregunta = &si;
-        e.loginCajero = [] { return QStringLiteral("cajero1"); };
-        e.nombreCajero = [] { return QStringLiteral("Ana Mora"); };
-        e.reloj = [] { return kAhora; };
-        e.openTimeoutMs = 3000;
+        const sanaa::EntornoPagoSanaa e = entornoPago(mensajes, si);
         auto pagar = [&] {
             sanaa::PagoSanaaController pago(glo_, e);
             QVERIFY(pago.abrir());
