@@ -91,6 +91,50 @@ class TestUpdateInstaller : public QObject {
         QVERIFY(QFile::setPermissions(path(name), perms));
     }
 
+    // Version N+1 of the program and its module, offered by a signed feed of the loopback server, looked at,
+    // downloaded and handed to the installer through the kit; `module` is where the installation has it.
+    void updateThroughTheKit(const QString& program, const QString& module, const QByteArray& newProgram,
+                             const QByteArray& newModule) {
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        UpdateFeed feed;
+        feed.programa = "VEXA";
+        feed.version = VEXA_VERSION;
+        feed.tamano = QString::number(newProgram.size());
+        feed.sha256 = sha256Hex(newProgram);
+        feed.archivos = {FeedFile{"libvexa-webengine.so", QString::number(newModule.size()), sha256Hex(newModule)}};
+        feed.firma = signFeed(feed, QByteArray(reinterpret_cast<char*>(sk), sizeof sk));
+        HttpDouble web;
+        QVERIFY(web.listen() != 0);
+        web.route("/vexa.xml", HttpResponse::ok(feed.toXml()));
+        web.route("/vexa", HttpResponse::ok(newProgram, "application/octet-stream"));
+        web.route("/libvexa-webengine.so", HttpResponse::ok(newModule, "application/octet-stream"));
+
+        UpdateObject object;
+        object.setStartupOptions("0.0.0");
+        vexa::DetachedProcessLauncher launcher;
+        KitEnvironment e;
+        e.quorest = path("quorest.ini");
+        e.program = program;
+        e.installer = INSTALLER;
+        e.workdir = dir_->path();
+        e.publicKey = QByteArray(reinterpret_cast<char*>(pk), sizeof pk);
+        e.companions = {module};
+        e.launcher = &launcher;
+        e.today = [] { return qint64(80000); };
+        UpdateKit kit(object, e);
+        QSignalSpy looked(&kit, &UpdateKit::lookDone);
+        kit.look(web.url("/vexa.xml"));
+        QVERIFY(looked.wait(10000));
+        QCOMPARE(looked.first().first().value<UpdateKit::Look>(), UpdateKit::Look::NewVersion);
+        QSignalSpy downloaded(&kit, &UpdateKit::downloaded);
+        kit.download(web.url("/vexa"), kit.feed());
+        QVERIFY(downloaded.wait(30000));
+        QString error;
+        QVERIFY2(kit.install(&error), qPrintable(error));
+    }
+
   private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -228,44 +272,9 @@ class TestUpdateInstaller : public QObject {
         const QByteArray newModule = readAll(NEW_MODULE);
         QVERIFY(!newProgram.isEmpty() && !newModule.isEmpty() && newModule != oldModule);
 
-        QVERIFY(sodium_init() >= 0);
-        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pk, sk);
-        UpdateFeed feed;
-        feed.programa = "VEXA";
-        feed.version = VEXA_VERSION;
-        feed.tamano = QString::number(newProgram.size());
-        feed.sha256 = sha256Hex(newProgram);
-        feed.archivos = {FeedFile{"libvexa-webengine.so", QString::number(newModule.size()), sha256Hex(newModule)}};
-        feed.firma = signFeed(feed, QByteArray(reinterpret_cast<char*>(sk), sizeof sk));
-        HttpDouble web;
-        QVERIFY(web.listen() != 0);
-        web.route("/vexa.xml", HttpResponse::ok(feed.toXml()));
-        web.route("/vexa", HttpResponse::ok(newProgram, "application/octet-stream"));
-        web.route("/libvexa-webengine.so", HttpResponse::ok(newModule, "application/octet-stream"));
-
-        UpdateObject object;
-        object.setStartupOptions("0.0.0");
-        vexa::DetachedProcessLauncher launcher;
-        KitEnvironment e;
-        e.quorest = path("quorest.ini");
-        e.program = path("vexa");
-        e.installer = INSTALLER;
-        e.workdir = dir_->path();
-        e.publicKey = QByteArray(reinterpret_cast<char*>(pk), sizeof pk);
-        e.companions = {"libvexa-webengine.so"};
-        e.launcher = &launcher;
-        e.today = [] { return qint64(80000); };
-        UpdateKit kit(object, e);
-        QSignalSpy looked(&kit, &UpdateKit::lookDone);
-        kit.look(web.url("/vexa.xml"));
-        QVERIFY(looked.wait(10000));
-        QCOMPARE(looked.first().first().value<UpdateKit::Look>(), UpdateKit::Look::NewVersion);
-        QSignalSpy downloaded(&kit, &UpdateKit::downloaded);
-        kit.download(web.url("/vexa"), kit.feed());
-        QVERIFY(downloaded.wait(30000));
-        QString error;
-        QVERIFY2(kit.install(&error), qPrintable(error));
+        updateThroughTheKit(path("vexa"), "libvexa-webengine.so", newProgram, newModule);
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_COMPARE_WITH_TIMEOUT(readAll(path("ran.txt")), QByteArray("nueva: modulo cargado\n"), 60000);
         QCOMPARE(readAll(path("vexa")), newProgram);
@@ -390,44 +399,9 @@ class TestUpdateInstaller : public QObject {
         const QByteArray newProgram = readAll(NEW_PROGRAM);
         const QByteArray newModule = readAll(NEW_MODULE);
 
-        QVERIFY(sodium_init() >= 0);
-        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pk, sk);
-        UpdateFeed feed;
-        feed.programa = "VEXA";
-        feed.version = VEXA_VERSION;
-        feed.tamano = QString::number(newProgram.size());
-        feed.sha256 = sha256Hex(newProgram);
-        feed.archivos = {FeedFile{"libvexa-webengine.so", QString::number(newModule.size()), sha256Hex(newModule)}};
-        feed.firma = signFeed(feed, QByteArray(reinterpret_cast<char*>(sk), sizeof sk));
-        HttpDouble web;
-        QVERIFY(web.listen() != 0);
-        web.route("/vexa.xml", HttpResponse::ok(feed.toXml()));
-        web.route("/vexa", HttpResponse::ok(newProgram, "application/octet-stream"));
-        web.route("/libvexa-webengine.so", HttpResponse::ok(newModule, "application/octet-stream"));
-
-        UpdateObject object;
-        object.setStartupOptions("0.0.0");
-        vexa::DetachedProcessLauncher launcher;
-        KitEnvironment e;
-        e.quorest = path("quorest.ini");
-        e.program = path("bin/vexa");
-        e.installer = INSTALLER;
-        e.workdir = dir_->path();
-        e.publicKey = QByteArray(reinterpret_cast<char*>(pk), sizeof pk);
-        e.companions = {path("lib/vexa/libvexa-webengine.so")};
-        e.launcher = &launcher;
-        e.today = [] { return qint64(80000); };
-        UpdateKit kit(object, e);
-        QSignalSpy looked(&kit, &UpdateKit::lookDone);
-        kit.look(web.url("/vexa.xml"));
-        QVERIFY(looked.wait(10000));
-        QCOMPARE(looked.first().first().value<UpdateKit::Look>(), UpdateKit::Look::NewVersion);
-        QSignalSpy downloaded(&kit, &UpdateKit::downloaded);
-        kit.download(web.url("/vexa"), kit.feed());
-        QVERIFY(downloaded.wait(30000));
-        QString error;
-        QVERIFY2(kit.install(&error), qPrintable(error));
+        updateThroughTheKit(path("bin/vexa"), path("lib/vexa/libvexa-webengine.so"), newProgram, newModule);
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_COMPARE_WITH_TIMEOUT(readAll(path("ran.txt")), QByteArray("nueva: modulo cargado\n"), 60000);
         QCOMPARE(readAll(path("bin/vexa")), newProgram);
