@@ -517,6 +517,17 @@ void TestPrint::fileFailureIsReported() {
     QVERIFY(error.startsWith(QStringLiteral("No se pudo escribir el recibo en el archivo")));
     QVERIFY(!writeReceiptFile(QString(), "x", &error));
     QVERIFY(!writeReceiptFile(tmp_.path(), "x", &error));
+    QVERIFY(error.endsWith(QStringLiteral(": es una carpeta")));
+    // A link to a folder is a folder: nothing is written into it nor put in the link's place.
+    const QString folder = tmp_.filePath("carpeta");
+    QVERIFY(QDir().mkpath(folder));
+    const QString link = tmp_.filePath("carpeta-enlace");
+    QVERIFY(QFile::link(folder, link));
+    error.clear();
+    QVERIFY(!writeReceiptFile(link, "x", &error));
+    QVERIFY(error.endsWith(QStringLiteral(": es una carpeta")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPrint)

@@ -24,6 +24,7 @@ class TestXmlReply : public QObject {
     void numbers();
     void readsFirstElementAnywhere();
     void missingElementsAndAttributes();
+    void eachLoadReadsItsOwnDocument();
     void itemsAndCount();
     void recordsAreReadFromTheirOwnElement();
     void nestedRecordsKeepTheirOwnFields();
@@ -291,6 +292,23 @@ void TestXmlReply::readsFirstElementAnywhere() {
     QCOMPARE(doc.text("raiz").left(11), QStringLiteral("\n    1111  ")); // CR LF reads as LF
     QVERIFY(doc.has("datos"));
     QVERIFY(!doc.has("PIN"));
+}
+
+void TestXmlReply::eachLoadReadsItsOwnDocument() {
+    ReplyDocument doc;
+    QVERIFY(doc.load("<raiz><saldo>100</saldo><raiz>adentro</raiz><pin a=\"1\">1</pin></raiz>"));
+    QCOMPARE(doc.text("raiz"), QStringLiteral("100adentro1")); // the root is the first of its name
+    QCOMPARE(doc.attribute("pin", "a"), QStringLiteral("1"));
+    QVERIFY(doc.load("<otra><pin>2</pin><datos><pin a=\"3\">3</pin></datos></otra>"));
+    QVERIFY(!doc.has("saldo")); // nothing of the previous document is read any more
+    QCOMPARE(doc.text("saldo"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(doc.text("raiz"), QStringLiteral("GetPropertyFailed"));
+    QCOMPARE(doc.text("pin"), QStringLiteral("2"));
+    QCOMPARE(doc.attribute("pin", "a"), QStringLiteral("GetPropertyFailed")); // the first pin has none
+    QCOMPARE(doc.text(QString()), QStringLiteral("GetPropertyFailed"));
+    ReplyDocument moved(std::move(doc));
+    QCOMPARE(moved.text("pin"), QStringLiteral("2"));
+    QCOMPARE(moved.integer("pin"), 2);
 }
 
 void TestXmlReply::missingElementsAndAttributes() {

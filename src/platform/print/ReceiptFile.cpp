@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -25,11 +26,18 @@ bool writeReceiptFile(const QString& settingPath, const QByteArray& text, QStrin
     };
     if (name.isEmpty())
         return fail(QStringLiteral("no hay un nombre de archivo configurado"));
-    const QFileInfo setting(workfolder::resolve(name));
-    if (setting.isDir())
-        return fail(QStringLiteral("es una carpeta"));
-    // A link is followed: the file it names is the one replaced.
-    const QFileInfo target(setting.isSymLink() ? setting.symLinkTarget() : setting.absoluteFilePath());
+    const QString resolved = workfolder::resolve(name);
+    // One look at the name itself: a plain file (or none yet) is the common case; a folder is refused, and a
+    // link is followed: the file it names is the one replaced (a link to a folder is a folder).
+    QFileInfo target(resolved);
+    struct stat own {};
+    if (::lstat(QFile::encodeName(resolved).constData(), &own) == 0 && !S_ISREG(own.st_mode)) {
+        const QFileInfo setting(resolved);
+        if (setting.isDir())
+            return fail(QStringLiteral("es una carpeta"));
+        if (setting.isSymLink())
+            target = QFileInfo(setting.symLinkTarget());
+    }
 
     // A complete new file beside the receipt, readable and writable by the terminal's user only.
     QByteArray made =
@@ -37,18 +45,23 @@ bool writeReceiptFile(const QString& settingPath, const QByteArray& text, QStrin
     const int fd = mkostemp(made.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(qt_error_string(errno));
-    QFile out;
-    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        ::unlink(made.constData());
-        return fail(out.errorString());
+    qsizetype done = 0;
+    int writeError = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            writeError = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
     }
-    const bool written = out.write(text) == text.size() && out.flush();
-    const QString writeError = out.errorString();
-    out.close();
-    if (!written) {
+    if (::close(fd) != 0 && writeError == 0 && errno != EINTR)
+        writeError = errno;
+    if (writeError != 0) {
         ::unlink(made.constData());
-        return fail(writeError);
+        return fail(qt_error_string(writeError));
     }
     const QByteArray receipt = QFile::encodeName(target.absoluteFilePath());
     // Renamed over an older receipt, the new file would be written out to the disk at once by ext4 (its guard

@@ -453,10 +453,20 @@ const QVector<TableDef>& dictionary() {
 }
 
 const TableDef* findTable(const QString& label) {
+    // Every read and write looks its table up, most of them several times: the answers for the labels this
+    // thread asked for are kept (the dictionary never changes), so the list is compared once per spelling.
+    thread_local QHash<QString, const TableDef*> known;
+    if (const auto found = known.constFind(label); found != known.constEnd())
+        return found.value();
+    const TableDef* table = nullptr;
     for (const TableDef& t : dictionary())
-        if (t.label.compare(label, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+        if (t.label.compare(label, Qt::CaseInsensitive) == 0) {
+            table = &t;
+            break;
+        }
+    if (known.size() < 1024) // a bound, should a caller ever ask for labels without end
+        known.insert(label, table);
+    return table;
 }
 
 const QVector<RelationDef>& relations() {

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vexa::xml {
@@ -84,9 +85,22 @@ QVector<pugi::xml_node> descendants(pugi::xml_node scope, const QByteArray& name
     return found;
 }
 
+// The first element named `name` below `scope` (not `scope` itself) in document order, elements named
+// `fence` not looked into; null when there is none.
 pugi::xml_node firstDescendant(pugi::xml_node scope, const QString& name, const QByteArray& fence = {}) {
-    const QVector<pugi::xml_node> found = descendants(scope, name.toUtf8(), 1, fence);
-    return found.isEmpty() ? pugi::xml_node() : found.first();
+    const QByteArray wanted = name.toUtf8();
+    pugi::xml_node current = scope.first_child();
+    while (current) {
+        const bool other = fenced(current, fence);
+        if (!other && current.type() == pugi::node_element && wanted == current.name())
+            return current;
+        if (!other && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        current = nextSkipping(current, scope);
+    }
+    return {};
 }
 
 // The encoding the reply's bytes are read in (see the class comment).
@@ -374,6 +388,30 @@ QString outOfRangeText(const QString& field) {
 
 struct ReplyDocument::Impl {
     pugi::xml_document document;
+    // The first element of every name in the document, by name (the names are the document's own bytes):
+    // a reply is read a name at a time, and each read walking the reply from its start was most of the cost.
+    std::unordered_map<std::string_view, pugi::xml_node_struct*> first;
+
+    // Fills `first` in one pass in document order, so the element a name keeps is its first one.
+    void indexNames() {
+        first.clear();
+        pugi::xml_node current = document.first_child();
+        while (current) {
+            if (current.type() == pugi::node_element)
+                first.try_emplace(std::string_view(current.name()), current.internal_object());
+            if (current.first_child()) {
+                current = current.first_child();
+                continue;
+            }
+            current = nextSkipping(current, document);
+        }
+    }
+    // The first element of that name anywhere in the document; null when there is none.
+    pugi::xml_node firstNamed(const QString& name) const {
+        const QByteArray wanted = name.toUtf8();
+        const auto found = first.find(std::string_view(wanted.constData(), size_t(wanted.size())));
+        return found == first.end() ? pugi::xml_node() : pugi::xml_node(found->second);
+    }
 };
 
 ReplyDocument::ReplyDocument() = default;
@@ -465,6 +503,7 @@ bool ReplyDocument::loadText(const QString& text) {
         error_ = QStringLiteral("XML mal formado: %1").arg(why);
         return false;
     }
+    fresh->indexNames();
     impl_ = std::move(fresh);
     error_.clear();
     return true;
@@ -487,13 +526,13 @@ QString ReplyDocument::rootTag() const {
 }
 
 bool ReplyDocument::has(const QString& name) const {
-    return impl_ && firstDescendant(impl_->document, name);
+    return impl_ && impl_->firstNamed(name);
 }
 
 QString ReplyDocument::text(const QString& name) const {
     if (!impl_)
         return GetPropertyFailed;
-    const pugi::xml_node node = firstDescendant(impl_->document, name);
+    const pugi::xml_node node = impl_->firstNamed(name);
     return node ? elementText(node) : QString::fromLatin1(GetPropertyFailed);
 }
 
@@ -513,7 +552,7 @@ std::optional<qint64> ReplyDocument::checkedScaled(const QString& name, int deci
 QString ReplyDocument::attribute(const QString& name, const QString& attribute) const {
     if (!impl_)
         return GetPropertyFailed;
-    const pugi::xml_node node = firstDescendant(impl_->document, name);
+    const pugi::xml_node node = impl_->firstNamed(name);
     const pugi::xml_attribute value = node.attribute(attribute.toUtf8().constData());
     return value ? fromUtf8(value.value()) : QString::fromLatin1(GetPropertyFailed);
 }
