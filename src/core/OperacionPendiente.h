@@ -65,6 +65,10 @@ bool borrar(qint64 id, storage::Error* error = nullptr);
 bool anotarDestino(qint64 id, const QString& host, quint16 puerto, storage::Error* error = nullptr);
 inline const QString DatoHost = QStringLiteral("Host");
 inline const QString DatoPuerto = QStringLiteral("Puerto");
+// A SANAA payment's or reversal's record: the audit table's last row when it was written (a row of its notice
+// past it was written after it), and a reversal's, the row of the payment it reverses.
+inline const QString DatoFilaAuditoria = QStringLiteral("FilaAuditoria");
+inline const QString DatoFilaReversada = QStringLiteral("FilaReversada");
 // Every record, oldest first.
 QVector<OperacionPendiente> todas(storage::Error* error = nullptr);
 

@@ -253,6 +253,30 @@ Error noRowError(const TableDef& def, const KeyDef& k) {
                                                .arg(def.label, k.description));
 }
 
+// The key named `keyName` of the table; null with *error when it has none of that name.
+const KeyDef* keyNamed(const TableDef& def, const QString& keyName, Error* error) {
+    const KeyDef* k = def.key(keyName);
+    if (!k)
+        *error = makeError(code::InvalidKey,
+                           QStringLiteral("La clave %1 no existe en la tabla %2.").arg(keyName, def.label));
+    return k;
+}
+
+// The first values.size() fields of the key (their column names) and the values as stored; false with
+// *error when a value cannot be stored in its field.
+bool keyPrefix(const TableDef& def, const KeyDef& k, const QVariantList& values, QStringList* fields,
+               QVector<QVariant>* stored, Error* error) {
+    for (int i = 0; i < values.size(); ++i) {
+        const FieldDef* f = def.field(k.fields.at(i));
+        QVariant v;
+        if (!toStored(*f, values.at(i), &v, def.label, error))
+            return false;
+        *fields << f->name;
+        *stored << v;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Record> Table::get(const QString& keyName, const QVariantList& values) {
@@ -277,12 +301,9 @@ std::optional<Record> Table::getFields(const QString& keyName, const QVariantLis
     if (!ready())
         return std::nullopt;
     const TableDef& def = *findTable(label_);
-    const KeyDef* k = def.key(keyName);
-    if (!k) {
-        error_ = makeError(code::InvalidKey,
-                           QStringLiteral("La clave %1 no existe en la tabla %2.").arg(keyName, def.label));
+    const KeyDef* k = keyNamed(def, keyName, &error_);
+    if (!k)
         return std::nullopt;
-    }
     if (values.size() != k->fields.size()) {
         error_ = keySizeError(def, *k, values.size());
         return std::nullopt;
@@ -300,17 +321,15 @@ std::optional<Record> Table::getFields(const QString& keyName, const QVariantLis
         columns << q(f->name);
     }
     // The row get() reads: the first in the key's order.
+    QStringList keyFields;
+    QVector<QVariant> bound;
+    if (!keyPrefix(def, *k, values, &keyFields, &bound, &error_))
+        return std::nullopt;
     QStringList conditions;
     QStringList orderBy;
-    QVector<QVariant> bound;
-    for (int i = 0; i < k->fields.size(); ++i) {
-        const FieldDef* f = def.field(k->fields.at(i));
-        QVariant v;
-        if (!toStored(*f, values.at(i), &v, def.label, &error_))
-            return std::nullopt;
-        conditions << q(f->name) + QStringLiteral(" = ?");
-        orderBy << q(f->name);
-        bound << v;
+    for (const QString& f : keyFields) {
+        conditions << q(f) + QStringLiteral(" = ?");
+        orderBy << q(f);
     }
     orderBy << QStringLiteral("rowid");
     Statement st(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
@@ -343,30 +362,17 @@ QVector<Record> Table::list(const QString& keyName, const QVariantList& prefix, 
     if (!ready())
         return {};
     const TableDef& def = *findTable(label_);
-    const KeyDef* k = def.key(keyName);
-    if (!k) {
-        error_ = makeError(code::InvalidKey,
-                           QStringLiteral("La clave %1 no existe en la tabla %2.").arg(keyName, def.label));
+    const KeyDef* k = keyNamed(def, keyName, &error_);
+    if (!k)
         return {};
-    }
     if (prefix.size() > k->fields.size()) {
-        error_ = makeError(code::InvalidKey, QStringLiteral("La clave %1 de la tabla %2 tiene %3 campos y se "
-                                                            "dieron %4 valores.")
-                                                 .arg(k->name, def.label)
-                                                 .arg(k->fields.size())
-                                                 .arg(prefix.size()));
+        error_ = keySizeError(def, *k, prefix.size());
         return {};
     }
     QStringList fields;
     QVector<QVariant> values;
-    for (int i = 0; i < prefix.size(); ++i) {
-        const FieldDef* f = def.field(k->fields.at(i));
-        QVariant v;
-        if (!toStored(*f, prefix.at(i), &v, def.label, &error_))
-            return {};
-        fields << f->name;
-        values << v;
-    }
+    if (!keyPrefix(def, *k, prefix, &fields, &values, &error_))
+        return {};
     const QString dir = order == Order::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     QStringList orderBy;
     for (const QString& f : k->fields)

@@ -34,6 +34,10 @@ QString fechaHoraFueraDeRango(const xml::ReplyDocument& reply) {
     return {};
 }
 
+QString fueraDeRango(const std::optional<qint64>& valor, const xml::ReplyDocument& reply) {
+    return valor ? fechaHoraFueraDeRango(reply) : QStringLiteral("valor");
+}
+
 QDate replyDate(const xml::ReplyDocument& reply, const QString& name) {
     return storage::clock::dateOf(replyDay(reply, name));
 }

@@ -24,6 +24,9 @@ qint64 replyDay(const xml::ReplyDocument& reply, const QString& name = QStringLi
 qint64 replyTime(const xml::ReplyDocument& reply, const QString& name = QStringLiteral("hora"));
 // The first of a sale reply's "fecha" and "hora" whose number its row cannot hold, "" when both fit.
 QString fechaHoraFueraDeRango(const xml::ReplyDocument& reply);
+// The same for a confirmed sale whose amount was read as `valor` (std::nullopt: its row cannot hold it):
+// "valor", "fecha", "hora" or "" when all three fit.
+QString fueraDeRango(const std::optional<qint64>& valor, const xml::ReplyDocument& reply);
 QDate replyDate(const xml::ReplyDocument& reply,
                 const QString& name = QStringLiteral("fecha")); // null when 0
 QTime replyClock(const xml::ReplyDocument& reply,

@@ -144,7 +144,7 @@ void ReconsultaPendientes::respuesta(const xml::ReplyDocument& r) {
     }
     // A confirmation without an amount, day or time its row can hold is malformed: it settles nothing.
     const std::optional<qint64> valor = pines::valorRecarga(r);
-    if (!valor || !link::fechaHoraFueraDeRango(r).isEmpty()) {
+    if (!link::fueraDeRango(valor, r).isEmpty()) {
         sinRespuesta();
         return;
     }

@@ -460,7 +460,7 @@ void TeleMasController::respuestaRecarga(const QString& op, const xml::ReplyDocu
     // after a time-out. The re-query at the next start reads the amount the same way.
     QString fueraDeRango;
     if (resultado == link::Resultado::Confirmada)
-        fueraDeRango = !pines::valorRecarga(r) ? QStringLiteral("valor") : link::fechaHoraFueraDeRango(r);
+        fueraDeRango = link::fueraDeRango(pines::valorRecarga(r), r);
     if (resultado == link::Resultado::Desconocida || !fueraDeRango.isEmpty()) {
         QPointer<TeleMasController> alive(this);
         if (!fueraDeRango.isEmpty())

@@ -265,7 +265,7 @@ void RegistroUnico::ProcesarRespuestaPagoRU(const xml::ReplyDocument& doc) {
     // The amount goes to VENT:ValorTarjeta (DECIMAL(7,2)) and RUV:MONTO (DECIMAL(9,2)): the narrower holds it.
     const std::optional<qint64> valor = pines::valorConDecimales(doc);
     if (resultado == link::Resultado::Confirmada) {
-        const QString fueraDeRango = !valor ? QStringLiteral("valor") : link::fechaHoraFueraDeRango(doc);
+        const QString fueraDeRango = link::fueraDeRango(valor, doc);
         if (!fueraDeRango.isEmpty()) {
             // A confirmed payment whose amount, day or time its rows cannot hold: the reply is malformed,
             // nothing is recorded or printed, and the payment's record stays for the next start.

@@ -36,8 +36,6 @@ qint64 avisoDe(const OperacionPendiente& op) {
 qint64 filaDe(const OperacionPendiente& op, const QString& dato) {
     return op.Datos.value(dato).toLongLong();
 }
-const QString FilaAuditoria = QStringLiteral("FilaAuditoria"); // the table's last row when it was written
-const QString FilaReversada = QStringLiteral("FilaReversada"); // a reversal's: the payment it reverses
 
 QString dia(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -342,7 +340,7 @@ bool RevisionPendientes::yaAsentada(const OperacionPendiente& op) const {
         // A row of the notice written after the record: the clerk paid it again and it was recorded. A
         // record that does not know the table's last row (an older one) goes by a payment of the notice
         // still standing from its day on.
-        if (op.Datos.contains(FilaAuditoria))
+        if (op.Datos.contains(DatoFilaAuditoria))
             return pagadoDespues(op);
         const qint64 dia = storage::clock::dayNumber(op.Hora.toLocalTime().date());
         for (const storage::SanaaAuditoria& f : filas)
@@ -352,7 +350,7 @@ bool RevisionPendientes::yaAsentada(const OperacionPendiente& op) const {
     }
     // A reversal: the payment it reverses is marked already (an older record, which does not name it: the
     // notice's rows are all marked).
-    if (const qint64 reversada = filaDe(op, FilaReversada)) {
+    if (const qint64 reversada = filaDe(op, DatoFilaReversada)) {
         for (const storage::SanaaAuditoria& f : filas)
             if (f.rowId == reversada)
                 return f.Reversado != 0;
@@ -367,9 +365,9 @@ bool RevisionPendientes::yaAsentada(const OperacionPendiente& op) const {
 }
 
 bool RevisionPendientes::pagadoDespues(const OperacionPendiente& op) const {
-    if (!op.Datos.contains(FilaAuditoria))
+    if (!op.Datos.contains(DatoFilaAuditoria))
         return false;
-    const qint64 antes = filaDe(op, FilaAuditoria);
+    const qint64 antes = filaDe(op, DatoFilaAuditoria);
     for (const storage::SanaaAuditoria& f : sanaa::filasDelAviso(avisoDe(op)))
         if (f.rowId > antes)
             return true;
@@ -400,7 +398,7 @@ void RevisionPendientes::registrarPagoSanaa(const GrupoSanaa& consulta) {
                       error,
                   QStringLiteral("pago SANAA registrado el dia %1").arg(dia(diaRegistro))))
         return;
-    OperacionPendiente monto;
+    OperacionPendiente monto = actual_; // the record's amount in its own currency, as the host recorded it
     monto.Monto = dta.TotalPagar;
     QString texto = QStringLiteral("El SANAA muestra el aviso %1 como PAGADO: el pago quedo registrado en este "
                                    "terminal.|Aviso: %1|Monto: %2|Registrado en el dia: %3")
@@ -427,8 +425,8 @@ void RevisionPendientes::registrarPagoSanaa(const GrupoSanaa& consulta) {
 void RevisionPendientes::marcarReversionSanaa() {
     // The payment the record names; when it names none but knows the table's last row, no row of the
     // notice was standing when it was written (a row after it is a new payment, never to be marked).
-    qint64 fila = filaDe(actual_, FilaReversada);
-    if (fila == 0 && actual_.Datos.contains(FilaAuditoria))
+    qint64 fila = filaDe(actual_, DatoFilaReversada);
+    if (fila == 0 && actual_.Datos.contains(DatoFilaAuditoria))
         fila = -1;
     QString error;
     const sanaa::Reversion hecho =

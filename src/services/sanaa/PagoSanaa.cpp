@@ -104,7 +104,7 @@ bool PagoSanaaController::guardarPago() {
     op.Aviso = QString::number(dta_.Aviso);
     op.Contrato = recortado(dta_.CuentaComercial).trimmed();
     op.Monto = dta_.TotalPagar;
-    op.Datos = {{QStringLiteral("BCID"), dta_.BCID}, {QStringLiteral("FilaAuditoria"), ultimaFilaAuditoria()}};
+    op.Datos = {{QStringLiteral("BCID"), dta_.BCID}, {pendientes::DatoFilaAuditoria, ultimaFilaAuditoria()}};
     if (!contexto_->guardar(op, &correlativoDelPago))
         return false; // nothing written: the clerk has been told
     config_.CORELATIVOSANAA = contexto_->operacion().operacion().Correlativo;

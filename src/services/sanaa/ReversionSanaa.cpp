@@ -66,11 +66,11 @@ void ReversionSanaaController::reversar() {
     op.Cia = QStringLiteral("SANAA");
     op.Aviso = QString::number(aviso);
     op.Correlativo = config_.CORELATIVOSANAA;
-    op.Datos = {{QStringLiteral("FilaAuditoria"), ultimaFilaAuditoria()}};
+    op.Datos = {{pendientes::DatoFilaAuditoria, ultimaFilaAuditoria()}};
     if (const auto pago = pagoPorReversar(aviso)) {
         op.Monto = pago->MONTO;
         op.Datos.insert(QStringLiteral("Confirmacion"), recortado(pago->CONFIRMACION).trimmed());
-        op.Datos.insert(QStringLiteral("FilaReversada"), pago->rowId);
+        op.Datos.insert(pendientes::DatoFilaReversada, pago->rowId);
     }
     if (!contexto_->guardar(op, link::ContextoVenta::Contador::Ninguno))
         return;

@@ -363,9 +363,8 @@ void TelePlusController::respuestaVenta(const xml::ReplyDocument& r, bool activa
         contexto_->respuestaSinCodigo();
         return;
     }
-    const QString fueraDeRango = resultado != link::Resultado::Confirmada ? QString()
-                                 : !valor ? QStringLiteral("valor")
-                                          : link::fechaHoraFueraDeRango(r);
+    const QString fueraDeRango =
+        resultado == link::Resultado::Confirmada ? link::fueraDeRango(valor, r) : QString();
     if (!fueraDeRango.isEmpty()) {
         // A confirmed amount, day or time its row cannot hold: the reply is malformed, nothing is recorded,
         // and the payment's record stays for the next start, as when no code came.
